@@ -1,0 +1,2 @@
+// Start-up placeholder until the terminal program lands.
+int main() { return 0; }

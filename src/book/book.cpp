@@ -1,0 +1,43 @@
+// The default book and the rules every name field follows.
+#include "book/book.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace varnatek {
+
+Book MakeDefaultBook() {
+  Book book;
+  for (int p = 0; p < kPlayerCount; ++p) {
+    for (auto& preset : book.ShowPresets) preset[p] = 1;
+    SetName(book.PlayerNames[p], "Player " + std::to_string(p + 1));
+  }
+  book.ShownPlayers = {0, 1, 2};
+  return book;
+}
+
+std::string_view NameText(const PlayerName& name) {
+  const char* end = static_cast<const char*>(std::memchr(name.data(), 0, kNameMaxLength));
+  const std::size_t length = end ? static_cast<std::size_t>(end - name.data()) : kNameMaxLength;
+  return {name.data(), length};
+}
+
+void SetName(PlayerName& name, std::string_view text) {
+  const std::size_t length = std::min<std::size_t>(text.size(), kNameMaxLength);
+  std::memcpy(name.data(), text.data(), length);
+  name[length] = '\0';
+}
+
+void ClampViewState(Book& book) {
+  // MultiplayerMode needs nothing: any value other than 0 already means multiplayer.
+  book.CursorColumn = std::min(book.CursorColumn, kLastCursorColumn);
+  book.ReferenceColumn = std::min(book.ReferenceColumn, kLastCursorColumn);
+  book.CursorRow = std::min(book.CursorRow, kLastCursorRow);
+  book.FirstRowLevel = std::min(book.FirstRowLevel, kLastFirstRowLevel);
+  book.CurrentLevel = std::min(book.CurrentLevel, kLastLevel);
+  for (auto& player : book.ShownPlayers) player = std::min(player, kLastPlayer);
+  if (book.RatingMode > 1) book.RatingMode = 0;
+}
+
+}  // namespace varnatek

@@ -1,0 +1,29 @@
+#include "support/scripted_console.h"
+
+namespace varnatek::testing {
+
+std::uint8_t ScriptedConsole::ReadKey() {
+  if (record_) shown_.push_back(screen_);
+  if (keys_.empty()) throw ScriptExhausted();
+  const std::uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+ScriptedConsole& ScriptedConsole::Keys(std::initializer_list<std::uint8_t> keys) {
+  keys_.insert(keys_.end(), keys);
+  return *this;
+}
+
+ScriptedConsole& ScriptedConsole::Type(std::string_view text) {
+  for (unsigned char ch : text) keys_.push_back(ch);
+  return *this;
+}
+
+ScriptedConsole& ScriptedConsole::Extended(std::uint8_t scan_code) {
+  keys_.push_back(0);
+  keys_.push_back(scan_code);
+  return *this;
+}
+
+}  // namespace varnatek::testing
