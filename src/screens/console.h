@@ -14,6 +14,11 @@ struct ProgramInterrupted {
   int exit_status;
 };
 
+// Thrown from a key wait when the program must end as if Esc had been pressed
+// in the view, with the book written: Esc while the terminal is too small to
+// show the screen, where the key cannot reach the command it would end.
+struct SaveAndExit {};
+
 class Console {
  public:
   virtual ~Console() = default;
