@@ -20,7 +20,7 @@ inline constexpr int kGrandTotalLevel = 92;  // the player view's "Total" row
 inline constexpr int kPresetCount = 10;
 inline constexpr int kNameFieldSize = 16;
 inline constexpr int kNameMaxLength = 15;
-inline constexpr int kRecordRowCount = 2;  // rows 0 and 1 follow the best times
+inline constexpr int kRecordRowCount = 2;   // rows 0 and 1 follow the best times
 inline constexpr int kPinnedRowCount = 10;  // rows 0 to 9 never move when ordering
 
 // Ten minutes stand in for a level without a time in every total.

@@ -29,8 +29,8 @@ std::string InputBox(Console& console, std::string_view prompt, std::uint8_t max
   screen.SetColour(kBrightWhite);
   screen.PrintAt(x, kTopRow, kDoubleDownRight + rule + kDoubleDownLeft);
   screen.PrintAt(x, kFieldRow,
-                 std::string(1, kDoubleVertical) + " " + std::string(prompt) + ": " + std::string(m, ' ') + " " +
-                     kDoubleVertical);
+                 std::string(1, kDoubleVertical) + " " + std::string(prompt) + ": " + std::string(m, ' ') +
+                     " " + kDoubleVertical);
   screen.PrintAt(x, kBottomRow, kDoubleUpRight + rule + kDoubleUpLeft);
 
   // The buffer's m + 1 bytes; byte m always stays NUL.

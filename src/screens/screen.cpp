@@ -24,7 +24,8 @@ std::string Screen::RowText(int row) const { return TextAt(1, row, kColumns); }
 
 std::string Screen::TextAt(int column, int row, int count) const {
   std::string text;
-  for (int c = column; c < column + count && c <= kColumns; ++c) text.push_back(static_cast<char>(At(c, row).ch));
+  for (int c = column; c < column + count && c <= kColumns; ++c)
+    text.push_back(static_cast<char>(At(c, row).ch));
   return text;
 }
 
