@@ -1,0 +1,107 @@
+// The editing commands of the player view and the level choice of the
+// multiplayer view.
+#include "app/editing_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "screens/input_box.h"
+
+namespace varnatek {
+namespace {
+
+constexpr int kTimeDigits = 5;
+constexpr int kTimeEntryWidth = 7;  // "M:SS:hh"
+constexpr int kFirstLevelScreenRow = 4;
+constexpr int kColumnStride = 17;
+constexpr int kFirstTimeColumnEnd = 20;
+
+bool IsCSpace(unsigned char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
+
+void ShowTimeEntry(Screen& screen, const Book& book, const std::array<int, kTimeDigits>& d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d:%d%d:%d%d", d[0], d[1], d[2], d[3], d[4]);
+  const int end_column = kColumnStride * book.CursorColumn + kFirstTimeColumnEnd;
+  screen.PrintAt(end_column + 1 - kTimeEntryWidth, book.CursorRow + kFirstLevelScreenRow, text);
+}
+
+// The name field and a typed text as the finder compares them: the text,
+// then zero bytes up to 16.
+std::array<char, kNameFieldSize> ZeroPadded(std::string_view text) {
+  std::array<char, kNameFieldSize> padded{};
+  std::copy_n(text.begin(), std::min<std::size_t>(text.size(), kNameFieldSize), padded.begin());
+  return padded;
+}
+
+}  // namespace
+
+void EnterTime(Console& console, Book& book, Session& session) {
+  Screen& screen = console.screen();
+  screen.SetColour(kYellow);
+  std::array<int, kTimeDigits> digits{};
+  ShowTimeEntry(screen, book, digits);
+  for (int filled = 0; filled < kTimeDigits;) {
+    const std::uint8_t key = console.ReadKey();
+    if (key == kExtended) {
+      console.ReadKey();
+      continue;
+    }
+    if (key < '0' || key > '9') continue;
+    digits[filled++] = key - '0';
+    if (filled < kTimeDigits) ShowTimeEntry(screen, book, digits);
+  }
+  const std::uint32_t value = static_cast<std::uint32_t>(digits[0] * 6000 + digits[1] * 1000 +
+                                                         digits[2] * 100 + digits[3] * 10 + digits[4]);
+  book.TimeTable[CursorPlayer(book)][CursorLevel(book)] = std::min(value, kLargestTypedTime);
+  session.LastKey = 0;
+}
+
+void SetPlayerName(Console& console, Book& book) {
+  const std::string text = InputBox(console, "Name", 16);
+  SetName(book.PlayerNames[CursorPlayer(book)], text);
+}
+
+void RemovePlayer(Console& console, Book& book, bool remove_name) {
+  const std::string text = InputBox(console, "Enter name to confirm", 16);
+  const std::uint8_t player = CursorPlayer(book);
+  if (text != NameText(book.PlayerNames[player])) return;
+  book.TimeTable[player].fill(0);
+  if (remove_name) book.PlayerNames[player].fill('\0');
+}
+
+int FindPlayerRow(const Book& book, std::string_view text) {
+  const auto wanted = ZeroPadded(text);
+  std::array<std::array<char, kNameFieldSize>, kPlayerCount> names;
+  for (int p = 0; p < kPlayerCount; ++p) names[p] = ZeroPadded(NameText(book.PlayerNames[p]));
+  for (int length = kNameFieldSize; length >= 1; --length)
+    for (int p = 0; p < kPlayerCount; ++p)
+      if (std::memcmp(wanted.data(), names[p].data(), length) == 0) return p;
+  return -1;
+}
+
+void FindPlayer(Console& console, Book& book) {
+  const int row = FindPlayerRow(book, InputBox(console, "Find Player", 16));
+  if (row >= 0) book.ShownPlayers[book.CursorColumn] = static_cast<std::uint8_t>(row);
+}
+
+long LeadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsCSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long value = 0;
+  // Past nine digits the value no longer grows: no caller reads that far.
+  constexpr long kCeiling = 1000000000;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    if (value < kCeiling) value = value * 10 + (text[i] - '0');
+  return negative ? -value : value;
+}
+
+void GotoLevel(Console& console, Book& book) {
+  const long n = LeadingNumber(InputBox(console, "Goto level", 2));
+  book.CurrentLevel = (n >= 1 && n <= kLastLevel + 1) ? static_cast<std::uint8_t>(n - 1) : 0;
+}
+
+}  // namespace varnatek

@@ -1,0 +1,157 @@
+#include "app/editing_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scripted_console.h"
+
+namespace varnatek {
+namespace {
+
+using testing::ScriptedConsole;
+
+TEST(EnterTime, ShowsEachDigitInYellowOnTheCursorCellAndStoresTheValue) {
+  Book book = MakeDefaultBook();
+  book.CursorColumn = 1;
+  book.CursorRow = 5;
+  book.FirstRowLevel = 10;
+  Session session;
+  session.LastKey = kEnter;
+  ScriptedConsole console;
+  console.Type("12345").RecordScreens(true);
+  EnterTime(console, book, session);
+
+  const char* shown[] = {"0:00:00", "1:00:00", "1:20:00", "1:23:00", "1:23:40"};
+  ASSERT_EQ(console.shown().size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    // Column 1 ends in column 37; row 5 of the level rows is screen row 9.
+    EXPECT_EQ(console.shown()[i].TextAt(31, 9, 7), shown[i]) << i;
+    EXPECT_EQ(console.shown()[i].At(31, 9).colour, kYellow) << i;
+  }
+  EXPECT_EQ(book.TimeTable[1][15], 8345u);
+  EXPECT_EQ(session.LastKey, 0);
+}
+
+TEST(EnterTime, CapsAtTheLargestTypedTimeAndZeroRemoves) {
+  const struct {
+    const char* digits;
+    std::uint32_t stored;
+  } cases[] = {{"95999", 59998}, {"99999", 59998}, {"95998", 59998}, {"07500", 7500}, {"00000", 0}};
+  for (const auto& c : cases) {
+    Book book = MakeDefaultBook();
+    book.TimeTable[0][0] = 1234;
+    Session session;
+    ScriptedConsole console;
+    console.Type(c.digits);
+    EnterTime(console, book, session);
+    EXPECT_EQ(book.TimeTable[0][0], c.stored) << c.digits;
+  }
+}
+
+TEST(EnterTime, OnlyPlainDigitsCount) {
+  Book book = MakeDefaultBook();
+  Session session;
+  ScriptedConsole console;
+  // Esc, an arrow, letters, Enter, Backspace and an extended key whose scan
+  // code is a digit's code do not count.
+  console.Keys({kEsc, 0, kScanUp, 'a', kEnter, kBackspace, 0, '5', '1'}).Type("0000");
+  EnterTime(console, book, session);
+  EXPECT_EQ(book.TimeTable[0][0], 6000u);
+  EXPECT_EQ(console.keys_left(), 0u);
+}
+
+TEST(SetPlayerName, NamesTheCursorPlayerAndKeepsFifteenCharacters) {
+  Book book = MakeDefaultBook();
+  book.CursorColumn = 2;
+  ScriptedConsole console;
+  console.Type("ABCDEFGHIJKLMNOP").Keys({kEnter});
+  SetPlayerName(console, book);
+  EXPECT_EQ(NameText(book.PlayerNames[2]), "ABCDEFGHIJKLMNO");
+  EXPECT_EQ(book.PlayerNames[2][15], '\0');
+  EXPECT_EQ(NameText(book.PlayerNames[3]), "Player 4");
+
+  console.Keys({kEnter});
+  SetPlayerName(console, book);
+  EXPECT_EQ(NameText(book.PlayerNames[2]), "");
+}
+
+TEST(RemovePlayer, ExactConfirmationEmptiesTheRowAndCapitalRTheName) {
+  const struct {
+    const char* typed;
+    bool remove_name;
+    bool removed;
+  } cases[] = {
+      {"Joe", false, true}, {"Joe", true, true}, {"joe", false, false},
+      {"joe", true, false}, {"Jo", true, false},
+  };
+  for (const auto& c : cases) {
+    Book book = MakeDefaultBook();
+    SetName(book.PlayerNames[0], "Joe");
+    book.PlayerNames[0][10] = 'x';
+    book.TimeTable[0].fill(77);
+    ScriptedConsole console;
+    console.Type(c.typed).Keys({kEnter});
+    RemovePlayer(console, book, c.remove_name);
+    EXPECT_EQ(book.TimeTable[0][0], c.removed ? 0u : 77u) << c.typed;
+    EXPECT_EQ(book.TimeTable[0][91], c.removed ? 0u : 77u) << c.typed;
+    const bool name_gone = c.removed && c.remove_name;
+    EXPECT_EQ(NameText(book.PlayerNames[0]), name_gone ? "" : "Joe") << c.typed;
+    EXPECT_EQ(book.PlayerNames[0][10], name_gone ? '\0' : 'x') << c.typed;
+  }
+}
+
+TEST(RemovePlayer, ConfirmationEndingInABackspaceBlankDoesNotMatch) {
+  Book book = MakeDefaultBook();
+  book.TimeTable[0][3] = 500;
+  ScriptedConsole console;
+  console.Type("Player 1x").Keys({kBackspace, kEnter});
+  RemovePlayer(console, book, false);
+  EXPECT_EQ(book.TimeTable[0][3], 500u);
+}
+
+TEST(FindPlayer, LongestCommonBeginningLowestRowFirst) {
+  const Book book = MakeDefaultBook();
+  const struct {
+    const char* text;
+    int row;
+  } cases[] = {
+      {"Pl", 0}, {"Player 10", 9}, {"Player 1000", 99}, {"Player 5", 4}, {"x", -1}, {"", -1}, {"player", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindPlayerRow(book, c.text), c.row) << c.text;
+}
+
+TEST(FindPlayer, EmptyTextFindsTheFirstEmptyName) {
+  Book book = MakeDefaultBook();
+  book.PlayerNames[40].fill('\0');
+  book.PlayerNames[70].fill('\0');
+  book.CursorColumn = 1;
+  ScriptedConsole console;
+  console.Keys({kEnter});
+  FindPlayer(console, book);
+  EXPECT_EQ(book.ShownPlayers[1], 40);
+
+  // No match leaves the column as it was.
+  console.Type("zzz").Keys({kEnter});
+  FindPlayer(console, book);
+  EXPECT_EQ(book.ShownPlayers[1], 40);
+}
+
+TEST(GotoLevel, TakesTheTypedNumberOrTheFirstLevel) {
+  const struct {
+    const char* typed;
+    int level;
+  } cases[] = {
+      {"1", 0},  {"90", 89}, {"91", 90}, {"92", 91}, {"93", 0}, {"0", 0},
+      {"-5", 0}, {"", 0},    {"x", 0},   {" 7", 6},  {"5x", 4}, {"+3", 2},
+  };
+  for (const auto& c : cases) {
+    Book book = MakeDefaultBook();
+    book.CurrentLevel = 50;
+    ScriptedConsole console;
+    console.Type(c.typed).Keys({kEnter});
+    GotoLevel(console, book);
+    EXPECT_EQ(book.CurrentLevel, c.level) << '"' << c.typed << '"';
+  }
+}
+
+}  // namespace
+}  // namespace varnatek
