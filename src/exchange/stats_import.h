@@ -1,0 +1,39 @@
+// The import of the game's statistics file "../stats.txt": the times of its 54
+// level sections merged into the internal levels of every player whose name
+// stands in it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "book/book.h"
+
+namespace varnatek {
+
+inline constexpr char kStatisticsFileName[] = "stats.txt";
+inline constexpr int kStatisticsPreambleLines = 8;
+
+// One time line of a level section: the time and the player's name.
+struct TimeLine {
+  std::uint32_t time = 0;
+  std::string_view name;  // a view into the line
+};
+
+// A header opens a level section: its first word begins with "Level".
+bool IsLevelHeader(std::string_view line);
+
+// Parses a time line: any white space, two characters each of minutes, seconds
+// and hundredths with ':' between them, any white space, then the name, a run
+// of non-white-space characters. Anything after the name is ignored. nullopt
+// when the line is not a time line, which ends a section.
+std::optional<TimeLine> ParseTimeLine(std::string_view line);
+
+// Reads dir/../stats.txt and merges its times into slots 0 to 53 of every row
+// whose name equals a time line's name, keeping the better time. The end of
+// the file ends the import; what was merged up to there stays. False when the
+// file cannot be opened, and then nothing changes.
+bool ImportStatistics(Book& book, const std::filesystem::path& dir);
+
+}  // namespace varnatek
