@@ -1,0 +1,141 @@
+#include "exchange/level_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace varnatek {
+namespace {
+
+using testing::ReadText;
+using testing::TempDir;
+using testing::WriteText;
+
+std::vector<std::string> CrLfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  EXPECT_EQ(start, text.size()) << "text after the last line end";
+  return lines;
+}
+
+std::size_t EntryCount(const std::filesystem::path& dir) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
+TEST(LevelListFileName, IsTheIndexInTwoCharacters) {
+  EXPECT_EQ(LevelListFileName(0), " 0lvl.txt");
+  EXPECT_EQ(LevelListFileName(9), " 9lvl.txt");
+  EXPECT_EQ(LevelListFileName(54), "54lvl.txt");
+  EXPECT_EQ(LevelListFileName(91), "91lvl.txt");
+}
+
+TEST(WriteLevelList, WritesTheHeaderAndOneLinePerRankingEntry) {
+  TempDir dir;
+  Book book = MakeDefaultBook();
+  Session session;
+  for (int i = 0; i < kPlayerCount; ++i)
+    session.RankingOrder[i] = static_cast<std::uint8_t>(kPlayerCount - 1 - i);
+  SetName(book.PlayerNames[99], "Ayla");
+  book.TimeTable[99][0] = 7442;
+  SetName(book.PlayerNames[98], "100% %s%d");  // written as it stands
+  book.TimeTable[98][0] = 61442;
+  SetName(book.PlayerNames[97], "FifteenCharName");
+  SetName(book.PlayerNames[96], "");
+  book.TimeTable[96][1] = 100;  // another level's time is not this level's
+  ASSERT_FALSE(WriteLevelList(book, session, dir.path()));
+
+  const auto lines = CrLfLines(ReadText(dir / " 0lvl.txt"));
+  ASSERT_EQ(lines.size(), 102u);
+  EXPECT_EQ(lines[0], "Level 0");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "            Ayla     1:14.42");
+  EXPECT_EQ(lines[3], "       100% %s%d     10:14.42");
+  EXPECT_EQ(lines[4], " FifteenCharName          DNF  ");
+  EXPECT_EQ(lines[5], "                          DNF  ");
+  EXPECT_EQ(lines[101], "        Player 1          DNF  ");
+}
+
+TEST(WriteLevelList, NamesTheFileAndHeaderByTheLevelIndexAndReadsItsSlot) {
+  TempDir dir;
+  Book book = MakeDefaultBook();
+  Session session;
+  for (int i = 0; i < kPlayerCount; ++i) session.RankingOrder[i] = static_cast<std::uint8_t>(i);
+  book.CurrentLevel = kOlpTotalSlot;
+  book.TimeTable[0][kOlpTotalSlot] = 360000;
+  WriteText(dir / "91lvl.txt", "an older list that is replaced");
+  ASSERT_FALSE(WriteLevelList(book, session, dir.path()));
+  const auto lines = CrLfLines(ReadText(dir / "91lvl.txt"));
+  ASSERT_EQ(lines.size(), 102u);
+  EXPECT_EQ(lines[0], "Level 91");
+  EXPECT_EQ(lines[2], "        Player 1     1:00:00.00");
+  EXPECT_EQ(EntryCount(dir.path()), 1u);
+}
+
+TEST(PelFileText, WritesSignedNumbersAndTheNoTimeMarker) {
+  TimeRow row{};
+  row[0] = 51239;
+  row[1] = 32768;
+  row[2] = 3000000000u;  // read by the Quillobar tool as a signed long
+  row[53] = 1;
+  row[54] = 4242;  // OLP times are not written
+  std::string expected = " 51239\n 32768\n -1294967296\n";
+  for (int slot = 3; slot < 53; ++slot) expected += " 599999\n";
+  expected += " 1\n";
+  EXPECT_EQ(PelFileText(row), expected);
+}
+
+TEST(ExportPelFile, WritesTheThirdColumnsPlayerWhereverTheCursorIs) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "save");
+  Book book = MakeDefaultBook();
+  book.ShownPlayers = {4, 5, 6};
+  book.CursorColumn = 0;
+  book.TimeTable[6][0] = 51239;
+  ASSERT_FALSE(ExportPelFile(book, dir.path()));
+  const auto lines = CrLfLines(ReadText(dir / "save" / "Player 7.pel"));
+  ASSERT_EQ(lines.size(), 54u);
+  EXPECT_EQ(lines[0], " 51239");
+  EXPECT_EQ(lines[53], " 599999");
+  EXPECT_EQ(EntryCount(dir / "save"), 1u);
+}
+
+TEST(ExportPelFile, AnEmptyNameGivesTheFileDotPel) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "save");
+  Book book = MakeDefaultBook();
+  SetName(book.PlayerNames[2], "");
+  ASSERT_FALSE(ExportPelFile(book, dir.path()));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "save" / ".pel"));
+}
+
+// A name is the player's, and may come from any store file or player file: it
+// must not lead the file out of save/.
+TEST(ExportPelFile, ANameThatIsNoFileNameInSaveWritesNothing) {
+  for (const char* name : {"../varnatek", "a/b", "/abs", ".", ".."}) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "save" / "a");
+    Book book = MakeDefaultBook();
+    SetName(book.PlayerNames[2], name);
+    EXPECT_TRUE(ExportPelFile(book, dir.path())) << name;
+    EXPECT_EQ(EntryCount(dir.path()), 1u) << name;
+    EXPECT_EQ(EntryCount(dir / "save"), 1u) << name;
+    EXPECT_EQ(EntryCount(dir / "save" / "a"), 0u) << name;
+  }
+}
+
+TEST(ExportPelFile, WithoutASaveDirectoryWritesNothingAndCreatesNone) {
+  TempDir dir;
+  Book book = MakeDefaultBook();
+  const auto error = ExportPelFile(book, dir.path());
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->file, dir / "save" / "Player 3.pel");
+  EXPECT_EQ(EntryCount(dir.path()), 0u);
+}
+
+}  // namespace
+}  // namespace varnatek
