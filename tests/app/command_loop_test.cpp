@@ -1,0 +1,289 @@
+#include "app/command_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scripted_console.h"
+#include "support/temp_dir.h"
+
+namespace varnatek {
+namespace {
+
+using testing::ScriptedConsole;
+using testing::TempDir;
+
+class CommandLoop : public ::testing::Test {
+ protected:
+  // Runs the loop over the keys, which must end in Esc.
+  void Run(ScriptedConsole& console) {
+    session_.LastKey = 0;
+    RunCommandLoop(book_, session_, console, book_dir_);
+    EXPECT_EQ(console.keys_left(), 0u);
+  }
+
+  // Whether a key cleared the screen: a mark on row 48, which no view writes,
+  // survives the key only when the screen is not cleared.
+  bool Clears(std::initializer_list<std::uint8_t> key) {
+    ScriptedConsole console;
+    console.screen().PrintAt(1, 48, "mark");
+    console.Keys(key).Keys({kEsc});
+    Run(console);
+    return console.screen().TextAt(1, 48, 4) != "mark";
+  }
+
+  void SetUp() override { std::filesystem::create_directory(book_dir_); }
+
+  // The game directory, with the book directory below it.
+  TempDir dir_;
+  std::filesystem::path book_dir_ = dir_ / "book";
+  Book book_ = MakeDefaultBook();
+  Session session_;
+};
+
+TEST_F(CommandLoop, PageDownMovesTheCursorFirstAndScrollsAtTheBottom) {
+  const int expected[][2] = {{20, 0}, {39, 1}, {39, 21}, {39, 41}, {39, 50}, {39, 50}};
+  for (const auto& step : expected) {
+    ScriptedConsole console;
+    console.Extended(kScanPgDn).Keys({kEsc});
+    Run(console);
+    EXPECT_EQ(book_.CursorRow, step[0]);
+    EXPECT_EQ(book_.FirstRowLevel, step[1]);
+  }
+}
+
+TEST_F(CommandLoop, PageUpScrollsFirstWhileTheCursorIsHigh) {
+  book_.CursorRow = 39;
+  book_.FirstRowLevel = 50;
+  const int expected[][2] = {{19, 50}, {19, 30}, {19, 10}, {9, 0}, {0, 0}};
+  for (const auto& step : expected) {
+    ScriptedConsole console;
+    console.Extended(kScanPgUp).Keys({kEsc});
+    Run(console);
+    EXPECT_EQ(book_.CursorRow, step[0]);
+    EXPECT_EQ(book_.FirstRowLevel, step[1]);
+  }
+  book_.CursorRow = 5;
+  book_.FirstRowLevel = 10;
+  ScriptedConsole console;
+  console.Extended(kScanPgUp).Keys({kEsc});
+  Run(console);
+  EXPECT_EQ(book_.CursorRow, 0);
+  EXPECT_EQ(book_.FirstRowLevel, 0);
+}
+
+TEST_F(CommandLoop, ArrowsStopAtTheEdges) {
+  ScriptedConsole console;
+  console.Extended(kScanUp).Extended(kScanLeft).Extended(kScanLeft).Keys({kEsc});
+  Run(console);
+  EXPECT_EQ(book_.CursorRow, 0);
+  EXPECT_EQ(book_.FirstRowLevel, 0);
+  EXPECT_EQ(book_.CursorColumn, 0);
+
+  book_.CursorRow = 39;
+  book_.FirstRowLevel = 50;
+  ScriptedConsole more;
+  for (int i = 0; i < 3; ++i) more.Extended(kScanRight);
+  more.Extended(kScanDown).Extended(kScanUp).Keys({kEsc});
+  Run(more);
+  EXPECT_EQ(book_.CursorColumn, 2);
+  EXPECT_EQ(book_.CursorRow, 38);
+  EXPECT_EQ(book_.FirstRowLevel, 50);
+  EXPECT_EQ(book_.MultiplayerMode, 0);  // Right arrow is 0, 77: not M
+}
+
+TEST_F(CommandLoop, TabAndShiftTabWrapTheReferenceColumn) {
+  ScriptedConsole console;
+  console.Keys({kTab, kTab, kTab}).Keys({kEsc});
+  Run(console);
+  EXPECT_EQ(book_.ReferenceColumn, 0);
+  ScriptedConsole back;
+  back.Extended(kScanShiftTab).Keys({kEsc});
+  Run(back);
+  EXPECT_EQ(book_.ReferenceColumn, 2);
+}
+
+TEST_F(CommandLoop, PlayerSelectionLimits) {
+  const struct {
+    std::uint8_t from;
+    std::vector<std::uint8_t> key;
+    std::uint8_t to;
+  } cases[] = {
+      {99, {'+'}, 99},
+      {98, {'='}, 99},
+      {89, {0, kScanAltEquals}, 99},
+      {90, {0, kScanAltEquals}, 90},
+      {0, {'-'}, 0},
+      {9, {0, kScanAltMinus}, 9},
+      {10, {0, kScanAltMinus}, 0},
+      {5, {0, 45}, 4},  // Alt-X acts as -
+      {5, {0, 61}, 6},  // F3 acts as =
+  };
+  for (const auto& c : cases) {
+    book_.CursorColumn = 1;
+    book_.ShownPlayers[1] = c.from;
+    session_.LastKey = 0;
+    ScriptedConsole console;
+    for (auto k : c.key) console.Keys({k});
+    console.Keys({kEsc});
+    Run(console);
+    EXPECT_EQ(book_.ShownPlayers[1], c.to) << int(c.from);
+    EXPECT_EQ(book_.ShownPlayers[0], 0);
+  }
+}
+
+TEST_F(CommandLoop, LevelSelectionLimitsInTheMultiplayerView) {
+  const struct {
+    std::uint8_t from;
+    std::vector<std::uint8_t> key;
+    std::uint8_t to;
+  } cases[] = {
+      {91, {'+'}, 91},
+      {81, {0, kScanAltEquals}, 91},
+      {82, {0, kScanAltEquals}, 82},
+      {0, {'-'}, 0},
+      {9, {0, kScanAltMinus}, 9},
+      {10, {0, kScanAltMinus}, 0},
+      {33, {'t'}, 90},
+      {33, {'T'}, 90},
+  };
+  book_.MultiplayerMode = 1;
+  for (const auto& c : cases) {
+    book_.CurrentLevel = c.from;
+    session_.LastKey = 0;
+    ScriptedConsole console;
+    for (auto k : c.key) console.Keys({k});
+    console.Keys({kEsc});
+    Run(console);
+    EXPECT_EQ(book_.CurrentLevel, c.to) << int(c.from);
+  }
+}
+
+TEST_F(CommandLoop, CapitalMTakesTheCursorLevelAlongAndSmallMDoesNot) {
+  book_.CursorRow = 9;
+  book_.FirstRowLevel = 50;
+  book_.CurrentLevel = 3;
+  ScriptedConsole console;
+  console.Keys({'m'}).Keys({kEsc});
+  Run(console);
+  EXPECT_EQ(book_.MultiplayerMode, 1);
+  EXPECT_EQ(book_.CurrentLevel, 3);
+
+  ScriptedConsole back;
+  back.Keys({'M', 'M', kEsc});  // back to the player view (nothing taken), then M again
+  Run(back);
+  EXPECT_EQ(book_.MultiplayerMode, 1);
+  EXPECT_EQ(book_.CurrentLevel, 59);
+}
+
+TEST_F(CommandLoop, DigitsSelectThePreset) {
+  ScriptedConsole console;
+  console.Keys({'7', 0, '3', kEsc});  // an extended key with a digit's code selects nothing
+  Run(console);
+  EXPECT_EQ(session_.CurrentPreset, 7);
+}
+
+TEST_F(CommandLoop, WhichCommandsClearTheScreen) {
+  EXPECT_FALSE(Clears({0, kScanDown}));
+  EXPECT_FALSE(Clears({kTab}));
+  EXPECT_FALSE(Clears({0, kScanPgDn}));
+  EXPECT_TRUE(Clears({'+'}));
+  EXPECT_TRUE(Clears({'-'}));  // also when nothing changes
+  EXPECT_TRUE(Clears({'5'}));
+  EXPECT_FALSE(Clears({'z'}));
+  EXPECT_FALSE(Clears({'x'}));
+  // D: turning the reference ratings on keeps the screen, turning them off clears it.
+  EXPECT_FALSE(Clears({'d'}));
+  EXPECT_EQ(book_.RatingMode, 1);
+  EXPECT_TRUE(Clears({'D'}));
+  EXPECT_EQ(book_.RatingMode, 0);
+  book_.MultiplayerMode = 1;
+  book_.RatingMode = 1;
+  EXPECT_FALSE(Clears({'d'}));
+}
+
+TEST_F(CommandLoop, PlayerKeysDoNothingInTheMultiplayerViewAndTheOtherWayRound) {
+  book_.MultiplayerMode = 1;
+  ScriptedConsole console;
+  console.Extended(kScanDown).Extended(kScanRight).Keys({kTab}).Extended(kScanPgDn).Keys({'+', kEsc});
+  Run(console);
+  EXPECT_EQ(book_.CursorRow, 0);
+  EXPECT_EQ(book_.CursorColumn, 0);
+  EXPECT_EQ(book_.ReferenceColumn, 0);
+  EXPECT_EQ(book_.ShownPlayers[0], 0);
+  EXPECT_EQ(book_.CurrentLevel, 1);
+
+  book_.MultiplayerMode = 0;
+  ScriptedConsole player;
+  player.Keys({'t', 'g', kEsc});
+  Run(player);
+  EXPECT_EQ(book_.CurrentLevel, 1);
+}
+
+TEST_F(CommandLoop, EscOnTheHelpScreenEndsTheLoopAndOtherKeysOnlyCloseIt) {
+  ScriptedConsole console;
+  console.Keys({'h', 'M', 'H', 'i', 'h'}).Extended(kScanDown).Keys({'h', kEsc});
+  Run(console);
+  EXPECT_EQ(book_.MultiplayerMode, 0);
+  EXPECT_EQ(book_.CursorRow, 0);
+}
+
+TEST_F(CommandLoop, EscLeavingThePresetEditorDoesNotEndTheProgram) {
+  ScriptedConsole console;
+  console.Keys({'a', kEsc, '+', kEsc});
+  Run(console);
+  EXPECT_EQ(book_.ShownPlayers[0], 1);
+}
+
+TEST_F(CommandLoop, EnterTypesATimeIntoTheCursorCell) {
+  book_.CursorColumn = 2;
+  book_.CursorRow = 3;
+  ScriptedConsole console;
+  console.Keys({kEnter}).Type("01442").Keys({kEsc});
+  Run(console);
+  EXPECT_EQ(book_.TimeTable[2][3], 1442u);
+  // The view shows it in the cursor cell's own form.
+  EXPECT_EQ(console.screen().TextAt(48, 7, 7), "  14.42");
+}
+
+TEST_F(CommandLoop, SaveAndLoadCarryAPlayerBetweenColumns) {
+  std::filesystem::create_directory(book_dir_ / "save");
+  book_.TimeTable[0][7] = 4321;
+  ScriptedConsole console;
+  console.Keys({'s'})
+      .Type("abc")
+      .Keys({kEnter})
+      .Extended(kScanRight)
+      .Keys({'L'})
+      .Type("abc")
+      .Keys({kEnter, kEsc});
+  Run(console);
+  EXPECT_EQ(std::filesystem::file_size(book_dir_ / "save" / "abc.tim"), 384u);
+  EXPECT_EQ(NameText(book_.PlayerNames[1]), "Player 1");
+  EXPECT_EQ(book_.TimeTable[1][7], 4321u);
+}
+
+TEST_F(CommandLoop, ExportWritesThePelFileOrTheLevelList) {
+  std::filesystem::create_directory(book_dir_ / "save");
+  ScriptedConsole console;
+  console.Keys({'x', 'm', 'x', kEsc});
+  Run(console);
+  EXPECT_TRUE(std::filesystem::exists(book_dir_ / "save" / "Player 3.pel"));
+  EXPECT_TRUE(std::filesystem::exists(book_dir_ / " 0lvl.txt"));
+}
+
+TEST_F(CommandLoop, ImportMergesTheGamesStatisticsAndOrdersThePlayers) {
+  SetName(book_.PlayerNames[20], "Ann");
+  std::string stats;
+  for (int i = 0; i < 8; ++i) stats += "preamble\r\n";
+  stats += "Level 1\r\n  01:14:42  Ann\r\n\r\n";
+  testing::WriteText(dir_ / "stats.txt", stats);
+  ScriptedConsole console;
+  console.Keys({'I', kEsc});
+  Run(console);
+  // Ann moved up to the first unpinned row; the empty record rows stay empty.
+  EXPECT_EQ(NameText(book_.PlayerNames[10]), "Ann");
+  EXPECT_EQ(book_.TimeTable[10][0], 7442u);
+  EXPECT_EQ(book_.TimeTable[0][0], 0u);
+}
+
+}  // namespace
+}  // namespace varnatek
