@@ -172,14 +172,15 @@ TEST_F(StatsImport, NamesMatchWholeAndCaseSensitiveInEveryRow) {
   SetName(book_.PlayerNames[14], "Twin");
   SetName(book_.PlayerNames[15], "Twin");
   SetName(book_.PlayerNames[16], "Ann");
-  // A field without a terminator counts as its first 15 characters.
+  // A field without a terminator counts as its first 15 characters; a name of
+  // 16 characters in the file matches neither field.
   const std::string sixteen = "ABCDEFGHIJKLMNOP";
   std::copy(sixteen.begin(), sixteen.end(), book_.PlayerNames[17].begin());
   SetName(book_.PlayerNames[18], "ABCDEFGHIJKLMNO");
   std::string text =
       Preamble() +
       Section(1, {At(1, 0, 0, "Ayla"), At(2, 0, 0, "ayla"), At(3, 0, 0, "Ann Lee"), At(4, 0, 0, "Twin"),
-                  At(5, 0, 0, "ABCDEFGHIJKLMNO"), At(6, 0, 0, "ABCDEFGHIJKLMNOP"), At(7, 0, 0, "Ayl")});
+                  At(5, 0, 0, "ABCDEFGHIJKLMNO"), At(0, 30, 0, "ABCDEFGHIJKLMNOP"), At(7, 0, 0, "Ayl")});
   EXPECT_TRUE(Import(text));
   EXPECT_EQ(Time(10, 0), 6000u);
   EXPECT_EQ(Time(11, 0), 12000u);
