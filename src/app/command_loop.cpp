@@ -8,6 +8,7 @@
 #include "book/player_file.h"
 #include "exchange/level_list.h"
 #include "exchange/ordering.h"
+#include "screens/command_key.h"
 #include "screens/help_screen.h"
 #include "screens/input_box.h"
 #include "screens/multiplayer_view.h"
@@ -236,15 +237,6 @@ void DrawCurrentView(Screen& screen, Book& book, Session& session) {
     DrawPlayerView(screen, book);
   else
     DrawMultiplayerView(screen, book, session);
-}
-
-void ReadCommandKey(Console& console, Session& session) {
-  session.LastKeyExtended = 0;
-  session.LastKey = console.ReadKey();
-  if (session.LastKey == kExtended) {
-    session.LastKey = console.ReadKey();
-    session.LastKeyExtended = 1;
-  }
 }
 
 void RunCommand(CommandContext& context) {

@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "screens/command_key.h"
 namespace varnatek {
 namespace {
 
@@ -46,12 +47,7 @@ void ShowHelp(Console& console, const Book& book, Session& session) {
 
   // Read as the command loop reads a key, so that an extended key's scan code
   // is taken here and never reaches the loop as a key of its own.
-  session.LastKeyExtended = 0;
-  session.LastKey = console.ReadKey();
-  if (session.LastKey == kExtended) {
-    session.LastKey = console.ReadKey();
-    session.LastKeyExtended = 1;
-  }
+  ReadCommandKey(console, session);
   screen.Clear();
 }
 

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "screens/command_key.h"
 namespace varnatek {
 namespace {
 
@@ -98,15 +99,6 @@ void DrawEditor(Screen& screen, const Book& book, std::uint8_t preset, const Cur
   }
 }
 
-void ReadEditorKey(Console& console, Session& session) {
-  session.LastKeyExtended = 0;
-  session.LastKey = console.ReadKey();
-  if (session.LastKey == kExtended) {
-    session.LastKey = console.ReadKey();
-    session.LastKeyExtended = 1;
-  }
-}
-
 }  // namespace
 
 void EditShowPresets(Console& console, Book& book, Session& session) {
@@ -120,7 +112,7 @@ void EditShowPresets(Console& console, Book& book, Session& session) {
   // whichever kind of key brought it.
   while (session.LastKey != kEsc) {
     DrawEditor(screen, book, session.CurrentPreset, cursor);
-    ReadEditorKey(console, session);
+    ReadCommandKey(console, session);
 
     const std::uint8_t key = session.LastKey;
     if (session.LastKeyExtended == 0 && key >= '0' && key <= '9') {
