@@ -1,0 +1,147 @@
+# Shared by the tests of the real binary: each test runs the program in a tmux
+# server of its own (its own socket), sends keys, and polls the pane for what
+# it waits for, failing after 5 s. Sourced as: source lib.sh BINARY SOURCE_DIR
+set -euo pipefail
+
+if [ $# -lt 1 ]; then
+  echo "usage: $0 <varnatek-binary> [source-dir]" >&2
+  exit 2
+fi
+bin=$(realpath "$1")
+src=${2:-}
+command -v tmux >/dev/null || {
+  echo "tmux is required for this test" >&2
+  exit 1
+}
+
+work=$(mktemp -d)
+socket_base="varnatek-$(basename "$0" .sh)-$$"
+sockets=()
+
+# A tmux server on a socket of its own, after killing the test's last one.
+# The socket is new each time: a client that connects while an old server is
+# still shutting down fails.
+fresh_server() {
+  if [ ${#sockets[@]} -gt 0 ]; then tmux -L "$sock" kill-server 2>/dev/null || true; fi
+  sock="$socket_base-${#sockets[@]}"
+  sockets+=("$sock")
+  target="$sock:0.0"
+}
+fresh_server
+
+cleanup() {
+  local s
+  for s in "${sockets[@]}"; do tmux -L "$s" kill-server 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# No status line (the pane is then the whole window), and a dead pane stays
+# so that its exit status and last screen can be read.
+cat >"$work/tmux.conf" <<CONF
+set -g status off
+set -g remain-on-exit on
+set -g default-terminal "${VARNATEK_TEST_TERM:-tmux-256color}"
+set -g history-limit 5000
+CONF
+
+t() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  if t has-session 2>/dev/null; then
+    echo "--- pane:" >&2
+    t capture-pane -p -t "$target" >&2 || true
+  fi
+  exit 1
+}
+
+# start_in DIR COMMAND [COLUMNS ROWS]: a new session running COMMAND in DIR.
+start_in() {
+  local dir=$1 command=$2 columns=${3:-80} rows=${4:-50}
+  t new-session -d -s "$sock" -x "$columns" -y "$rows" -c "$dir" "$command"
+}
+
+# start_program DIR [PREFIX] [COLUMNS ROWS]: the program in DIR, run by a
+# shell that then prints "[exit STATUS]" and stays, so that the terminal the
+# program left behind can be looked at (tmux hides the cursor of a dead pane
+# and may drop the last output of a command that ends at once). PREFIX goes
+# before the program on the command line, such as "env TERM=dumb".
+start_program() {
+  local dir=$1 prefix=${2:-} columns=${3:-80} rows=${4:-50}
+  start_in "$dir" "$prefix '$bin'; echo \"[exit \$?]\"; exec sleep 3600" "$columns" "$rows"
+}
+
+# The process id of the program started by start_program.
+program_pid() { pgrep -P "$(pane_format '#{pane_pid}')" -x varnatek; }
+
+# A fresh book directory inside the test's scratch space.
+new_dir() {
+  local dir
+  dir=$(mktemp -d "$work/book.XXXX")
+  echo "$dir"
+}
+
+pane_text() { t capture-pane -p -t "$target"; }
+# The pane with its scrollback, for what scrolled off the top.
+pane_history() { t capture-pane -p -S - -t "$target"; }
+pane_format() { t display -p -t "$target" "$1"; }
+
+# wait_until DESCRIPTION COMMAND...: polls COMMAND for up to 5 s.
+wait_until() {
+  local what=$1 i
+  shift
+  for ((i = 0; i < 100; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.05
+  done
+  fail "timed out waiting for $what"
+}
+
+has_text() { pane_text | grep -F -- "$1" >/dev/null; }
+lacks_text() { ! pane_text | grep -F -- "$1" >/dev/null; }
+history_has_text() { pane_history | grep -F -- "$1" >/dev/null; }
+wait_for_text() { wait_until "\"$1\" on the screen" has_text "$1"; }
+wait_for_no_text() { wait_until "\"$1\" gone from the screen" lacks_text "$1"; }
+
+# Waits for the program started by start_program to end and checks its exit
+# status.
+expect_exit() {
+  local want=$1 got
+  wait_until "the program to exit" history_has_text "[exit "
+  got=$(pane_history | sed -n 's/^\[exit \([0-9]*\)\]$/\1/p' | tail -n 1)
+  [ "$got" = "$want" ] || fail "exit status $got, expected $want"
+}
+
+# The program has taken the terminal: full-screen mode, cursor hidden, and
+# the first screen shown (it hides the cursor when it first waits for a key).
+wait_for_program() {
+  wait_until "the program to take the terminal" program_running
+}
+program_running() { [ "$(pane_format '#{alternate_on}#{cursor_flag}')" = 10 ]; }
+
+# The terminal is given back: normal screen, cursor shown, cursor keys in
+# normal mode.
+expect_terminal_restored() {
+  local modes
+  modes=$(pane_format 'alternate=#{alternate_on} cursor=#{cursor_flag} keypad=#{keypad_cursor_flag}')
+  [ "$modes" = "alternate=0 cursor=1 keypad=0" ] || fail "terminal not restored: $modes"
+}
+
+expect_no_file() {
+  [ ! -e "$1" ] || fail "$1 was written"
+}
+
+expect_size() {
+  local file=$1 want=$2 got
+  [ -f "$file" ] || fail "$file was not written"
+  got=$(stat -c %s "$file")
+  [ "$got" = "$want" ] || fail "$file has $got bytes, expected $want"
+}
+
+pass() { echo "PASS: $(basename "$0" .sh)"; }
+
+# Row N of the pane (1-based) without its leading and trailing blanks.
+pane_row() { pane_text | sed -n "${1}p" | sed 's/^ *//; s/ *$//'; }
+row_is() { [ "$(pane_row "$1")" = "$2" ]; }
+wait_for_row() { wait_until "row $1 to read \"$2\"" row_is "$1" "$2"; }
