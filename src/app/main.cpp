@@ -98,6 +98,12 @@ int Run() {
 }  // namespace
 }  // namespace varnatek
 
+// ncurses loses the little block it allocates before it looks up the terminal
+// type when the type is unknown; the leak checker of the sanitizer build
+// would turn that one-time loss into a failed exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:new_prescr\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 int main(int argc, char** argv) {
   if (argc > 1) {
     const std::string_view argument = argv[1];

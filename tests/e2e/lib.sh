@@ -108,10 +108,12 @@ wait_for_no_text() { wait_until "\"$1\" gone from the screen" lacks_text "$1"; }
 # status.
 expect_exit() {
   local want=$1 got
-  wait_until "the program to exit" history_has_text "[exit "
-  got=$(pane_history | sed -n 's/^\[exit \([0-9]*\)\]$/\1/p' | tail -n 1)
+  wait_until "the program to exit" exit_status_shown
+  got=$(exit_status)
   [ "$got" = "$want" ] || fail "exit status $got, expected $want"
 }
+exit_status() { pane_history | sed -n 's/^\[exit \([0-9]*\)\]$/\1/p' | tail -n 1; }
+exit_status_shown() { [ -n "$(exit_status)" ]; }
 
 # The program has taken the terminal: full-screen mode, cursor hidden, and
 # the first screen shown (it hides the cursor when it first waits for a key).
