@@ -89,7 +89,7 @@ int Run() {
     return 1;
   }
   if (write_error) {
-    PrintError("cannot write " + write_error->file.string() + ": " + write_error->reason);
+    PrintError("cannot write " + write_error->file.lexically_normal().string() + ": " + write_error->reason);
     return 1;
   }
   return 0;
