@@ -87,6 +87,10 @@ int Run() {
     terminal->Restore();
     PrintError(std::string("stopped without saving: ") + e.what());
     return 1;
+  } catch (...) {
+    terminal->Restore();
+    PrintError("stopped without saving");
+    return 1;
   }
   if (write_error) {
     PrintError("cannot write " + write_error->file.lexically_normal().string() + ": " + write_error->reason);
