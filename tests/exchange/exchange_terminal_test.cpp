@@ -20,8 +20,7 @@ namespace {
 using testing::ReadText;
 using testing::TempDir;
 
-const std::filesystem::path kGameDir =
-    std::filesystem::path(VARNATEK_FIXTURES) / ".." / ".." / "examples" / "game";
+const std::filesystem::path kGameDir = std::filesystem::path(VARNATEK_EXAMPLES) / "game";
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 

@@ -17,8 +17,7 @@
 namespace varnatek {
 namespace {
 
-const std::filesystem::path kGameDir =
-    std::filesystem::path(VARNATEK_FIXTURES) / ".." / ".." / "examples" / "game";
+const std::filesystem::path kGameDir = std::filesystem::path(VARNATEK_EXAMPLES) / "game";
 
 struct SamplePlayer {
   const char* name;
