@@ -2,6 +2,8 @@
 // the time lines that follow it up to the first line that is not one.
 #include "exchange/stats_import.h"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -11,8 +13,22 @@
 namespace varnatek {
 namespace {
 
-// White space as the C library's formatted scan knows it in the C locale.
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+// White space as the C library's formatted scan knows it in the C locale,
+// and the bytes that end a word: white space and the NUL that ends a line's
+// text. Tables, as a large file tests every byte of its lines.
+constexpr std::array<bool, 256> kSpace = [] {
+  std::array<bool, 256> space{};
+  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) space[static_cast<unsigned char>(c)] = true;
+  return space;
+}();
+constexpr std::array<bool, 256> kWordEnd = [] {
+  std::array<bool, 256> word_end = kSpace;
+  word_end[0] = true;
+  return word_end;
+}();
+
+bool IsSpace(char c) { return kSpace[static_cast<unsigned char>(c)]; }
+bool EndsWord(char c) { return kWordEnd[static_cast<unsigned char>(c)]; }
 
 std::size_t SkipSpace(std::string_view text, std::size_t pos) {
   while (pos < text.size() && IsSpace(text[pos])) ++pos;
@@ -21,14 +37,14 @@ std::size_t SkipSpace(std::string_view text, std::size_t pos) {
 
 // A two-character time field as a signed number: leading white space, an
 // optional sign, then digits up to the first character that is not one.
-std::int32_t FieldValue(std::string_view field) {
-  std::size_t pos = SkipSpace(field, 0);
-  bool negative = false;
-  if (pos < field.size() && (field[pos] == '+' || field[pos] == '-')) negative = field[pos++] == '-';
-  std::int32_t value = 0;
-  for (; pos < field.size() && field[pos] >= '0' && field[pos] <= '9'; ++pos)
-    value = value * 10 + (field[pos] - '0');
-  return negative ? -value : value;
+std::int32_t FieldValue(char first, char second) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  // The game writes two digits: the quick way for the common case.
+  if (digit(first) && digit(second)) return (first - '0') * 10 + (second - '0');
+  if (digit(first)) return first - '0';
+  if (IsSpace(first) || first == '+') return digit(second) ? second - '0' : 0;
+  if (first == '-') return digit(second) ? '0' - second : 0;
+  return 0;
 }
 
 // The better of a stored and an imported time: the stored one stays only when
@@ -38,9 +54,71 @@ void MergeTime(std::uint32_t& slot, std::uint32_t imported) {
   slot = imported;
 }
 
-void MergeTimeLine(Book& book, int slot, const TimeLine& line) {
-  for (int p = 0; p < kPlayerCount; ++p)
-    if (NameText(book.PlayerNames[p]) == line.name) MergeTime(book.TimeTable[p][slot], line.time);
+// The rows of the book by name, for finding every row that a time line names
+// without comparing the line with all 100 names: a hash table of chains, in
+// which rows of the same name share a chain. A name is held as its bytes
+// padded with zeros to 16, so that comparing two is comparing two words each;
+// no name holds a NUL, so the padding cannot make two names alike. Names do
+// not change while a file is imported, so the index is built once.
+class NameIndex {
+ public:
+  explicit NameIndex(const Book& book) {
+    heads_.fill(kNone);
+    for (int p = kPlayerCount - 1; p >= 0; --p) {
+      const Key key = KeyOf(NameText(book.PlayerNames[p]));
+      auto& head = heads_[Bucket(key)];
+      entries_[p] = {key, p, head};
+      head = static_cast<std::int16_t>(p);
+    }
+  }
+
+  template <typename Visit>
+  void ForEachRow(std::string_view name, Visit visit) const {
+    // No name field holds more than 15 characters.
+    if (name.size() > kNameMaxLength) return;
+    const Key key = KeyOf(name);
+    for (std::int16_t e = heads_[Bucket(key)]; e != kNone; e = entries_[e].next)
+      if (entries_[e].key == key) visit(entries_[e].row);
+  }
+
+ private:
+  static constexpr std::int16_t kNone = -1;
+  static constexpr int kBucketBits = 10;  // about one name in ten shares its chain
+
+  struct Key {
+    std::uint64_t low = 0, high = 0;
+    std::size_t size = 0;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct Entry {
+    Key key;
+    int row = 0;
+    std::int16_t next = kNone;
+  };
+
+  // name has at most 15 characters.
+  static Key KeyOf(std::string_view name) {
+    Key key;
+    const std::size_t low_size = std::min<std::size_t>(name.size(), 8);
+    for (std::size_t i = 0; i < low_size; ++i)
+      key.low |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+    for (std::size_t i = low_size; i < name.size(); ++i)
+      key.high |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (i - 8));
+    key.size = name.size();
+    return key;
+  }
+
+  static std::size_t Bucket(const Key& key) {
+    const std::uint64_t mixed = (key.low ^ (key.high * 0x9E3779B97F4A7C15u) ^ key.size) * 0xFF51AFD7ED558CCDu;
+    return static_cast<std::size_t>(mixed >> (64 - kBucketBits));
+  }
+
+  std::array<std::int16_t, std::size_t{1} << kBucketBits> heads_;
+  std::array<Entry, kPlayerCount> entries_;
+};
+
+void MergeTimeLine(Book& book, const NameIndex& names, int slot, const TimeLine& line) {
+  names.ForEachRow(line.name, [&](int p) { MergeTime(book.TimeTable[p][slot], line.time); });
 }
 
 }  // namespace
@@ -53,30 +131,32 @@ bool IsLevelHeader(std::string_view line) {
   return line.substr(start, end - start).starts_with("Level");
 }
 
+// The line ends at its first NUL, as the C string functions see it. The scan
+// stops there without a search for it first: a NUL is neither white space nor
+// ':', it ends the name, and a field that would take it is cut short.
 std::optional<TimeLine> ParseTimeLine(std::string_view line) {
-  line = CText(line);
-  std::size_t pos = SkipSpace(line, 0);
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  while (at < end && IsSpace(*at)) ++at;
   // Minutes, seconds and hundredths: two characters each, taken as they stand,
   // with a ':' after the first two.
-  std::string_view fields[3];
+  std::uint32_t fields[3];
   for (int i = 0; i < 3; ++i) {
     if (i > 0) {
-      if (pos >= line.size() || line[pos] != ':') return std::nullopt;
-      ++pos;
+      if (at == end || *at != ':') return std::nullopt;
+      ++at;
     }
-    if (line.size() - pos < 2) return std::nullopt;
-    fields[i] = line.substr(pos, 2);
-    pos += 2;
+    if (end - at < 2 || at[0] == '\0' || at[1] == '\0') return std::nullopt;
+    // 32-bit arithmetic that wraps, as the game's own figures are not checked.
+    fields[i] = static_cast<std::uint32_t>(FieldValue(at[0], at[1]));
+    at += 2;
   }
-  pos = SkipSpace(line, pos);
-  std::size_t end = pos;
-  while (end < line.size() && !IsSpace(line[end])) ++end;
-  if (end == pos) return std::nullopt;
-  // 32-bit arithmetic that wraps, as the game's own figures are not checked.
-  const auto minutes = static_cast<std::uint32_t>(FieldValue(fields[0]));
-  const auto seconds = static_cast<std::uint32_t>(FieldValue(fields[1]));
-  const auto hundredths = static_cast<std::uint32_t>(FieldValue(fields[2]));
-  return TimeLine{hundredths + 100u * seconds + 6000u * minutes, line.substr(pos, end - pos)};
+  while (at < end && IsSpace(*at)) ++at;
+  const char* const name = at;
+  while (at < end && !EndsWord(*at)) ++at;
+  if (at == name) return std::nullopt;
+  return TimeLine{fields[2] + 100u * fields[1] + 6000u * fields[0],
+                  std::string_view(name, static_cast<std::size_t>(at - name))};
 }
 
 bool ImportStatistics(Book& book, const std::filesystem::path& dir) {
@@ -87,21 +167,22 @@ bool ImportStatistics(Book& book, const std::filesystem::path& dir) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
 
+  const NameIndex names(book);
   DosLineReader reader(in);
-  std::string line;
+  std::string_view line;
   for (int i = 0; i < kStatisticsPreambleLines; ++i)
-    if (!reader.ReadLine(line)) return true;
+    if (!reader.ReadLineView(line)) return true;
   for (int slot = 0; slot < kInternalLevelCount; ++slot) {
     do {
-      if (!reader.ReadLine(line)) return true;
+      if (!reader.ReadLineView(line)) return true;
     } while (!IsLevelHeader(line));
     // The first line that is not a time line ends the section and is used up,
     // so a header right after the time lines is not seen as one.
     while (true) {
-      if (!reader.ReadLine(line)) return true;
+      if (!reader.ReadLineView(line)) return true;
       const auto time_line = ParseTimeLine(line);
       if (!time_line) break;
-      MergeTimeLine(book, slot, *time_line);
+      MergeTimeLine(book, names, slot, *time_line);
     }
   }
   return true;

@@ -1,19 +1,107 @@
 // The DOS text line reader and writer.
 #include "files/dos_text.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace varnatek {
+namespace {
+
+// Large enough that a statistics file of many megabytes takes few reads, and
+// that nearly every line lies whole inside the block read ahead.
+constexpr std::size_t kReadAheadSize = 64 * 1024;
+constexpr std::size_t kWordSlack = 8;
+
+// The first CR or LF among size bytes from start, or nullptr. Reads whole
+// words: up to kWordSlack bytes past start + size must be readable.
+const char* FindLineEnd(const char* start, std::size_t size) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time: a byte that equals CR or LF is a zero byte of
+    // the word xor CRs or LFs, and the lowest zero byte is found exactly.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const auto zero_bytes = [](std::uint64_t w) { return (w - kOnes) & ~w & kHighs; };
+    for (std::size_t at = 0; at < size; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, start + at, sizeof word);
+      const std::uint64_t found = zero_bytes(word ^ (kOnes * '\r')) | zero_bytes(word ^ (kOnes * '\n'));
+      if (found != 0) {
+        const std::size_t index = at + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        return index < size ? start + index : nullptr;
+      }
+    }
+    return nullptr;
+  } else {
+    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', size));
+    const auto* lf =
+        static_cast<const char*>(std::memchr(start, '\n', cr ? static_cast<std::size_t>(cr - start) : size));
+    return lf ? lf : cr;
+  }
+}
+
+}  // namespace
+
+DosLineReader::DosLineReader(std::istream& in) : in_(in), buffer_(kReadAheadSize + kWordSlack) {}
+
+bool DosLineReader::Refill() {
+  pos_ = end_ = 0;
+  if (!in_) return false;
+  in_.read(buffer_.data(), static_cast<std::streamsize>(kReadAheadSize));
+  end_ = static_cast<std::size_t>(in_.gcount());
+  return end_ > 0;
+}
+
+int DosLineReader::Peek() {
+  if (pos_ == end_ && !Refill()) return -1;
+  return static_cast<unsigned char>(buffer_[pos_]);
+}
 
 bool DosLineReader::ReadLine(std::string& line) {
-  std::string read;
-  while (read.size() < kDosLineLimit) {
-    const int c = in_.get();
-    if (c == std::char_traits<char>::eof()) break;
-    if (c == '\r' && in_.peek() == '\n') continue;  // CR LF is one LF; a lone CR is a character
-    read.push_back(static_cast<char>(c));
+  std::string_view read;
+  if (!ReadLineView(read)) return false;
+  line.assign(read);
+  return true;
+}
+
+bool DosLineReader::ReadLineView(std::string_view& line) {
+  if (ReadUsualLine(line)) return true;
+  // Byte by byte, for what the quick way leaves: long lines, lone CRs, the
+  // end of the block read ahead and the end of the file.
+  std::size_t count = 0;
+  while (count < kDosLineLimit) {
+    const int c = Peek();
+    if (c < 0) break;
+    ++pos_;
+    if (c == '\r' && Peek() == '\n') continue;  // CR LF is one LF; a lone CR is a character
+    line_[count++] = static_cast<char>(c);
     if (c == '\n') break;
   }
-  if (read.empty()) return false;
-  line = std::move(read);
+  if (count == 0) return false;
+  line = std::string_view(line_, count);
+  return true;
+}
+
+// The usual line: its LF inside the block read ahead, within the 79
+// characters, and no CR in it but one just before the LF.
+bool DosLineReader::ReadUsualLine(std::string_view& line) {
+  char* start = buffer_.data() + pos_;
+  const std::size_t window = std::min(end_ - pos_, kDosLineLimit + 1);
+  char* text_end = const_cast<char*>(FindLineEnd(start, window));
+  if (text_end == nullptr) return false;
+  std::size_t taken =
+      static_cast<std::size_t>(text_end - start) + 1;  // the bytes the line takes from the block
+  if (*text_end == '\r') {
+    if (taken == window || text_end[1] != '\n') return false;
+    ++taken;
+  }
+  const auto text_size = static_cast<std::size_t>(text_end - start);
+  if (text_size + 1 > kDosLineLimit) return false;
+  // The line's bytes stay where they were read; a CR LF becomes its LF in place.
+  *text_end = '\n';
+  line = std::string_view(start, text_size + 1);
+  pos_ += taken;
   return true;
 }
 

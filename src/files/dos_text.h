@@ -18,8 +18,9 @@ inline constexpr std::size_t kDosLineLimit = 79;
 
 class DosLineReader {
  public:
-  // in should be opened in binary mode: the reader does the CR LF itself.
-  explicit DosLineReader(std::istream& in) : in_(in) {}
+  // in should be opened in binary mode: the reader does the CR LF itself. It
+  // reads ahead from in in large blocks, so in is the reader's alone.
+  explicit DosLineReader(std::istream& in);
 
   // Reads the next line: its characters up to and including the LF, with a CR
   // just before an LF dropped, and never more than 79 characters (the LF counts
@@ -27,8 +28,21 @@ class DosLineReader {
   // False at the end of the file, with line left as it was.
   bool ReadLine(std::string& line);
 
+  // ReadLine without the copy: the line is a view into the reader, good
+  // until the next read.
+  bool ReadLineView(std::string_view& line);
+
  private:
+  // The next byte without taking it; -1 at the end of the file.
+  int Peek();
+  bool Refill();
+  bool ReadUsualLine(std::string_view& line);
+
   std::istream& in_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;       // the next byte in buffer_
+  std::size_t end_ = 0;       // one past the last byte read ahead
+  char line_[kDosLineLimit];  // a line put together byte by byte
 };
 
 // The text of a line as the C string functions see it: up to its first NUL.
