@@ -147,3 +147,6 @@ pass() { echo "PASS: $(basename "$0" .sh)"; }
 pane_row() { pane_text | sed -n "${1}p" | sed 's/^ *//; s/ *$//'; }
 row_is() { [ "$(pane_row "$1")" = "$2" ]; }
 wait_for_row() { wait_until "row $1 to read \"$2\"" row_is "$1" "$2"; }
+# Row N holds TEXT somewhere (blanks inside TEXT count).
+row_has() { pane_text | sed -n "${1}p" | grep -F -- "$2" >/dev/null; }
+wait_for_in_row() { wait_until "row $1 to hold \"$2\"" row_has "$1" "$2"; }
