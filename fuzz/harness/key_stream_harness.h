@@ -1,0 +1,218 @@
+// Any key stream driven into the command loop, over a small game directory
+// with a statistics file and player files of every form, so that every
+// command and every modal screen can be reached. At every key wait the view
+// state must be in range and the ranking a permutation; after the run nothing
+// may lie outside the book directory and save/, and the store file written
+// at Esc must read back as the book.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <numeric>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/command_loop.h"
+#include "book/player_file.h"
+#include "book/store_file.h"
+#include "exchange/level_list.h"
+#include "exchange/stats_import.h"
+#include "files/byte_codec.h"
+#include "fuzz_support.h"
+
+namespace varnatek::fuzz {
+
+// Thrown when the keys run out: the run ends there, as Ctrl-C would end it.
+struct KeysExhausted {};
+
+// Hands out the input's bytes as keys and checks the book at every wait.
+class FuzzConsole : public Console {
+ public:
+  FuzzConsole(std::span<const std::uint8_t> keys, const Book& book, const Session& session)
+      : keys_(keys), book_(book), session_(session), first_mode_(book.MultiplayerMode) {}
+
+  Screen& screen() override { return screen_; }
+
+  std::uint8_t ReadKey() override {
+    if (problems_.empty()) CheckState();
+    if (next_ == keys_.size()) throw KeysExhausted{};
+    return keys_[next_++];
+  }
+
+  const std::string& problems() const { return problems_; }
+
+ private:
+  void CheckState() {
+    CheckViewState(book_, problems_);
+    // A store file may bring any nonzero mode; the switch only ever sets 0 or 1.
+    if (book_.MultiplayerMode > 1 && book_.MultiplayerMode != first_mode_)
+      problems_ += "MultiplayerMode became neither 0 nor 1\n";
+    if (session_.CurrentPreset >= kPresetCount) problems_ += "CurrentPreset is out of range\n";
+    if (!IsPermutation(session_.RankingOrder)) problems_ += "RankingOrder is no permutation\n";
+    if (!problems_.empty()) problems_ += "at key " + std::to_string(next_) + "\n";
+  }
+
+  Screen screen_;
+  std::span<const std::uint8_t> keys_;
+  std::size_t next_ = 0;
+  const Book& book_;
+  const Session& session_;
+  const std::uint8_t first_mode_;
+  std::string problems_;
+};
+
+class KeyStreamHarness {
+ public:
+  // Every run starts from the store file given, or from the fixture's own.
+  explicit KeyStreamHarness(std::optional<std::span<const std::uint8_t>> store_file = std::nullopt) {
+    std::filesystem::create_directories(save_directory());
+    WriteFixtureFile(game_directory() / kStatisticsFileName, StatisticsText());
+    if (store_file)
+      store_file_.assign(store_file->begin(), store_file->end());
+    else
+      store_file_ = EncodeStoreFile(FixtureBook());
+    ResetFixture();
+    start_book_ = ReadStoreFile(book_directory());
+  }
+
+  // Whether the last run ended with Esc in the loop rather than with the keys.
+  bool left_with_esc() const { return left_with_esc_; }
+
+  std::string Run(std::span<const std::uint8_t> keys) {
+    Book book = start_book_;
+    Session session;
+    std::iota(session.RankingOrder.begin(), session.RankingOrder.end(), std::uint8_t{0});
+    FuzzConsole console(keys, book, session);
+    left_with_esc_ = true;
+    try {
+      RunCommandLoop(book, session, console, book_directory());
+    } catch (const KeysExhausted&) {
+      left_with_esc_ = false;
+    }
+    std::string problems = console.problems();
+    if (left_with_esc_) {
+      if (WriteStoreFile(book, book_directory())) problems += "the store file could not be written\n";
+      if (!SameBook(ReadStoreFile(book_directory()), book))
+        problems += "the store file written at Esc does not read back as the book\n";
+    }
+    problems += StrayFiles();
+    ResetFixture();
+    return problems;
+  }
+
+ private:
+  std::filesystem::path game_directory() const { return scratch_.path() / "game"; }
+  std::filesystem::path book_directory() const { return game_directory() / "book"; }
+  std::filesystem::path save_directory() const { return book_directory() / kSaveDirectoryName; }
+
+  // Names that the statistics file uses, and names that are no file names:
+  // a name with '/', "..", fifteen 0xFF bytes, sixteen bytes without a
+  // terminator, an empty name, a name with a blank.
+  static Book FixtureBook() {
+    Book book = MakeDefaultBook();
+    const std::string_view names[] = {"Ayla", "Borek", "Cosmin", "Dagny", "Eero",
+                                      "a/b",  "..",    "",       "x y",   "/"};
+    for (int p = 0; p < 10; ++p) SetName(book.PlayerNames[10 + p], names[p]);
+    SetName(book.PlayerNames[20], std::string(15, '\xFF'));
+    std::fill(book.PlayerNames[21].begin(), book.PlayerNames[21].end(), 'Q');
+    for (int p = 0; p < 30; ++p)
+      for (int s = 0; s < kLevelCount; s += 1 + p % 3) book.TimeTable[p][s] = 3000u + 71u * p + 13u * s;
+    for (int p = 0; p < kPlayerCount; p += 3) book.ShowPresets[1][p] = 0;
+    book.ShownPlayers = {10, 15, 16};
+    return book;
+  }
+
+  static std::string StatisticsText() {
+    std::string text = "Game statistics\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+    const char* players[] = {"Ayla", "Borek", "Cosmin", "Dagny", "Eero", "Guest"};
+    for (int level = 1; level <= 54; ++level) {
+      text += "Level " + std::to_string(level) + "\r\n";
+      for (int i = 0; i < 6; ++i)
+        if ((level + i) % 4 != 0)
+          text += "    0" + std::to_string(i % 3) + ":" + std::to_string(10 + level % 50) + ":" +
+                  std::to_string(10 + (level * 7 + i) % 90) + "    " + players[i] + "\r\n";
+      text += "\r\n";
+    }
+    return text;
+  }
+
+  // The player files: both .tim forms, a .tim of a length that is none, a
+  // pel file, a .tim that is a directory and one that is a FIFO (each with a
+  // pel file behind it).
+  void ResetFixture() {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(book_directory(), ignored))
+      if (entry.path().filename() != kSaveDirectoryName) std::filesystem::remove_all(entry.path(), ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(save_directory(), ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "e.tim" && name != "f.tim") std::filesystem::remove_all(entry.path(), ignored);
+    }
+    WriteFixtureFile(book_directory() / kStoreFileName, store_file_);
+
+    // A name field with bytes after its terminator, as a saved name has.
+    const PlayerName filed = {'F', 'i', 'l', 'e', 'd', '\0', 'j', 'u', 'n', 'k'};
+    ByteWriter tim;
+    for (const char c : filed) tim.PutU8(static_cast<std::uint8_t>(c));
+    for (int s = 0; s < kSlotCount; ++s) tim.PutU32(s % 5 == 0 ? 0 : 1000u + 17u * s);
+    WriteFixtureFile(save_directory() / "a.tim", tim.bytes());
+    std::vector<std::uint8_t> old_form(kOldPlayerFileSize, 0);
+    for (int s = 0; s < kLevelCount; ++s)
+      old_form[3 * s] = static_cast<std::uint8_t>(s % 3), old_form[3 * s + 1] = 14;
+    std::copy_n("Oldtimer1234", 12, old_form.begin() + 270);
+    WriteFixtureFile(save_directory() / "b.tim", old_form);
+    std::string pel;
+    for (int s = 0; s < kInternalLevelCount; ++s)
+      pel += ' ' + std::to_string(s % 4 == 0 ? 599999 : 5000 + s) + "\r\n";
+    WriteFixtureFile(save_directory() / "c.pel", pel);
+    WriteFixtureFile(save_directory() / "d.tim", std::vector<std::uint8_t>(300, 7));
+    WriteFixtureFile(save_directory() / "e.pel", pel);
+    WriteFixtureFile(save_directory() / "f.pel", pel);
+
+    if (!std::filesystem::is_directory(save_directory() / "e.tim", ignored)) {
+      std::filesystem::remove(save_directory() / "e.tim", ignored);
+      std::filesystem::create_directory(save_directory() / "e.tim");
+    }
+    if (!std::filesystem::is_fifo(save_directory() / "f.tim", ignored)) {
+      std::filesystem::remove(save_directory() / "f.tim", ignored);
+      ::mkfifo((save_directory() / "f.tim").c_str(), 0644);
+    }
+  }
+
+  // Whatever the keys did, the game directory holds only the statistics file
+  // and the book directory; the book directory only the store file, level
+  // lists and save/; save/ only files, but for its own fixture directory.
+  std::string StrayFiles() const {
+    std::string problems;
+    std::error_code ignored;
+    auto stray = [&](const std::filesystem::path& path) { problems += "stray file " + path.string() + "\n"; };
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_.path(), ignored))
+      if (entry.path() != game_directory()) stray(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(game_directory(), ignored))
+      if (entry.path() != book_directory() && entry.path().filename() != kStatisticsFileName)
+        stray(entry.path());
+    if (std::filesystem::file_size(game_directory() / kStatisticsFileName, ignored) !=
+        StatisticsText().size())
+      problems += "the statistics file changed\n";
+    for (const auto& entry : std::filesystem::directory_iterator(book_directory(), ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (name == kSaveDirectoryName || name == kStoreFileName) continue;
+      bool level_list = false;
+      for (int level = 0; level < kSlotCount && !level_list; ++level)
+        level_list = name == LevelListFileName(level);
+      if (!level_list || !entry.is_regular_file()) stray(entry.path());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(save_directory(), ignored))
+      if (entry.is_directory() && entry.path().filename() != "e.tim") stray(entry.path());
+    return problems;
+  }
+
+  ScratchDirectory scratch_;
+  std::vector<std::uint8_t> store_file_;
+  Book start_book_;
+  bool left_with_esc_ = false;
+};
+
+}  // namespace varnatek::fuzz
