@@ -15,13 +15,22 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #define NCURSES_NOMACROS
 #include <curses.h>
+
+#include "screens/frame_output.h"
+#include "screens/key_decoder.h"
 
 namespace varnatek {
 namespace {

@@ -1,10 +1,10 @@
 // The code page 437 table: every byte has a glyph of its own that is no
 // control character, and typed characters come back to their bytes.
+#include "screens/cp437.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-#include "screens/terminal.h"
 
 namespace varnatek {
 namespace {

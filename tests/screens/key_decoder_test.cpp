@@ -1,10 +1,10 @@
 // The terminal's key sequences decoded into the PC keyboard's codes.
+#include "screens/key_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "screens/terminal.h"
 
 namespace varnatek {
 namespace {

@@ -1,11 +1,11 @@
 // The frame output: only what differs from what the terminal shows goes out,
 // by the shortest moves and colour changes the terminal offers.
+#include "screens/frame_output.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
-
-#include "screens/terminal.h"
 
 namespace varnatek {
 namespace {
