@@ -158,18 +158,15 @@ class StatisticsHarness {
     return book;
   }
 
-  // The import writes slots 0 to 53 only, and only ever lowers a time that
-  // is there (a 0 read from the file empties it).
+  // The import writes slots 0 to 53 only. (A time may come out worse than it
+  // went in: a line of all zeros empties the slot, and a later line fills it.)
   static std::string ImportProblems(const Book& before, const Book& after) {
     if (after.PlayerNames != before.PlayerNames || after.ShowPresets != before.ShowPresets)
       return "the import changed names or presets\n";
     for (int p = 0; p < kPlayerCount; ++p)
-      for (int s = 0; s < kSlotCount; ++s) {
-        const std::uint32_t old_time = before.TimeTable[p][s], new_time = after.TimeTable[p][s];
-        if (s >= kInternalLevelCount && new_time != old_time)
+      for (int s = kInternalLevelCount; s < kSlotCount; ++s)
+        if (after.TimeTable[p][s] != before.TimeTable[p][s])
           return "the import wrote past the internal levels\n";
-        if (old_time != 0 && new_time > old_time) return "the import made a time worse\n";
-      }
     return {};
   }
 
