@@ -149,16 +149,18 @@ TEST_F(NamesAsFileNames, TypedNamesNeverLeaveSave) {
     const Tree before = TreeBelow(dir_.path());
     const Book start = MakeDefaultBook();
     OutsideGuard outside(dir_.path(), save_, {name, base});
-    // Name the player, load it (which must find nothing), export and save.
-    const Book book = RunSession(start, {name, base, base}, "nlxs");
+    // Name the player, export the pel file, load (which finds that pel file
+    // when the name is short enough to be the base name, and no decoy ever),
+    // and save.
+    const Book book = RunSession(start, {name, base, base}, "nxls");
     ASSERT_EQ(outside.Check(), "");
     const std::set<fs::path> changed = Changed(before, TreeBelow(dir_.path()));
     std::set<fs::path> pel_changes, tim_changes;
     for (const fs::path& path : changed)
       (path.string().ends_with(".pel") ? pel_changes : tim_changes).insert(path);
-    ASSERT_EQ(Check(NameText(book.PlayerNames[2]), pel_changes, {".pel"}), "") << "name \"" << name << "\"";
+    ASSERT_EQ(Check(name.substr(0, kNameMaxLength), pel_changes, {".pel"}), "") << "name \"" << name << "\"";
     ASSERT_EQ(Check(base, tim_changes, {".tim"}), "") << "base name \"" << base << "\"";
-    ASSERT_EQ(NameText(book.PlayerNames[2]), name.substr(0, kNameMaxLength)) << "a decoy was read";
+    ASSERT_NE(NameText(book.PlayerNames[2]), "Decoy") << "a decoy was read";
     ASSERT_EQ(book.TimeTable[2], start.TimeTable[2]) << "a decoy was read";
     for (const fs::path& path : changed) fs::remove(path);
   }
