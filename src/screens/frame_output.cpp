@@ -107,10 +107,16 @@ std::string ColourChange(const TerminalCodes& codes, std::uint8_t from, std::uin
 std::string EmitFrameDiff(const TerminalCodes& codes, ShownFrame& shown, const Screen& frame) {
   std::string out;
   for (int row = 0; row < Screen::kRows; ++row) {
+    // Most rows of a frame are as the terminal shows them: a known cell is
+    // never kUnknown in the frame, so a row equal cell for cell is alike.
+    if (shown.cells[row] == frame.Row(row + 1)) continue;
     for (int column = 0; column < Screen::kColumns; ++column) {
       const Cell& wanted = frame.At(column + 1, row + 1);
       Cell& cell = shown.cells[row][column];
-      if (LooksAlike(cell, wanted)) continue;
+      if (LooksAlike(cell, wanted)) {
+        cell = wanted;  // looks the same; kept as the frame has it, so the row compares equal next time
+        continue;
+      }
       if (codes.last_cell_scrolls && row == Screen::kRows - 1 && column == Screen::kColumns - 1) continue;
       MoveCursor(codes, shown, row, column, out);
       const bool colour_matters = !IsBlankGlyph(wanted.ch) || shown.colour == ShownFrame::kUnknown;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -66,8 +65,12 @@ constexpr std::array<TotalRow, 3> kTotalRows = {{
 }};
 
 // Blanks the field and writes text from its first column.
+// Blanks for clearing a field; no field is wider than the screen.
+constexpr std::string_view kBlanks =
+    "                                                                                ";
+
 void WriteField(Screen& screen, int column, int row, int width, std::string_view text) {
-  screen.PrintAt(column, row, std::string(width, ' '));
+  screen.PrintAt(column, row, kBlanks.substr(0, width));
   screen.PrintAt(column, row, text.substr(0, width));
 }
 
@@ -75,7 +78,7 @@ void WriteField(Screen& screen, int column, int row, int width, std::string_view
 // Only leading blanks can be longer than a field, and they are dropped.
 void WriteRightAligned(Screen& screen, int end_column, int row, int width, std::string_view text) {
   if (text.size() > static_cast<std::size_t>(width)) text.remove_prefix(text.size() - width);
-  screen.PrintAt(end_column + 1 - width, row, std::string(width, ' '));
+  screen.PrintAt(end_column + 1 - width, row, kBlanks.substr(0, width));
   screen.PrintAt(end_column + 1 - static_cast<int>(text.size()), row, text);
 }
 
@@ -92,13 +95,12 @@ std::string FitDifference(std::string difference, int field_width) {
   return difference;
 }
 
+// "%2d INT" or "%2d OLP": the level's number within its part of the game.
 std::string LevelLabel(int level) {
-  char text[16];
-  if (level < kFirstOlpSlot) {
-    std::snprintf(text, sizeof text, "%2d INT", level + 1);
-  } else {
-    std::snprintf(text, sizeof text, "%2d OLP", level - (kFirstOlpSlot - 1));
-  }
+  const bool internal = level < kFirstOlpSlot;
+  const int number = internal ? level + 1 : level - (kFirstOlpSlot - 1);
+  std::string text = number < 10 ? " " + std::to_string(number) : std::to_string(number);
+  text += internal ? " INT" : " OLP";
   return text;
 }
 
@@ -131,9 +133,9 @@ void DrawNames(Screen& screen, const Book& book, const Columns& columns) {
     const std::string number = "(" + std::to_string(player + 1) + ")";
     const std::string_view name = NameText(book.PlayerNames[player]);
     screen.SetColour(c == columns.reference ? kYellow : kBrightWhite);
-    screen.PrintAt(field, kNameRow, std::string(kNameWidth, ' '));
+    screen.PrintAt(field, kNameRow, kBlanks.substr(0, kNameWidth));
     screen.PrintAt(field + (kNameWidth - static_cast<int>(name.size())) / 2, kNameRow, name);
-    screen.PrintAt(field, kNumberRow, std::string(kNameWidth, ' '));
+    screen.PrintAt(field, kNumberRow, kBlanks.substr(0, kNameWidth));
     screen.PrintAt(field + (kNameWidth - static_cast<int>(number.size())) / 2, kNumberRow, number);
   }
 }
@@ -162,7 +164,7 @@ void DrawLevelRows(Screen& screen, const Book& book, const Columns& columns) {
     WriteField(screen, kDifferenceColumn, row, kDifferenceWidth,
                FitDifference(cell.difference, kDifferenceWidth));
     WriteField(screen, kPercentageColumn, row, kPercentageWidth,
-               cell.percentage == 0 ? std::string(6, ' ') : PercentageText(cell.percentage));
+               cell.percentage == 0 ? std::string(kBlanks.substr(0, 6)) : PercentageText(cell.percentage));
   }
 }
 

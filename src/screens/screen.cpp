@@ -8,12 +8,10 @@ namespace varnatek {
 void Screen::PrintAt(int column, int row, std::string_view text) {
   column = std::clamp(column, 1, kColumns);
   row = std::clamp(row, 1, kRows);
-  auto& cells = cells_[row - 1];
-  for (unsigned char ch : text) {
-    if (column > kColumns) break;
-    cells[column - 1] = Cell{ch, colour_};
-    ++column;
-  }
+  const std::size_t room = static_cast<std::size_t>(kColumns - column + 1);
+  const std::size_t count = std::min(text.size(), room);
+  Cell* cell = &cells_[row - 1][column - 1];
+  for (std::size_t i = 0; i < count; ++i) cell[i] = Cell{static_cast<std::uint8_t>(text[i]), colour_};
 }
 
 void Screen::Clear() {

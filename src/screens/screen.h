@@ -50,6 +50,8 @@ class Screen {
 
   // 1-based, as PrintAt.
   const Cell& At(int column, int row) const { return cells_[row - 1][column - 1]; }
+  // The cells of one row (1-based).
+  const std::array<Cell, kColumns>& Row(int row) const { return cells_[row - 1]; }
   // The characters of one row (1-based), trailing blanks kept: for tests and dumps.
   std::string RowText(int row) const;
   // Characters from column for count cells of a row.

@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,6 +111,21 @@ std::string Param(const char* capability, intptr_t a, intptr_t b = 0) {
   return Unpadded(tparm(capability, a, b));
 }
 
+using PositionCache = std::array<std::array<std::optional<std::string>, Screen::kColumns>, Screen::kRows>;
+
+// A one-number capability (a count or a column), each value's string formed
+// once.
+std::function<std::string(int)> KeptParam(const char* capability) {
+  constexpr int kKept = Screen::kColumns + 1;
+  auto cache = std::make_shared<std::array<std::optional<std::string>, kKept>>();
+  return [capability, cache](int value) {
+    if (value < 0 || value >= kKept) return Param(capability, value);
+    auto& kept = (*cache)[static_cast<std::size_t>(value)];
+    if (!kept) kept = Param(capability, value);
+    return *kept;
+  };
+}
+
 // The PC palette's order of colours differs from the terminal's.
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -118,10 +135,17 @@ TerminalCodes CodesFromTerminfo() {
   const char* cuf = Capability("cuf");
   const char* hpa = Capability("hpa");
   const char* cud = Capability("cud");
-  codes.move_to = [cup](int row, int column) { return Param(cup, row, column); };
-  if (cuf != nullptr) codes.right = [cuf](int count) { return Param(cuf, count); };
-  if (hpa != nullptr) codes.column = [hpa](int column) { return Param(hpa, column); };
-  if (cud != nullptr) codes.down = [cud](int count) { return Param(cud, count); };
+  // The frame output weighs several moves for every run of changed cells, so
+  // each string is formed by tparm once and then kept.
+  codes.move_to = [cup, cache = std::make_shared<PositionCache>()](int row, int column) {
+    if (row < 0 || row >= Screen::kRows || column < 0 || column >= Screen::kColumns) return Param(cup, row, column);
+    auto& kept = (*cache)[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    if (!kept) kept = Param(cup, row, column);
+    return *kept;
+  };
+  if (cuf != nullptr) codes.right = KeptParam(cuf);
+  if (hpa != nullptr) codes.column = KeptParam(hpa);
+  if (cud != nullptr) codes.down = KeptParam(cud);
   codes.carriage_return = Unpadded(Capability("cr"));
   codes.down_one = Unpadded(Capability("cud1"));
   codes.bold = Unpadded(Capability("bold"));
@@ -342,13 +366,18 @@ struct Terminal::Impl {
 
   DosKey WaitForKey() {
     for (;;) {
-      TakeSignals();
+      // Keys already read come first; a signal that came meanwhile keeps the
+      // pipe readable, so the next wait answers it at once.
       if (auto key = decoder.Next()) return *key;
       pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
       const int ready = poll(watched, 2, decoder.Waiting() ? kEscapeDelayMs : -1);
       if (ready < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
         throw ProgramInterrupted{kHangUpStatus};
+      }
+      if (watched[1].revents != 0) {
+        TakeSignals();
+        continue;
       }
       if (ready == 0) {
         decoder.Expire();

@@ -2,7 +2,6 @@
 // division that truncates: a time is never rounded up into the next hundredth.
 #include "times/time_text.h"
 
-#include <cstdio>
 
 namespace varnatek {
 namespace {
@@ -16,24 +15,40 @@ constexpr std::uint32_t kHour = 360000;
 // line up with the one-digit minute form in a right-aligned column.
 constexpr std::size_t kShortTimeLength = 7;
 
-std::string Printed(const char* format, std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, format, static_cast<unsigned>(value));
-  return text;
+// The digits of value, with at least min_digits of them (zeros in front),
+// written at out; returns the end.
+char* PutNumber(char* out, std::uint32_t value, int min_digits) {
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count < min_digits) digits[count++] = '0';
+  while (count > 0) *out++ = digits[--count];
+  return out;
 }
 
-// H:MM:SS.hh, MM:SS.hh, M:SS.hh or SS.hh, as the value's size asks.
+// H:MM:SS.hh, MM:SS.hh, M:SS.hh or SS.hh, as the value's size asks. The
+// digits are laid down by hand: the views form hundreds of these per frame.
 std::string ClockText(std::uint32_t value) {
-  std::string text;
-  if (value >= kHour) text += Printed("%u:", value / kHour);
-  if (value >= kTenMinutes) {
-    text += Printed("%02u:", value % kHour / kMinute);
-  } else if (value >= kMinute) {
-    text += Printed("%u:", value / kMinute);
+  char text[24];
+  char* end = text;
+  if (value >= kHour) {
+    end = PutNumber(end, value / kHour, 1);
+    *end++ = ':';
   }
-  text += Printed("%02u.", value % kMinute / kSecond);
-  text += Printed("%02u", value % kSecond);
-  return text;
+  if (value >= kTenMinutes) {
+    end = PutNumber(end, value % kHour / kMinute, 2);
+    *end++ = ':';
+  } else if (value >= kMinute) {
+    end = PutNumber(end, value / kMinute, 1);
+    *end++ = ':';
+  }
+  end = PutNumber(end, value % kMinute / kSecond, 2);
+  *end++ = '.';
+  end = PutNumber(end, value % kSecond, 2);
+  return std::string(text, end);
 }
 
 std::string PadShort(std::string text) {
