@@ -1,0 +1,231 @@
+// The work the program does between a key and its frame, and the import of a
+// large statistics file, each beside a floor or a plain peer measured in the
+// same run: the figures that count are the ratios between neighbours.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "busy_book.h"
+#include "exchange/ordering.h"
+#include "exchange/stats_import.h"
+#include "screens/multiplayer_view.h"
+#include "screens/player_view.h"
+#include "screens/screen.h"
+#include "times/ratings.h"
+#include "times/time_text.h"
+
+namespace varnatek::bench {
+namespace {
+
+constexpr std::size_t kStatisticsBytes = 10u << 20;
+
+// Times of every magnitude the time text knows, from no time to hours.
+std::vector<std::uint32_t> SampleTimes() {
+  std::vector<std::uint32_t> times;
+  std::uint32_t t = 7;
+  for (int i = 0; i < 1024; ++i) {
+    times.push_back(i % 17 == 0 ? 0 : t % (i % 3 == 0 ? 100000000u : 700000u));
+    t = t * 2654435761u + 97;
+  }
+  return times;
+}
+
+// ---------------------------------------------------------------------------
+// Time texts and result cells, beside the C++ library's own number text.
+
+void BM_FormatTime(benchmark::State& state) {
+  const auto times = SampleTimes();
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(FormatTime(times[i++ & 1023]));
+}
+BENCHMARK(BM_FormatTime);
+
+void BM_FormatResultCell(benchmark::State& state) {
+  const auto times = SampleTimes();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::size_t k = i++ & 1023;
+    benchmark::DoNotOptimize(
+        FormatResultCell(times[k], times[(k + 1) & 1023] | 1, static_cast<std::uint8_t>(k % 93), k & 1));
+  }
+}
+BENCHMARK(BM_FormatResultCell);
+
+void BM_NumberTextFloor(benchmark::State& state) {
+  const auto times = SampleTimes();
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(std::to_string(times[i++ & 1023]));
+}
+BENCHMARK(BM_NumberTextFloor);
+
+// ---------------------------------------------------------------------------
+// The views, drawn over the last drawing as the command loop does, beside
+// writing every one of the 4000 cells once.
+
+void BM_DrawPlayerView(benchmark::State& state) {
+  const Book book = MakeBusyBook();
+  Screen screen;
+  for (auto _ : state) {
+    DrawPlayerView(screen, book);
+    benchmark::DoNotOptimize(screen);
+  }
+}
+BENCHMARK(BM_DrawPlayerView);
+
+void BM_DrawMultiplayerView(benchmark::State& state) {
+  Book book = MakeBusyBook();
+  book.CurrentLevel = static_cast<std::uint8_t>(state.range(0));
+  Session session;
+  Screen screen;
+  for (auto _ : state) {
+    DrawMultiplayerView(screen, book, session);
+    benchmark::DoNotOptimize(screen);
+  }
+}
+BENCHMARK(BM_DrawMultiplayerView)->Arg(0)->Arg(kInternalTotalSlot);
+
+void BM_FillScreenFloor(benchmark::State& state) {
+  const std::string row(Screen::kColumns, 'x');
+  Screen screen;
+  for (auto _ : state) {
+    for (int r = 1; r <= Screen::kRows; ++r) {
+      screen.SetColour(static_cast<std::uint8_t>(r & 15));
+      screen.PrintAt(1, r, row);
+    }
+    benchmark::DoNotOptimize(screen);
+  }
+}
+BENCHMARK(BM_FillScreenFloor);
+
+// ---------------------------------------------------------------------------
+// Ranking and ordering, beside the standard stable sort doing the same job.
+
+void BM_BuildRankingOrder(benchmark::State& state) {
+  const Book book = MakeBusyBook();
+  Session session;
+  for (auto _ : state) {
+    BuildRankingOrder(book, session);
+    benchmark::DoNotOptimize(session.RankingOrder);
+  }
+}
+BENCHMARK(BM_BuildRankingOrder);
+
+void BM_RankingSortPeer(benchmark::State& state) {
+  const Book book = MakeBusyBook();
+  std::array<std::uint8_t, kPlayerCount> order;
+  for (auto _ : state) {
+    std::iota(order.begin(), order.end(), std::uint8_t{0});
+    std::stable_sort(order.begin(), order.end(), [&book](std::uint8_t a, std::uint8_t b) {
+      return book.TimeTable[a][0] < book.TimeTable[b][0];
+    });
+    benchmark::DoNotOptimize(order);
+  }
+}
+BENCHMARK(BM_RankingSortPeer);
+
+// The busy book is ordered by name; its totals are in no order, so every
+// ordering has rows to move. Both sides copy the book first.
+void BM_OrderPlayers(benchmark::State& state) {
+  const Book busy = MakeBusyBook();
+  for (auto _ : state) {
+    Book book = busy;
+    OrderPlayers(book);
+    benchmark::DoNotOptimize(book);
+  }
+}
+BENCHMARK(BM_OrderPlayers);
+
+void BM_OrderPlayersSortPeer(benchmark::State& state) {
+  const Book busy = MakeBusyBook();
+  for (auto _ : state) {
+    Book book = busy;
+    std::array<std::uint32_t, kPlayerCount> totals;
+    std::array<int, kPlayerCount> order;
+    for (int p = 0; p < kPlayerCount; ++p) totals[p] = OrderingTotal(book.TimeTable[p]);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin() + kPinnedRowCount, order.end(),
+                     [&totals](int a, int b) { return totals[a] < totals[b]; });
+    for (int p = kPinnedRowCount; p < kPlayerCount; ++p) {
+      book.TimeTable[p] = busy.TimeTable[order[p]];
+      book.PlayerNames[p] = busy.PlayerNames[order[p]];
+    }
+    benchmark::DoNotOptimize(book);
+  }
+}
+BENCHMARK(BM_OrderPlayersSortPeer);
+
+// ---------------------------------------------------------------------------
+// The import of a 10 MB statistics file, beside reading the same file in
+// 80-byte lines with fgets and doing nothing with them.
+
+// A game directory in the temporary directory: stats.txt, and book/ below it
+// for the program. Removed at exit.
+class GameDirectory {
+ public:
+  GameDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "varnatek-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    root_ = pattern;
+    std::filesystem::create_directory(book_dir());
+    WriteStatisticsFile(statistics_file(), kStatisticsBytes);
+  }
+  ~GameDirectory() {
+    std::error_code error;
+    std::filesystem::remove_all(root_, error);
+  }
+  std::filesystem::path book_dir() const { return root_ / "book"; }
+  std::filesystem::path statistics_file() const { return root_ / kStatisticsFileName; }
+
+ private:
+  std::filesystem::path root_;
+};
+
+const GameDirectory& Game() {
+  static const GameDirectory game;
+  return game;
+}
+
+void BM_ImportStatistics(benchmark::State& state) {
+  const Book busy = MakeBusyBook();
+  const auto dir = Game().book_dir();
+  for (auto _ : state) {
+    Book book = busy;
+    if (!ImportStatistics(book, dir)) state.SkipWithError("the statistics file cannot be read");
+    benchmark::DoNotOptimize(book);
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(Game().statistics_file())));
+}
+BENCHMARK(BM_ImportStatistics)->Unit(benchmark::kMillisecond);
+
+void BM_LineLoopFloor(benchmark::State& state) {
+  const std::string file = Game().statistics_file().string();
+  for (auto _ : state) {
+    std::FILE* in = std::fopen(file.c_str(), "r");
+    if (in == nullptr) {
+      state.SkipWithError("the statistics file cannot be read");
+      break;
+    }
+    char line[80];
+    std::size_t lines = 0;
+    while (std::fgets(line, sizeof line, in) != nullptr) ++lines;
+    std::fclose(in);
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
+}
+BENCHMARK(BM_LineLoopFloor)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace varnatek::bench
+
+BENCHMARK_MAIN();

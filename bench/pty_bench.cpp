@@ -1,0 +1,356 @@
+// The terminal measurement: the real varnatek binary on a pty of 80x50 with a
+// busy book, beside the floor and the naive repaint of the same frames, a
+// program that only echoes keys, and a minimal ncursesw program. Prints one
+// tab-separated row per figure (measure, varnatek, peer, peer is, ratio,
+// target, result) for bench/run.sh; the absolute times go to stderr.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/command_loop.h"
+#include "book/book.h"
+#include "book/store_file.h"
+#include "busy_book.h"
+#include "files/file_io.h"
+#include "frame_cost.h"
+#include "pty_session.h"
+#include "screens/console.h"
+
+namespace varnatek::bench {
+namespace {
+
+using std::chrono::milliseconds;
+
+// No byte for this long ends the output for a key. The program writes a
+// frame with one write(); the pty may hand it over in pieces, but never with
+// a pause anywhere near this.
+constexpr milliseconds kQuiet(100);
+
+// A key as the terminal sends it and as the program reads it.
+struct Key {
+  std::string_view name;
+  std::string_view bytes;
+  std::vector<std::uint8_t> dos;
+  std::optional<double> target;  // the most bytes allowed, as a multiple of the floor
+};
+
+const std::vector<Key>& MeasuredKeys() {
+  static const std::vector<Key> keys = {
+      {"cursor move (Down)", "\x1b[B", {kExtended, kScanDown}, 1.2},
+      {"PgDn", "\x1b[6~", {kExtended, kScanPgDn}, 1.2},
+      {"rating mode (d)", "d", {'d'}, std::nullopt},
+      {"next player (+)", "+", {'+'}, 1.2},
+  };
+  return keys;
+}
+
+// ---------------------------------------------------------------------------
+// Output rows
+
+std::string Fixed(double value, int decimals = 2) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// Set when a figure could not be taken: a program gave no output, or ended
+// badly. The rows still come, and the exit status says so.
+bool measurement_failed = false;
+
+void Fail(const std::string& why) {
+  std::fprintf(stderr, "measurement failed: %s\n", why.c_str());
+  measurement_failed = true;
+}
+
+void Row(const std::string& measure, const std::string& varnatek, const std::string& peer,
+         const std::string& peer_is, std::optional<double> ratio, std::optional<double> target) {
+  if (ratio && !std::isfinite(*ratio)) ratio.reset();
+  const std::string ratio_text = ratio ? Fixed(*ratio) : "-";
+  const std::string target_text = target ? "<= " + Fixed(*target, 1) : "-";
+  const std::string result = !ratio ? (target ? "NOT MEASURED" : "-")
+                             : !target ? "-"
+                             : *ratio <= *target ? "held"
+                                                 : "MISSED";
+  std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\n", measure.c_str(), varnatek.c_str(), peer.c_str(), peer_is.c_str(),
+              ratio_text.c_str(), target_text.c_str(), result.c_str());
+  std::fflush(stdout);
+}
+
+// ---------------------------------------------------------------------------
+// The book directory
+
+class BookDirectory {
+ public:
+  BookDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "varnatek-pty-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    root_ = pattern;
+    std::filesystem::create_directory(path());
+  }
+  ~BookDirectory() {
+    std::error_code error;
+    std::filesystem::remove_all(root_, error);
+  }
+  std::filesystem::path path() const { return root_ / "book"; }
+
+  // The busy book, as it stood before any run changed it at its exit.
+  void Reset() const {
+    const auto bytes = EncodeStoreFile(MakeBusyBook());
+    if (ReplaceFile(path() / kStoreFileName, bytes)) std::abort();
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+// ---------------------------------------------------------------------------
+// The frames the program presents, drawn in-process by the same command loop
+
+class RecordingConsole : public Console {
+ public:
+  explicit RecordingConsole(std::deque<std::uint8_t> codes) : codes_(std::move(codes)) {}
+  Screen& screen() override { return screen_; }
+  std::uint8_t ReadKey() override {
+    if (scan_pending_) {
+      scan_pending_ = false;
+      return Pop();
+    }
+    frames_.push_back(screen_);
+    const std::uint8_t code = Pop();
+    scan_pending_ = code == kExtended;
+    return code;
+  }
+  const std::vector<Screen>& frames() const { return frames_; }
+
+ private:
+  std::uint8_t Pop() {
+    if (codes_.empty()) return kEsc;
+    const std::uint8_t code = codes_.front();
+    codes_.pop_front();
+    return code;
+  }
+
+  Screen screen_;
+  std::deque<std::uint8_t> codes_;
+  std::vector<Screen> frames_;
+  bool scan_pending_ = false;
+};
+
+// The first frame, then the frame after each key.
+std::vector<Screen> PresentedFrames(const BookDirectory& dir) {
+  std::deque<std::uint8_t> codes;
+  for (const Key& key : MeasuredKeys()) codes.insert(codes.end(), key.dos.begin(), key.dos.end());
+  RecordingConsole console(codes);
+  console.screen().SetCursorHidden(1);
+  Book book = DecodeStoreFile(EncodeStoreFile(MakeBusyBook()));
+  Session session;
+  RunCommandLoop(book, session, console, dir.path());
+  return console.frames();
+}
+
+// ---------------------------------------------------------------------------
+// Bytes per key
+
+struct Programs {
+  std::string varnatek, echo, minimal;
+};
+
+void MeasureBytes(const Programs& programs, const BookDirectory& dir, const std::string& term) {
+  const auto codes = LoadTermStrings(term);
+  if (!codes) {
+    std::fprintf(stderr, "%s: not in terminfo, skipped\n", term.c_str());
+    return;
+  }
+  const std::vector<Screen> frames = PresentedFrames(dir);
+
+  dir.Reset();
+  PtySession session({programs.varnatek}, dir.path(), term);
+  const Output first = session.ReadUntilQuiet(kQuiet);
+  std::vector<std::string> outputs;
+  for (const Key& key : MeasuredKeys()) {
+    session.Write(key.bytes);
+    outputs.push_back(session.ReadUntilQuiet(kQuiet).bytes);
+  }
+  const auto exit = session.Finish("\x1b");
+  if (exit.status != 0) Fail(term + ": varnatek ended with status " + std::to_string(exit.status));
+  if (first.bytes.empty()) Fail(term + ": varnatek drew nothing");
+
+  PaintState floor_state, naive_state;
+  const std::size_t first_floor = FirstFrameFloorBytes(*codes, frames[0], floor_state);
+  const std::size_t first_naive = RepaintBytes(*codes, frames[0], naive_state);
+  // What the program sends before it first clears the screen sets the
+  // terminal up (alternate screen, keypad mode, cursor): counted with the
+  // first frame, and told apart in case it grows large.
+  const std::size_t setup = std::min(first.bytes.find(codes->clear), first.bytes.size());
+  const std::string label = " (" + term + ")";
+  Row("Bytes, first frame" + label, std::to_string(first.bytes.size()), std::to_string(first_floor),
+      "floor: a clear, then the cells that differ; naive repaint " + std::to_string(first_naive) +
+          "; set-up strings " + std::to_string(setup) + " of the program's",
+      double(first.bytes.size()) / first_floor, 1.1);
+  for (std::size_t k = 0; k < MeasuredKeys().size(); ++k) {
+    const Key& key = MeasuredKeys()[k];
+    const std::size_t floor = FloorBytes(*codes, frames[k], frames[k + 1], floor_state);
+    const std::size_t naive = RepaintBytes(*codes, frames[k + 1], naive_state);
+    const std::size_t sent = outputs[k].size();
+    if (sent == 0) Fail(term + ": no output for " + std::string(key.name));
+    Row("Bytes, " + std::string(key.name) + label, std::to_string(sent), std::to_string(floor),
+        "floor: the cells that differ; naive repaint " + std::to_string(naive), floor == 0 ? 0.0 : double(sent) / floor, key.target);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Key-to-frame latency
+
+struct Percentiles {
+  double p50 = 0, p99 = 0;  // microseconds
+};
+
+Percentiles Percentile(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const auto at = [&values](double q) { return values[static_cast<std::size_t>(q * (values.size() - 1))]; };
+  return {at(0.50), at(0.99)};
+}
+
+// The time from writing a key to the last byte of the answer to it (not the
+// end of the quiet period after it); nullopt when nothing came.
+std::optional<double> KeyToAnswer(PtySession& session, std::string_view key, milliseconds quiet) {
+  const auto written = Clock::now();
+  session.Write(key);
+  const Output out = session.ReadUntilQuiet(quiet);
+  if (out.bytes.empty()) return std::nullopt;
+  return std::chrono::duration<double, std::micro>(out.last_byte - written).count();
+}
+
+double ProcessorMicros(const rusage& usage) {
+  const auto micros = [](const timeval& t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+  return micros(usage.ru_utime) + micros(usage.ru_stime);
+}
+
+// Down and Up by turns, each key to the program and then the same key to the
+// echo program, so that both meet the same moments of a busy machine.
+void MeasureLatency(const Programs& programs, const BookDirectory& dir, int keys, milliseconds quiet) {
+  const std::string term = "xterm-256color";
+  dir.Reset();
+  PtySession program({programs.varnatek}, dir.path(), term);
+  program.ReadUntilQuiet(kQuiet);
+  PtySession echo({programs.echo}, dir.path(), term);
+  echo.ReadUntilQuiet(kQuiet);  // its "ready" once the tty is raw
+
+  std::vector<double> program_micros, echo_micros;
+  for (int i = 0; i < keys; ++i) {
+    const std::string_view key = i % 2 == 0 ? "\x1b[B" : "\x1b[A";
+    if (const auto t = KeyToAnswer(program, key, quiet)) program_micros.push_back(*t);
+    if (const auto t = KeyToAnswer(echo, key, quiet)) echo_micros.push_back(*t);
+  }
+  const auto program_exit = program.Finish("\x1b");
+  const auto echo_exit = echo.Finish("q");
+  const auto answered = std::min(program_micros.size(), echo_micros.size());
+  if (answered < static_cast<std::size_t>(keys)) Fail("keys without an answer");
+  if (answered == 0) return;
+
+  const Percentiles varnatek = Percentile(program_micros);
+  const Percentiles peer = Percentile(echo_micros);
+  std::fprintf(stderr,
+               "latency over %d keys: varnatek p50 %.0f us, p99 %.0f us; echo p50 %.0f us, p99 %.0f us\n"
+               "processor time per key, start-up included: varnatek %.0f us, echo %.0f us\n",
+               keys, varnatek.p50, varnatek.p99, peer.p50, peer.p99, ProcessorMicros(program_exit.usage) / keys,
+               ProcessorMicros(echo_exit.usage) / keys);
+  const std::string over = " (" + std::to_string(keys) + " cursor keys)";
+  Row("Key to frame, p50" + over, "-", "-", "a program that echoes each key", varnatek.p50 / peer.p50, 1.5);
+  Row("Key to frame, p99" + over, "-", "-", "a program that echoes each key", varnatek.p99 / peer.p99, 1.5);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and memory
+
+struct StartFigures {
+  double start_ms = 0;  // the median, to the last byte of the first frame
+  long max_rss_kb = 0;  // the median
+};
+
+StartFigures MeasureStarts(const std::string& binary, const BookDirectory& dir, int runs) {
+  std::vector<double> starts;
+  std::vector<long> rss;
+  for (int i = 0; i < runs; ++i) {
+    dir.Reset();
+    PtySession session({binary}, dir.path(), "xterm-256color");
+    const Output first = session.ReadUntilQuiet(kQuiet);
+    const auto exit = session.Finish("\x1b");
+    if (first.bytes.empty() || exit.status != 0) {
+      Fail(binary + " did not start and end cleanly (status " + std::to_string(exit.status) + ")");
+      continue;
+    }
+    starts.push_back(std::chrono::duration<double, std::milli>(first.last_byte - session.started()).count());
+    rss.push_back(exit.usage.ru_maxrss);
+  }
+  if (starts.empty()) return {};
+  std::sort(starts.begin(), starts.end());
+  std::sort(rss.begin(), rss.end());
+  return {starts[starts.size() / 2], rss[rss.size() / 2]};
+}
+
+void MeasureStartUp(const Programs& programs, const BookDirectory& dir, int runs) {
+  const StartFigures varnatek = MeasureStarts(programs.varnatek, dir, runs);
+  const StartFigures minimal = MeasureStarts(programs.minimal, dir, runs);
+  std::fprintf(stderr, "start-up (median of %d): varnatek %.1f ms, %ld KB; minimal ncursesw %.1f ms, %ld KB\n", runs,
+               varnatek.start_ms, varnatek.max_rss_kb, minimal.start_ms, minimal.max_rss_kb);
+  const std::string peer = "a minimal ncursesw program";
+  Row("Start-up to the first frame", "-", "-", peer, varnatek.start_ms / minimal.start_ms, 1.5);
+  Row("Peak RSS, KB", std::to_string(varnatek.max_rss_kb), std::to_string(minimal.max_rss_kb), peer,
+      double(varnatek.max_rss_kb) / double(minimal.max_rss_kb), 1.5);
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: varnatek_pty_bench VARNATEK ECHO MINIMAL [--keys N] [--starts N] [--quiet-ms N]\n"
+               "  VARNATEK  the program; ECHO, MINIMAL  the peers built beside this tool\n");
+  return 2;
+}
+
+}  // namespace
+}  // namespace varnatek::bench
+
+int main(int argc, char** argv) {
+  using namespace varnatek::bench;
+  if (argc < 4) return Usage();
+  const auto absolute = [](const char* p) { return std::filesystem::absolute(p).string(); };
+  Programs programs{absolute(argv[1]), absolute(argv[2]), absolute(argv[3])};
+  int keys = 1000, starts = 15;
+  int quiet_ms = 25;
+  for (int i = 4; i + 1 < argc; i += 2) {
+    const std::string_view option = argv[i];
+    const int value = std::atoi(argv[i + 1]);
+    if (value <= 0) return Usage();
+    if (option == "--keys") {
+      keys = value;
+    } else if (option == "--starts") {
+      starts = value;
+    } else if (option == "--quiet-ms") {
+      quiet_ms = value;
+    } else {
+      return Usage();
+    }
+  }
+  for (const auto& p : {programs.varnatek, programs.echo, programs.minimal}) {
+    if (access(p.c_str(), X_OK) != 0) {
+      std::fprintf(stderr, "cannot run %s\n", p.c_str());
+      return 2;
+    }
+  }
+  const BookDirectory dir;
+  for (const std::string term : {"xterm-256color", "tmux-256color"}) MeasureBytes(programs, dir, term);
+  MeasureLatency(programs, dir, keys, std::chrono::milliseconds(quiet_ms));
+  MeasureStartUp(programs, dir, starts);
+  return measurement_failed ? 1 : 0;
+}
