@@ -2,7 +2,9 @@
 // shortest cursor moves and colour changes that reach and write them.
 #include "screens/frame_output.h"
 
+#include <cstring>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -10,6 +12,9 @@
 
 namespace varnatek {
 namespace {
+
+// Rows of cells are compared as bytes.
+static_assert(std::has_unique_object_representations_v<Cell>);
 
 bool LooksAlike(const Cell& shown, const Cell& wanted) {
   if (shown.colour == ShownFrame::kUnknown) return false;
@@ -109,7 +114,7 @@ std::string EmitFrameDiff(const TerminalCodes& codes, ShownFrame& shown, const S
   for (int row = 0; row < Screen::kRows; ++row) {
     // Most rows of a frame are as the terminal shows them: a known cell is
     // never kUnknown in the frame, so a row equal cell for cell is alike.
-    if (shown.cells[row] == frame.Row(row + 1)) continue;
+    if (std::memcmp(shown.cells[row].data(), frame.Row(row + 1).data(), sizeof shown.cells[row]) == 0) continue;
     for (int column = 0; column < Screen::kColumns; ++column) {
       const Cell& wanted = frame.At(column + 1, row + 1);
       Cell& cell = shown.cells[row][column];

@@ -2,7 +2,6 @@
 #include "screens/multiplayer_view.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -66,11 +65,8 @@ std::string LevelHeading(std::uint8_t level) {
   return std::to_string(level - (kFirstOlpSlot - 1)) + " OLP";
 }
 
-std::string RankText(int rank) {
-  char text[12];
-  std::snprintf(text, sizeof text, "%2d", rank);
-  return text;
-}
+// "%2d": ranks run from 1 to 98.
+std::string RankText(int rank) { return rank < 10 ? " " + std::to_string(rank) : std::to_string(rank); }
 
 // A text that ends in end_column begins in end_column + 1 - length.
 void PrintRightAligned(Screen& screen, int end_column, int row, std::string_view text) {

@@ -64,33 +64,37 @@ constexpr std::array<TotalRow, 3> kTotalRows = {{
     {"Total", 0, kLevelCount, kGrandTotalLevel},
 }};
 
-// Blanks the field and writes text from its first column.
 // Blanks for clearing a field; no field is wider than the screen.
 constexpr std::string_view kBlanks =
     "                                                                                ";
 
+// Writes text from the field's first column and blanks the rest of it.
 void WriteField(Screen& screen, int column, int row, int width, std::string_view text) {
-  screen.PrintAt(column, row, kBlanks.substr(0, width));
-  screen.PrintAt(column, row, text.substr(0, width));
+  text = text.substr(0, width);
+  screen.PrintAt(column, row, text);
+  const int length = static_cast<int>(text.size());
+  if (length < width && column + length <= Screen::kColumns)
+    screen.PrintAt(column + length, row, kBlanks.substr(0, width - length));
 }
 
-// Blanks the field ending in end_column and writes text right-aligned in it.
-// Only leading blanks can be longer than a field, and they are dropped.
+// Writes text right-aligned in the field ending in end_column, blanks in
+// front. Only leading blanks can be longer than a field, and they are dropped.
 void WriteRightAligned(Screen& screen, int end_column, int row, int width, std::string_view text) {
   if (text.size() > static_cast<std::size_t>(width)) text.remove_prefix(text.size() - width);
-  screen.PrintAt(end_column + 1 - width, row, kBlanks.substr(0, width));
-  screen.PrintAt(end_column + 1 - static_cast<int>(text.size()), row, text);
+  const int length = static_cast<int>(text.size());
+  if (length < width) screen.PrintAt(end_column + 1 - width, row, kBlanks.substr(0, width - length));
+  screen.PrintAt(end_column + 1 - length, row, text);
 }
 
 // A difference of an hour or more can be longer than its field; it loses its
 // smallest fields (the hundredths, then the seconds), truncated like every
 // time, until one column of its field is left blank.
-std::string FitDifference(std::string difference, int field_width) {
+std::string_view FitDifference(std::string_view difference, int field_width) {
   const std::size_t width = field_width - 1;
   while (difference.size() > width) {
     const std::size_t last_field = difference.find_last_of(".:");
-    if (last_field == std::string::npos) return difference.substr(0, width);
-    difference.erase(last_field);
+    if (last_field == std::string_view::npos) return difference.substr(0, width);
+    difference = difference.substr(0, last_field);
   }
   return difference;
 }

@@ -2,7 +2,6 @@
 // division that truncates: a time is never rounded up into the next hundredth.
 #include "times/time_text.h"
 
-
 namespace varnatek {
 namespace {
 
@@ -15,59 +14,71 @@ constexpr std::uint32_t kHour = 360000;
 // line up with the one-digit minute form in a right-aligned column.
 constexpr std::size_t kShortTimeLength = 7;
 
-// The digits of value, with at least min_digits of them (zeros in front),
-// written at out; returns the end.
-char* PutNumber(char* out, std::uint32_t value, int min_digits) {
+// The digits of value, written at out; returns the end.
+char* PutNumber(char* out, std::uint32_t value) {
   char digits[10];
   int count = 0;
   do {
     digits[count++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  while (count < min_digits) digits[count++] = '0';
   while (count > 0) *out++ = digits[--count];
   return out;
 }
 
-// H:MM:SS.hh, MM:SS.hh, M:SS.hh or SS.hh, as the value's size asks. The
-// digits are laid down by hand: the views form hundreds of these per frame.
-std::string ClockText(std::uint32_t value) {
-  char text[24];
-  char* end = text;
-  if (value >= kHour) {
-    end = PutNumber(end, value / kHour, 1);
-    *end++ = ':';
-  }
-  if (value >= kTenMinutes) {
-    end = PutNumber(end, value % kHour / kMinute, 2);
-    *end++ = ':';
-  } else if (value >= kMinute) {
-    end = PutNumber(end, value / kMinute, 1);
-    *end++ = ':';
-  }
-  end = PutNumber(end, value % kMinute / kSecond, 2);
-  *end++ = '.';
-  end = PutNumber(end, value % kSecond, 2);
-  return std::string(text, end);
+// Two digits of a value below 100.
+char* PutTwoDigits(char* out, std::uint32_t value) {
+  out[0] = static_cast<char>('0' + value / 10);
+  out[1] = static_cast<char>('0' + value % 10);
+  return out + 2;
 }
 
-std::string PadShort(std::string text) {
-  if (text.size() < kShortTimeLength) text.insert(0, "  ");
-  return text;
+// H:MM:SS.hh, MM:SS.hh, M:SS.hh or SS.hh, as the value's size asks, written
+// at out; returns the end. The digits are laid down by hand: the views form
+// hundreds of these per frame.
+char* PutClock(char* out, std::uint32_t value) {
+  if (value >= kHour) {
+    out = PutNumber(out, value / kHour);
+    *out++ = ':';
+  }
+  if (value >= kTenMinutes) {
+    out = PutTwoDigits(out, value % kHour / kMinute);
+    *out++ = ':';
+  } else if (value >= kMinute) {
+    *out++ = static_cast<char>('0' + value / kMinute);
+    *out++ = ':';
+  }
+  out = PutTwoDigits(out, value % kMinute / kSecond);
+  *out++ = '.';
+  return PutTwoDigits(out, value % kSecond);
+}
+
+// The text from begin to end, which has room for two blanks in front of it.
+std::string PadShort(char* begin, const char* end) {
+  if (static_cast<std::size_t>(end - begin) < kShortTimeLength) {
+    begin -= 2;
+    begin[0] = begin[1] = ' ';
+  }
+  return std::string(begin, static_cast<std::size_t>(end - begin));
 }
 
 }  // namespace
 
 std::string FormatTime(std::uint32_t time) {
   if (time == 0) return "     DNF  ";
-  return PadShort(ClockText(time));
+  char text[24];
+  char* begin = text + 2;
+  return PadShort(begin, PutClock(begin, time));
 }
 
 std::string FormatDifference(std::uint32_t time, std::uint32_t reference) {
   if (time == 0 || reference == 0) return "   --   ";
   const bool faster = reference > time;
   const std::uint32_t magnitude = faster ? reference - time : time - reference;
-  return PadShort((faster ? "-" : "+") + ClockText(magnitude));
+  char text[24];
+  char* begin = text + 2;
+  *begin = faster ? '-' : '+';
+  return PadShort(begin, PutClock(begin + 1, magnitude));
 }
 
 }  // namespace varnatek
