@@ -10,8 +10,11 @@ void Screen::PrintAt(int column, int row, std::string_view text) {
   row = std::clamp(row, 1, kRows);
   const std::size_t room = static_cast<std::size_t>(kColumns - column + 1);
   const std::size_t count = std::min(text.size(), room);
+  // The colour in a local: the cells' bytes could otherwise alias it, and it
+  // would be read again for every cell.
+  const std::uint8_t colour = colour_;
   Cell* cell = &cells_[row - 1][column - 1];
-  for (std::size_t i = 0; i < count; ++i) cell[i] = Cell{static_cast<std::uint8_t>(text[i]), colour_};
+  for (std::size_t i = 0; i < count; ++i) cell[i] = Cell{static_cast<std::uint8_t>(text[i]), colour};
 }
 
 void Screen::Clear() {
