@@ -2,8 +2,6 @@
 // large statistics file, each beside a floor or a plain peer measured in the
 // same run: the figures that count are the ratios between neighbours.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -15,6 +13,7 @@
 
 #include "book/book.h"
 #include "busy_book.h"
+#include "scratch_directory.h"
 #include "exchange/ordering.h"
 #include "exchange/stats_import.h"
 #include "screens/multiplayer_view.h"
@@ -171,22 +170,12 @@ BENCHMARK(BM_OrderPlayersSortPeer);
 // for the program. Removed at exit.
 class GameDirectory {
  public:
-  GameDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnatek-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    root_ = pattern;
-    std::filesystem::create_directory(book_dir());
-    WriteStatisticsFile(statistics_file(), kStatisticsBytes);
-  }
-  ~GameDirectory() {
-    std::error_code error;
-    std::filesystem::remove_all(root_, error);
-  }
-  std::filesystem::path book_dir() const { return root_ / "book"; }
-  std::filesystem::path statistics_file() const { return root_ / kStatisticsFileName; }
+  GameDirectory() { WriteStatisticsFile(statistics_file(), kStatisticsBytes); }
+  std::filesystem::path book_dir() const { return scratch_.book_dir(); }
+  std::filesystem::path statistics_file() const { return scratch_.root() / kStatisticsFileName; }
 
  private:
-  std::filesystem::path root_;
+  ScratchDirectory scratch_{"varnatek-bench"};
 };
 
 const GameDirectory& Game() {

@@ -25,6 +25,7 @@
 #include "files/file_io.h"
 #include "frame_cost.h"
 #include "pty_session.h"
+#include "scratch_directory.h"
 #include "screens/console.h"
 
 namespace varnatek::bench {
@@ -92,17 +93,7 @@ void Row(const std::string& measure, const std::string& varnatek, const std::str
 
 class BookDirectory {
  public:
-  BookDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnatek-pty-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    root_ = pattern;
-    std::filesystem::create_directory(path());
-  }
-  ~BookDirectory() {
-    std::error_code error;
-    std::filesystem::remove_all(root_, error);
-  }
-  std::filesystem::path path() const { return root_ / "book"; }
+  std::filesystem::path path() const { return scratch_.book_dir(); }
 
   // The busy book, as it stood before any run changed it at its exit.
   void Reset() const {
@@ -111,7 +102,7 @@ class BookDirectory {
   }
 
  private:
-  std::filesystem::path root_;
+  ScratchDirectory scratch_{"varnatek-pty"};
 };
 
 // ---------------------------------------------------------------------------
