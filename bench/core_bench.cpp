@@ -2,6 +2,7 @@
 // large statistics file, each beside a floor or a plain peer measured in the
 // same run: the figures that count are the ratios between neighbours.
 #include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -11,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "../fuzz/harness/fuzz_support.h"
 #include "book/book.h"
 #include "busy_book.h"
-#include "scratch_directory.h"
 #include "exchange/ordering.h"
 #include "exchange/stats_import.h"
 #include "screens/multiplayer_view.h"
@@ -170,12 +171,15 @@ BENCHMARK(BM_OrderPlayersSortPeer);
 // for the program. Removed at exit.
 class GameDirectory {
  public:
-  GameDirectory() { WriteStatisticsFile(statistics_file(), kStatisticsBytes); }
-  std::filesystem::path book_dir() const { return scratch_.book_dir(); }
-  std::filesystem::path statistics_file() const { return scratch_.root() / kStatisticsFileName; }
+  GameDirectory() {
+    std::filesystem::create_directory(book_dir());
+    WriteStatisticsFile(statistics_file(), kStatisticsBytes);
+  }
+  std::filesystem::path book_dir() const { return scratch_.path() / "book"; }
+  std::filesystem::path statistics_file() const { return scratch_.path() / kStatisticsFileName; }
 
  private:
-  ScratchDirectory scratch_{"varnatek-bench"};
+  fuzz::ScratchDirectory scratch_;
 };
 
 const GameDirectory& Game() {

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../fuzz/harness/fuzz_support.h"
 #include "app/command_loop.h"
 #include "book/book.h"
 #include "book/store_file.h"
@@ -25,7 +26,6 @@
 #include "files/file_io.h"
 #include "frame_cost.h"
 #include "pty_session.h"
-#include "scratch_directory.h"
 #include "screens/console.h"
 
 namespace varnatek::bench {
@@ -93,7 +93,8 @@ void Row(const std::string& measure, const std::string& varnatek, const std::str
 
 class BookDirectory {
  public:
-  std::filesystem::path path() const { return scratch_.book_dir(); }
+  BookDirectory() { std::filesystem::create_directory(path()); }
+  std::filesystem::path path() const { return scratch_.path() / "book"; }
 
   // The busy book, as it stood before any run changed it at its exit.
   void Reset() const {
@@ -102,7 +103,7 @@ class BookDirectory {
   }
 
  private:
-  ScratchDirectory scratch_{"varnatek-pty"};
+  fuzz::ScratchDirectory scratch_;
 };
 
 // ---------------------------------------------------------------------------

@@ -36,6 +36,17 @@ std::vector<std::string> Names(const Book& book) {
   return names;
 }
 
+// The rows of a book as a stable sort by ordering total puts them, rows 0 to
+// 9 left where they are: what the ordering must give when no total is 0.
+std::vector<int> StablyOrderedRows(const Book& book) {
+  std::vector<int> rows(kPlayerCount);
+  std::iota(rows.begin(), rows.end(), 0);
+  std::stable_sort(rows.begin() + 10, rows.end(), [&](int a, int b) {
+    return OrderingTotal(book.TimeTable[a]) < OrderingTotal(book.TimeTable[b]);
+  });
+  return rows;
+}
+
 TEST(OrderingTotal, CountsTenMinutesForEachMissingLevel) {
   TimeRow row{};
   EXPECT_EQ(OrderingTotal(row), 3240000u);
@@ -91,11 +102,7 @@ TEST(OrderPlayers, SortsRowsTenToNinetyNineStablyAndPinsTheRest) {
   const Book before = book;
   OrderPlayers(book);
 
-  std::vector<int> expected(kPlayerCount);
-  std::iota(expected.begin(), expected.end(), 0);
-  std::stable_sort(expected.begin() + 10, expected.end(), [&](int a, int b) {
-    return OrderingTotal(before.TimeTable[a]) < OrderingTotal(before.TimeTable[b]);
-  });
+  const std::vector<int> expected = StablyOrderedRows(before);
   for (int p = 0; p < kPlayerCount; ++p) {
     EXPECT_EQ(Names(book)[p], std::to_string(expected[p])) << p;
     EXPECT_EQ(book.TimeTable[p], before.TimeTable[expected[p]]) << p;
@@ -146,11 +153,7 @@ TEST(OrderPlayers, EqualsAStableSortOnRandomBooks) {
         book.TimeTable[p][slot] = random() % 4 == 0 ? 0 : 6000 + random() % (round % 2 ? 3 : 100000);
     const Book before = book;
     OrderPlayers(book);
-    std::vector<int> expected(kPlayerCount);
-    std::iota(expected.begin(), expected.end(), 0);
-    std::stable_sort(expected.begin() + 10, expected.end(), [&](int a, int b) {
-      return OrderingTotal(before.TimeTable[a]) < OrderingTotal(before.TimeTable[b]);
-    });
+    const std::vector<int> expected = StablyOrderedRows(before);
     for (int p = 0; p < kPlayerCount; ++p) ASSERT_EQ(Names(book)[p], std::to_string(expected[p])) << round;
   }
 }
