@@ -17,9 +17,9 @@
 #include "busy_book.h"
 #include "exchange/ordering.h"
 #include "exchange/stats_import.h"
-#include "screens/multiplayer_view.h"
-#include "screens/player_view.h"
-#include "screens/screen.h"
+#include "views/multiplayer_view.h"
+#include "views/player_view.h"
+#include "terminal/screen.h"
 #include "times/ratings.h"
 #include "times/time_text.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "screens/cp437.h"
+#include "terminal/cp437.h"
 
 // After every header of ours: term.h defines its capability names as macros.
 #define NCURSES_NOMACROS

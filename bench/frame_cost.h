@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "screens/screen.h"
+#include "terminal/screen.h"
 
 namespace varnatek::bench {
 

@@ -26,7 +26,7 @@
 #include "files/file_io.h"
 #include "frame_cost.h"
 #include "pty_session.h"
-#include "screens/console.h"
+#include "terminal/console.h"
 
 namespace varnatek::bench {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "book/store_file.h"
 #include "fuzz_support.h"
-#include "screens/multiplayer_view.h"
-#include "screens/player_view.h"
+#include "views/multiplayer_view.h"
+#include "views/player_view.h"
 
 namespace varnatek::fuzz {
 

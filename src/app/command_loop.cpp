@@ -8,12 +8,12 @@
 #include "book/player_file.h"
 #include "exchange/level_list.h"
 #include "exchange/ordering.h"
-#include "screens/command_key.h"
-#include "screens/help_screen.h"
-#include "screens/input_box.h"
-#include "screens/multiplayer_view.h"
-#include "screens/player_view.h"
-#include "screens/preset_editor.h"
+#include "views/command_key.h"
+#include "views/help_screen.h"
+#include "views/input_box.h"
+#include "views/multiplayer_view.h"
+#include "views/player_view.h"
+#include "views/preset_editor.h"
 
 namespace varnatek {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "book/book.h"
-#include "screens/console.h"
+#include "terminal/console.h"
 
 namespace varnatek {
 

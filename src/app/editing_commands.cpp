@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screens/input_box.h"
+#include "views/input_box.h"
 
 namespace varnatek {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "book/book.h"
-#include "screens/console.h"
+#include "terminal/console.h"
 
 namespace varnatek {
 

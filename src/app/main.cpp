@@ -14,8 +14,8 @@
 #include "app/command_loop.h"
 #include "book/book.h"
 #include "book/store_file.h"
-#include "screens/console.h"
-#include "screens/terminal.h"
+#include "terminal/console.h"
+#include "terminal/tty/terminal.h"
 
 namespace varnatek {
 namespace {

@@ -14,8 +14,8 @@
 #include "book/book.h"
 #include "book/store_file.h"
 #include "faults/pty_program.h"
-#include "screens/cp437.h"
-#include "screens/screen.h"
+#include "terminal/cp437.h"
+#include "terminal/screen.h"
 #include "support/temp_dir.h"
 
 namespace varnatek {

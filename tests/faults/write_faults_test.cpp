@@ -26,7 +26,7 @@
 #include "book/store_file.h"
 #include "exchange/level_list.h"
 #include "faults/child_process.h"
-#include "screens/multiplayer_view.h"
+#include "views/multiplayer_view.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screens/console.h"
+#include "terminal/console.h"
 
 namespace varnatek::testing {
 

@@ -1,0 +1,72 @@
+// The frame output: the bytes that bring a terminal from what it shows to the
+// Screen, built from the terminal's own strings, and the last screen printed
+// as plain lines when the program leaves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "terminal/screen.h"
+
+namespace varnatek {
+
+// The strings one terminal understands, as terminfo gives them. Positions are
+// 0-based. An empty string or function means the terminal lacks the feature.
+struct TerminalCodes {
+  std::function<std::string(int row, int column)> move_to;  // always present
+  std::function<std::string(int count)> right;
+  std::function<std::string(int column)> column;
+  std::function<std::string(int count)> down;
+  std::string carriage_return;
+  std::string down_one;  // never used below the last row, where it would scroll
+  // Sets a PC colour (0 to 31) from any state: normal attributes, black
+  // background, the foreground, bold for the bright half on 8 colours, blink.
+  std::array<std::string, 32> colour;
+  // Changes only the foreground, to a terminal colour index (see Split).
+  std::array<std::string, 16> foreground;
+  std::string bold;
+  std::string blink;
+  std::string reset;
+  bool bold_for_bright = false;  // fewer than 16 colours
+  // The terminal is exactly 80x50 and wraps without the newline glitch:
+  // writing its bottom-right cell would scroll the whole screen.
+  bool last_cell_scrolls = false;
+
+  struct Attributes {
+    int foreground;
+    bool bold;
+    bool blink;
+  };
+  Attributes Split(std::uint8_t pc_colour) const;
+};
+
+// What the terminal shows of the 80x50 screen, as far as the program knows.
+struct ShownFrame {
+  static constexpr std::uint8_t kUnknown = 0xFF;  // a cell's colour, or the colour in effect
+
+  ShownFrame();
+  void Forget();
+
+  std::array<std::array<Cell, Screen::kColumns>, Screen::kRows> cells;
+  int row = -1;  // the cursor; -1 when not known
+  int column = -1;
+  std::uint8_t colour = kUnknown;
+};
+
+// The shortest change of colour from one in effect (kUnknown: not known) to another.
+std::string ColourChange(const TerminalCodes& codes, std::uint8_t from, std::uint8_t to);
+
+// The bytes that bring the terminal from what it shows to the frame, and the
+// record of what it then shows. Only cells that look different are written,
+// each run reached by the shortest cursor move the terminal offers.
+std::string EmitFrameDiff(const TerminalCodes& codes, ShownFrame& shown, const Screen& frame);
+
+// The frame as plain lines with their colours, for printing after the
+// terminal has left full-screen mode, so the last screen stays in view.
+// full_row_wraps: the terminal moves to the next line by itself after a full
+// 80-column row.
+std::string EmitFramePrint(const TerminalCodes& codes, const Screen& frame, bool full_row_wraps);
+
+}  // namespace varnatek

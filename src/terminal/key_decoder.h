@@ -1,0 +1,83 @@
+// The bytes a terminal sends for its keys turned into the codes of the PC
+// keyboard: cursor and function keys, Alt with a key, typed characters.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/console.h"
+
+namespace varnatek {
+
+// One key in the codes of the PC keyboard: a plain key's nonzero code, or an
+// extended key's scan code.
+struct DosKey {
+  std::uint8_t code = 0;
+  bool extended = false;
+  friend bool operator==(const DosKey&, const DosKey&) = default;
+};
+
+inline constexpr std::uint8_t kScanHome = 71;
+inline constexpr std::uint8_t kScanEnd = 79;
+inline constexpr std::uint8_t kScanInsert = 82;
+inline constexpr std::uint8_t kScanDelete = 83;
+inline constexpr std::uint8_t kScanF11 = 133;
+inline constexpr std::uint8_t kScanF12 = 134;
+
+constexpr DosKey Scan(std::uint8_t code) { return {code, true}; }
+
+// The scan code of Alt with a key, 0 when that key has none: the letters by
+// their place on the PC keyboard (Alt-Q 16 ... Alt-M 50), the digits 120 to
+// 129, - 130 and = 131.
+std::uint8_t AltScanCode(std::uint8_t key);
+
+// Turns the bytes a terminal sends into keys. An Esc may begin a longer
+// sequence (a cursor key, or Alt with a key), so bytes that could still grow
+// into one are held; when the terminal sends nothing more within the escape
+// delay, Expire() settles them: a lone Esc is the Esc key.
+//
+// A sequence the table does not know is dropped whole, never read as an Esc
+// and letters: an Esc would end the program.
+class KeyDecoder {
+ public:
+  // Knows what the common terminals send for the keys the program knows.
+  KeyDecoder();
+
+  // A terminal's own string for a key; ignored unless it begins with Esc
+  // (single bytes such as DEL for Backspace are decoded anyway).
+  void AddSequence(std::string_view bytes, DosKey key);
+
+  void Feed(std::string_view bytes);
+
+  // Held bytes that may be the start of a longer sequence.
+  bool Waiting() const;
+
+  // The escape delay ran out with bytes held.
+  void Expire();
+
+  std::optional<DosKey> Next();
+
+ private:
+  struct Entry {
+    std::string bytes;
+    DosKey key;
+  };
+
+  void Decode();
+  bool TakePlain(std::uint8_t byte);
+  // false: the held bytes may still grow into a known sequence.
+  bool TakeEscape();
+  // Esc [ parameters intermediates final, or the Linux console's Esc [ [ letter.
+  bool DropControlSequence();
+  bool TakeUtf8();
+
+  std::vector<Entry> sequences_;
+  std::string held_;
+  std::deque<DosKey> keys_;
+};
+
+}  // namespace varnatek

@@ -1,0 +1,33 @@
+// Text placement on the screen grid.
+#include "terminal/screen.h"
+
+#include <algorithm>
+
+namespace varnatek {
+
+void Screen::PrintAt(int column, int row, std::string_view text) {
+  column = std::clamp(column, 1, kColumns);
+  row = std::clamp(row, 1, kRows);
+  const std::size_t room = static_cast<std::size_t>(kColumns - column + 1);
+  const std::size_t count = std::min(text.size(), room);
+  // The colour in a local: the cells' bytes could otherwise alias it, and it
+  // would be read again for every cell.
+  const std::uint8_t colour = colour_;
+  Cell* cell = &cells_[row - 1][column - 1];
+  for (std::size_t i = 0; i < count; ++i) cell[i] = Cell{static_cast<std::uint8_t>(text[i]), colour};
+}
+
+void Screen::Clear() {
+  for (auto& row : cells_) row.fill(Cell{});
+}
+
+std::string Screen::RowText(int row) const { return TextAt(1, row, kColumns); }
+
+std::string Screen::TextAt(int column, int row, int count) const {
+  std::string text;
+  for (int c = column; c < column + count && c <= kColumns; ++c)
+    text.push_back(static_cast<char>(At(c, row).ch));
+  return text;
+}
+
+}  // namespace varnatek

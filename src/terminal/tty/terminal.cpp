@@ -1,0 +1,487 @@
+// The ncursesw console: ncurses sets up the terminal (terminfo, tty modes,
+// the alternate screen, the cursor shape) and gives it back; the frames and
+// the keys go past it. Output is the difference between the last frame and
+// the Screen, built from terminfo strings, because ncurses' own refresh sends
+// far more than the changed cells. Input is read from the tty and decoded by
+// KeyDecoder, because the key wait must also watch for signals and for the
+// end of input, which ncurses' getch can do only by spinning or missing them.
+#include "terminal/tty/terminal.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+#include "terminal/frame_output.h"
+#include "terminal/key_decoder.h"
+
+namespace varnatek {
+namespace {
+
+constexpr int kEscapeDelayMs = 25;
+constexpr int kHangUpStatus = 128 + SIGHUP;
+constexpr int kCtrlCStatus = 128 + SIGINT;
+
+// The signals the key wait answers, delivered through a pipe so that poll()
+// sees them together with the keys and none is lost between a check and the
+// wait.
+int signal_pipe[2] = {-1, -1};
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
+
+void OnSignal(int signal_number) {
+  const int saved_errno = errno;
+  const auto byte = static_cast<unsigned char>(signal_number);
+  [[maybe_unused]] const auto written = write(signal_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
+
+void Catch(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+bool InstallSignalHandlers() {
+  if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (const int s : kHandledSignals) {
+    Catch(s);
+    sigaddset(&handled, s);
+  }
+  sigprocmask(SIG_UNBLOCK, &handled, nullptr);
+  return true;
+}
+
+// ncursesw draws line glyphs as blanks or ASCII outside a UTF-8 locale, and
+// the glyphs go out as UTF-8 whatever the environment says.
+void SelectUtf8Locale() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)) return;
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C.utf8");
+}
+
+const char* Capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
+  return value;
+}
+
+// A terminfo string as bytes to send: the padding marks ($<5>) dropped, as no
+// terminal this program meets needs delays.
+std::string Unpadded(const char* value) {
+  std::string out;
+  if (value == nullptr) return out;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    out.push_back(*p);
+  }
+  return out;
+}
+
+std::string Param(const char* capability, intptr_t a, intptr_t b = 0) {
+  if (capability == nullptr) return {};
+  return Unpadded(tparm(capability, a, b));
+}
+
+using PositionCache = std::array<std::array<std::optional<std::string>, Screen::kColumns>, Screen::kRows>;
+
+// A one-number capability (a count or a column), each value's string formed
+// once.
+std::function<std::string(int)> KeptParam(const char* capability) {
+  constexpr int kKept = Screen::kColumns + 1;
+  auto cache = std::make_shared<std::array<std::optional<std::string>, kKept>>();
+  return [capability, cache](int value) {
+    if (value < 0 || value >= kKept) return Param(capability, value);
+    auto& kept = (*cache)[static_cast<std::size_t>(value)];
+    if (!kept) kept = Param(capability, value);
+    return *kept;
+  };
+}
+
+// The PC palette's order of colours differs from the terminal's.
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+TerminalCodes CodesFromTerminfo() {
+  TerminalCodes codes;
+  const char* cup = Capability("cup");
+  const char* cuf = Capability("cuf");
+  const char* hpa = Capability("hpa");
+  const char* cud = Capability("cud");
+  // The frame output weighs several moves for every run of changed cells, so
+  // each string is formed by tparm once and then kept.
+  codes.move_to = [cup, cache = std::make_shared<PositionCache>()](int row, int column) {
+    if (row < 0 || row >= Screen::kRows || column < 0 || column >= Screen::kColumns) return Param(cup, row, column);
+    auto& kept = (*cache)[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    if (!kept) kept = Param(cup, row, column);
+    return *kept;
+  };
+  if (cuf != nullptr) codes.right = KeptParam(cuf);
+  if (hpa != nullptr) codes.column = KeptParam(hpa);
+  if (cud != nullptr) codes.down = KeptParam(cud);
+  codes.carriage_return = Unpadded(Capability("cr"));
+  codes.down_one = Unpadded(Capability("cud1"));
+  codes.bold = Unpadded(Capability("bold"));
+  codes.blink = Unpadded(Capability("blink"));
+
+  const int colours = tigetnum("colors");
+  const char* setaf = Capability("setaf");
+  const char* setab = Capability("setab");
+  const bool has_colour = colours >= 8 && setaf != nullptr;
+  codes.bold_for_bright = colours < 16;
+  const std::string sgr0 = Unpadded(Capability("sgr0"));
+  const std::string black_background = has_colour && setab != nullptr ? Param(setab, 0) : std::string();
+  codes.reset = sgr0 + Unpadded(Capability("op"));
+  for (int fg = 0; fg < 16; ++fg) {
+    if (!has_colour) continue;
+    const int ansi = kPcToAnsi[fg & 7] + (fg & 8);
+    codes.foreground[fg] = Param(setaf, codes.bold_for_bright ? ansi & 7 : ansi);
+  }
+  for (int colour = 0; colour < 32; ++colour) {
+    const auto attributes = codes.Split(static_cast<std::uint8_t>(colour));
+    std::string& s = codes.colour[colour];
+    s = sgr0;
+    if (attributes.bold) s += codes.bold;
+    if (attributes.blink) s += codes.blink;
+    s += codes.foreground[attributes.foreground];
+    s += black_background;
+  }
+  return codes;
+}
+
+struct KeyCapability {
+  const char* name;
+  DosKey key;
+};
+
+constexpr KeyCapability kKeyCapabilities[] = {
+    {"kcuu1", Scan(kScanUp)},     {"kcud1", Scan(kScanDown)},    {"kcub1", Scan(kScanLeft)},
+    {"kcuf1", Scan(kScanRight)},  {"khome", Scan(kScanHome)},    {"kend", Scan(kScanEnd)},
+    {"kpp", Scan(kScanPgUp)},     {"knp", Scan(kScanPgDn)},      {"kich1", Scan(kScanInsert)},
+    {"kdch1", Scan(kScanDelete)}, {"kcbt", Scan(kScanShiftTab)}, {"kent", DosKey{kEnter}},
+    {"kf1", Scan(kScanF1)},       {"kf2", Scan(kScanF1 + 1)},    {"kf3", Scan(kScanF1 + 2)},
+    {"kf4", Scan(kScanF1 + 3)},   {"kf5", Scan(kScanF1 + 4)},    {"kf6", Scan(kScanF1 + 5)},
+    {"kf7", Scan(kScanF1 + 6)},   {"kf8", Scan(kScanF1 + 7)},    {"kf9", Scan(kScanF1 + 8)},
+    {"kf10", Scan(kScanF1 + 9)},  {"kf11", Scan(kScanF11)},      {"kf12", Scan(kScanF12)},
+};
+
+void WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, 100);
+    } else {
+      return;  // the terminal is gone; the next key wait finds out
+    }
+  }
+}
+
+}  // namespace
+
+struct Terminal::Impl {
+  SCREEN* curses = nullptr;
+  Screen screen;
+  TerminalCodes codes;
+  ShownFrame shown;
+  KeyDecoder decoder;
+  std::string keypad_on;
+  std::string keypad_off;
+  std::string clear;
+  bool erases_in_colour = false;  // bce: a clear paints the black background
+  bool alternate_screen = false;  // smcup: leaving takes the screen away
+  bool auto_margin = false;
+  bool newline_glitch = false;
+  int rows = 0;
+  int columns = 0;
+  bool notice_shown = false;
+  bool repaint = true;
+  int cursor_visibility = -1;  // as last given to curs_set
+  std::optional<std::uint8_t> scan_code;
+  bool restored = false;
+
+  bool Fits() const { return rows >= Screen::kRows && columns >= Screen::kColumns; }
+
+  void UpdateSize() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      rows = size.ws_row;
+      columns = size.ws_col;
+      resize_term(rows, columns);  // so that endwin leaves the cursor on the real last line
+    } else {
+      rows = LINES;
+      columns = COLS;
+    }
+    codes.last_cell_scrolls =
+        auto_margin && !newline_glitch && rows == Screen::kRows && columns == Screen::kColumns;
+  }
+
+  void ApplyCursor() {
+    const int wanted = screen.cursor_hidden() ? 0 : 1;
+    if (wanted == cursor_visibility) return;
+    curs_set(wanted);
+    cursor_visibility = wanted;
+  }
+
+  // Clears the terminal; the frame is then written whole.
+  std::string ClearAll() {
+    std::string out = codes.colour[kLightGrey] + clear;
+    shown.Forget();
+    if (erases_in_colour) {
+      for (auto& row : shown.cells) row.fill(Cell{' ', kLightGrey});
+    }
+    shown.row = shown.column = 0;
+    shown.colour = kLightGrey;
+    return out;
+  }
+
+  void Present() {
+    if (!Fits()) {
+      if (!notice_shown) ShowNotice();
+      return;
+    }
+    std::string out;
+    if (repaint || notice_shown) out = ClearAll();
+    repaint = notice_shown = false;
+    out += EmitFrameDiff(codes, shown, screen);
+    WriteAll(out);
+    ApplyCursor();
+  }
+
+  void ShowNotice() {
+    const std::string lines[] = {
+        "Varnatek needs a terminal of " + std::to_string(Screen::kColumns) + "x" +
+            std::to_string(Screen::kRows) + ".",
+        "This one is " + std::to_string(columns) + "x" + std::to_string(rows) + ".",
+        "Enlarge it to go on; Esc saves and leaves.",
+    };
+    std::string out = ClearAll();
+    out += codes.colour[kBrightWhite];
+    const int top = std::max(0, (rows - 3) / 2);
+    for (int i = 0; i < 3 && top + i < rows; ++i) {
+      const std::string text = lines[i].substr(0, static_cast<std::size_t>(columns));
+      const int left = std::max(0, (columns - static_cast<int>(text.size())) / 2);
+      out += codes.move_to(top + i, left) + text;
+    }
+    WriteAll(out);
+    curs_set(0);
+    cursor_visibility = 0;
+    notice_shown = true;
+  }
+
+  // Draws again from nothing: after a resize or a return to the foreground,
+  // the terminal may show anything.
+  void Redraw() {
+    UpdateSize();
+    repaint = true;
+    notice_shown = false;
+    Present();
+  }
+
+  void Suspend() {
+    WriteAll(codes.reset + keypad_off);
+    curs_set(1);
+    endwin();
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+    // Running again.
+    Catch(SIGTSTP);
+    refresh();  // back to program mode and the full screen
+    Resume();
+  }
+
+  void Resume() {
+    reset_prog_mode();
+    WriteAll(keypad_on);
+    cursor_visibility = -1;
+    Redraw();
+  }
+
+  void TakeSignals() {
+    unsigned char received[64];
+    ssize_t n;
+    while ((n = read(signal_pipe[0], received, sizeof received)) > 0) {
+      for (ssize_t i = 0; i < n; ++i) {
+        switch (received[i]) {
+          case SIGINT:
+          case SIGTERM:
+          case SIGHUP:
+            throw ProgramInterrupted{128 + received[i]};
+          case SIGWINCH:
+            Redraw();
+            break;
+          case SIGTSTP:
+            Suspend();
+            break;
+          case SIGCONT:
+            Resume();
+            break;
+        }
+      }
+    }
+  }
+
+  void ReadInput() {
+    char bytes[256];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n > 0) {
+      decoder.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+      return;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    // End of input, or the terminal hung up (EIO): nobody is left to answer.
+    throw ProgramInterrupted{kHangUpStatus};
+  }
+
+  DosKey WaitForKey() {
+    for (;;) {
+      // Keys already read come first; a signal that came meanwhile keeps the
+      // pipe readable, so the next wait answers it at once.
+      if (auto key = decoder.Next()) return *key;
+      pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+      const int ready = poll(watched, 2, decoder.Waiting() ? kEscapeDelayMs : -1);
+      if (ready < 0) {
+        if (errno == EINTR || errno == EAGAIN) continue;
+        throw ProgramInterrupted{kHangUpStatus};
+      }
+      if (watched[1].revents != 0) {
+        TakeSignals();
+        continue;
+      }
+      if (ready == 0) {
+        decoder.Expire();
+        continue;
+      }
+      if (watched[0].revents != 0) ReadInput();
+    }
+  }
+
+  void Leave(bool keep_screen) {
+    if (restored) return;
+    restored = true;
+    WriteAll(codes.reset + keypad_off);
+    ApplyCursor();
+    endwin();
+    if (alternate_screen) {
+      if (keep_screen && Fits() && !notice_shown) {
+        WriteAll(
+            EmitFramePrint(codes, screen, auto_margin && !newline_glitch && columns == Screen::kColumns));
+      }
+    } else {
+      WriteAll("\n");  // the screen stays; the shell's prompt goes below it
+    }
+    delscreen(curses);
+    curses = nullptr;
+  }
+};
+
+std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    error = "TERM is not set, so the terminal type is not known";
+    return nullptr;
+  }
+  SelectUtf8Locale();
+  // Before newterm, so that ncurses keeps its own handlers out: they would
+  // exit with status 1 and leave the terminal raw.
+  if (!InstallSignalHandlers()) {
+    error = std::string("cannot set up the signal pipe: ") + std::strerror(errno);
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->curses = newterm(nullptr, stdout, stdin);
+  if (impl->curses == nullptr) {
+    error = std::string("unknown terminal type \"") + term + "\"";
+    return nullptr;
+  }
+  if (Capability("cup") == nullptr || Capability("clear") == nullptr) {
+    endwin();
+    delscreen(impl->curses);
+    error = std::string("terminal type \"") + term + "\" cannot place the cursor";
+    return nullptr;
+  }
+  raw();  // Ctrl-C arrives as a key
+  noecho();
+  nonl();     // Enter arrives as CR
+  refresh();  // sends what newterm queued (the switch to the alternate screen)
+
+  impl->codes = CodesFromTerminfo();
+  impl->keypad_on = Unpadded(Capability("smkx"));
+  impl->keypad_off = Unpadded(Capability("rmkx"));
+  impl->clear = Unpadded(Capability("clear"));
+  impl->erases_in_colour = tigetflag("bce") > 0;
+  impl->alternate_screen = Capability("smcup") != nullptr;
+  impl->auto_margin = tigetflag("am") > 0;
+  impl->newline_glitch = tigetflag("xenl") > 0;
+  for (const auto& k : kKeyCapabilities) {
+    if (const char* bytes = Capability(k.name)) impl->decoder.AddSequence(bytes, k.key);
+  }
+  WriteAll(impl->keypad_on);
+  impl->UpdateSize();
+  return std::unique_ptr<Terminal>(new Terminal(std::move(impl)));
+}
+
+Terminal::Terminal(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Terminal::~Terminal() { impl_->Leave(false); }
+
+Screen& Terminal::screen() { return impl_->screen; }
+
+std::uint8_t Terminal::ReadKey() {
+  Impl& t = *impl_;
+  if (t.scan_code) {
+    const std::uint8_t scan = *t.scan_code;
+    t.scan_code.reset();
+    return scan;
+  }
+  t.Present();
+  for (;;) {
+    const DosKey key = t.WaitForKey();
+    if (!key.extended && key.code == kCtrlC) throw ProgramInterrupted{kCtrlCStatus};
+    if (!t.Fits()) {
+      // The notice is up: the key cannot reach the command it would be.
+      if (!key.extended && key.code == kEsc) throw SaveAndExit{};
+      continue;
+    }
+    if (!key.extended) return key.code;
+    t.scan_code = key.code;
+    return kExtended;
+  }
+}
+
+void Terminal::Leave() { impl_->Leave(true); }
+
+void Terminal::Restore() { impl_->Leave(false); }
+
+}  // namespace varnatek

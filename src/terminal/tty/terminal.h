@@ -1,0 +1,41 @@
+// The real console: the Screen shown on a Unix terminal through ncursesw, and
+// the terminal's keys turned into the codes of the PC keyboard.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "terminal/console.h"
+#include "terminal/screen.h"
+
+namespace varnatek {
+
+// The console on the terminal of standard input and output. Keys are read
+// raw: Ctrl-C is a key (it ends the program), and SIGINT, SIGTERM, SIGHUP and
+// the end of input end it the same way, with the terminal restored and
+// nothing written. A terminal smaller than 80x50 shows a notice instead of
+// the screen until it is enlarged.
+class Terminal : public Console {
+ public:
+  // Sets up the terminal, or returns nullptr with one line that says why it
+  // cannot serve (unknown or unsuitable terminal type).
+  static std::unique_ptr<Terminal> Open(std::string& error);
+  ~Terminal() override;
+
+  Screen& screen() override;
+  std::uint8_t ReadKey() override;
+
+  // Gives the terminal back as it was: modes, cursor, normal screen. After
+  // Leave the last screen stays in view; after Restore it is gone.
+  void Leave();
+  void Restore();
+
+  struct Impl;
+
+ private:
+  explicit Terminal(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace varnatek

@@ -1,0 +1,54 @@
+// The help pages and the key that closes them.
+#include "views/help_screen.h"
+
+#include <span>
+#include <string_view>
+
+#include "views/command_key.h"
+namespace varnatek {
+namespace {
+
+constexpr std::string_view kPlayerHelpPage[] = {
+    "Cursor Keys, PgUp/PgDn: Navigate",
+    "+/-: Select player, use ALT to jump 10 players at once",
+    "Enter: Give new time manually",
+    "'I': Import times from stats.txt",
+    "'N': Set player name",
+    "'L', 'S': Load or Save current player",
+    "'R': Remove player times (press SHIFT-R to remove player name, too)",
+    "'F': Find player (first few letters are enough)",
+    "'X': Export to Quillobar .pel",
+    "'M': Switch to multiplayer mode",
+    "ESC: Exit program",
+    "Ctrl-C: Exit without save",
+};
+
+constexpr std::string_view kMultiplayerHelpPage[] = {
+    "+/-: Select level, use ALT to jump 10 levels at once",
+    "'G': Goto level (1-54: Internal) (55-90: OLP)",
+    "'T': Jump directly to internal totals",
+    "0-9: Select players to show preset",
+    "'A': Edit show presets (Press ESC to quit when finished)",
+    "ESC: Exit program",
+    "Ctrl-C: Exit without save",
+};
+
+}  // namespace
+
+void ShowHelp(Console& console, const Book& book, Session& session) {
+  Screen& screen = console.screen();
+  screen.Clear();
+  screen.SetColour(kBrightWhite);
+  const std::span<const std::string_view> page =
+      book.MultiplayerMode == 0 ? std::span<const std::string_view>(kPlayerHelpPage)
+                                : std::span<const std::string_view>(kMultiplayerHelpPage);
+  int row = 1;
+  for (std::string_view line : page) screen.PrintAt(1, row++, line);
+
+  // Read as the command loop reads a key, so that an extended key's scan code
+  // is taken here and never reaches the loop as a key of its own.
+  ReadCommandKey(console, session);
+  screen.Clear();
+}
+
+}  // namespace varnatek

@@ -1,0 +1,130 @@
+// The show-preset editor's drawing and key table.
+#include "views/preset_editor.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <string_view>
+
+#include "views/command_key.h"
+namespace varnatek {
+namespace {
+
+constexpr int kRowsPerHalf = 50;
+constexpr int kHalfWidth = 39;  // the right half starts 39 columns after the left
+constexpr int kNameColumn = 1;
+constexpr int kFlagColumn = 30;
+// Left in LastKey on leaving: a code no key table acts on.
+constexpr std::uint8_t kNoKey = 255;
+
+// The editor's cursor: a half (0 left, 1 right) and a row position in it.
+struct Cursor {
+  int half = 0;
+  int row = 0;
+  int book_row() const { return kRowsPerHalf * half + row; }
+};
+
+enum class KeyKind { kPlain, kExtended, kEither };
+
+// What a key does; the table below is read from the top, and a key matches
+// at most one line.
+enum class Action { kLeft, kRight, kUp, kDown, kShowAll, kHideAll, kInvertAll, kInvertRow };
+
+struct EditorKey {
+  std::uint8_t code;
+  KeyKind kind;
+  Action action;
+};
+
+// The kind matters where codes meet: the Up arrow (extended 72) is not H, PgUp
+// (extended 73) is not I, Delete (extended 83) is not S.
+constexpr EditorKey kEditorKeys[] = {
+    {kScanLeft, KeyKind::kExtended, Action::kLeft}, {kScanRight, KeyKind::kExtended, Action::kRight},
+    {kScanUp, KeyKind::kExtended, Action::kUp},     {kScanDown, KeyKind::kExtended, Action::kDown},
+    {'s', KeyKind::kPlain, Action::kShowAll},       {'S', KeyKind::kPlain, Action::kShowAll},
+    {'h', KeyKind::kPlain, Action::kHideAll},       {'H', KeyKind::kPlain, Action::kHideAll},
+    {'i', KeyKind::kPlain, Action::kInvertAll},     {'I', KeyKind::kPlain, Action::kInvertAll},
+    {kEnter, KeyKind::kEither, Action::kInvertRow},
+};
+
+bool KindMatches(KeyKind kind, std::uint8_t extended) {
+  return kind == KeyKind::kEither || (kind == KeyKind::kExtended) == (extended != 0);
+}
+
+// Any flag byte other than 0 counts as shown (a store file may hold any
+// value); the editor itself writes only 1 and 0.
+std::uint8_t Inverted(std::uint8_t flag) { return flag == 0 ? 1 : 0; }
+
+void Apply(Action action, Cursor& cursor, std::array<std::uint8_t, kPlayerCount>& flags) {
+  switch (action) {
+    case Action::kLeft:
+      cursor.half = 0;
+      break;
+    case Action::kRight:
+      cursor.half = 1;
+      break;
+    case Action::kUp:
+      cursor.row = std::max(cursor.row - 1, 0);
+      break;
+    case Action::kDown:
+      cursor.row = std::min(cursor.row + 1, kRowsPerHalf - 1);
+      break;
+    case Action::kShowAll:
+      flags.fill(1);
+      break;
+    case Action::kHideAll:
+      flags.fill(0);
+      break;
+    case Action::kInvertAll:
+      for (auto& flag : flags) flag = Inverted(flag);
+      break;
+    case Action::kInvertRow:
+      flags[cursor.book_row()] = Inverted(flags[cursor.book_row()]);
+      break;
+  }
+}
+
+void DrawEditor(Screen& screen, const Book& book, std::uint8_t preset, const Cursor& cursor) {
+  for (int half = 0; half < 2; ++half) {
+    for (int row = 0; row < kRowsPerHalf; ++row) {
+      const Cursor here{half, row};
+      const int p = here.book_row();
+      const int screen_row = row + 1;
+      screen.SetColour(half == cursor.half && row == cursor.row ? kYellow : kBrightWhite);
+      screen.PrintAt(kHalfWidth * half + kNameColumn, screen_row, NameText(book.PlayerNames[p]));
+      const bool shown = book.ShowPresets[preset][p] != 0;
+      screen.SetColour(shown ? kLightGreen : kLightRed);
+      screen.PrintAt(kHalfWidth * half + kFlagColumn, screen_row, shown ? "Show" : "Hide");
+    }
+  }
+}
+
+}  // namespace
+
+void EditShowPresets(Console& console, Book& book, Session& session) {
+  Screen& screen = console.screen();
+  screen.Clear();
+  Cursor cursor;
+  // The command loop only ever sets 0 to 9; holding the preset to the table
+  // keeps any other caller from editing outside ShowPresets.
+  session.CurrentPreset = std::min<std::uint8_t>(session.CurrentPreset, kPresetCount - 1);
+  // On entry LastKey holds the A that opened the editor. Code 27 ends it,
+  // whichever kind of key brought it.
+  while (session.LastKey != kEsc) {
+    DrawEditor(screen, book, session.CurrentPreset, cursor);
+    ReadCommandKey(console, session);
+
+    const std::uint8_t key = session.LastKey;
+    if (session.LastKeyExtended == 0 && key >= '0' && key <= '9') {
+      session.CurrentPreset = key - '0';
+      continue;
+    }
+    const auto line = std::find_if(std::begin(kEditorKeys), std::end(kEditorKeys), [&](const EditorKey& k) {
+      return k.code == key && KindMatches(k.kind, session.LastKeyExtended);
+    });
+    if (line != std::end(kEditorKeys)) Apply(line->action, cursor, book.ShowPresets[session.CurrentPreset]);
+  }
+  session.LastKey = kNoKey;
+}
+
+}  // namespace varnatek
