@@ -16,6 +16,7 @@
 #include "book/book.h"
 #include "busy_book.h"
 #include "exchange/ordering.h"
+#include "exchange/ranking.h"
 #include "exchange/stats_import.h"
 #include "views/multiplayer_view.h"
 #include "views/player_view.h"

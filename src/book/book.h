@@ -6,39 +6,37 @@
 #include <cstdint>
 #include <string_view>
 
+#include "times/slots.h"
+
 namespace varnatek {
 
 inline constexpr int kPlayerCount = 100;
-inline constexpr int kSlotCount = 92;
-inline constexpr int kLevelCount = 90;          // slots 0 to 89 are levels
-inline constexpr int kInternalLevelCount = 54;  // slots 0 to 53
-inline constexpr int kOlpLevelCount = 36;       // slots 54 to 89
-inline constexpr int kFirstOlpSlot = 54;
-inline constexpr int kInternalTotalSlot = 90;
-inline constexpr int kOlpTotalSlot = 91;
-inline constexpr int kGrandTotalLevel = 92;  // the player view's "Total" row
 inline constexpr int kPresetCount = 10;
 inline constexpr int kNameFieldSize = 16;
 inline constexpr int kNameMaxLength = 15;
 inline constexpr int kRecordRowCount = 2;   // rows 0 and 1 follow the best times
 inline constexpr int kPinnedRowCount = 10;  // rows 0 to 9 never move when ordering
 
-// Ten minutes stand in for a level without a time in every total.
-inline constexpr std::uint32_t kMissingTimePenalty = 60000;
-
-// The player view: 40 level rows, scrolled by FirstRowLevel.
+// The player view: three players side by side, 40 level rows scrolled by
+// FirstRowLevel.
+inline constexpr int kColumnCount = 3;
 inline constexpr int kLevelRowsShown = 40;
-inline constexpr std::uint8_t kLastCursorRow = 39;
-inline constexpr std::uint8_t kLastFirstRowLevel = 50;
-inline constexpr std::uint8_t kLastCursorColumn = 2;
-inline constexpr std::uint8_t kLastPlayer = 99;
-inline constexpr std::uint8_t kLastLevel = 91;  // CurrentLevel: 90 and 91 are the totals
+inline constexpr std::uint8_t kLastCursorRow = kLevelRowsShown - 1;
+inline constexpr std::uint8_t kLastFirstRowLevel = kLevelCount - kLevelRowsShown;
+inline constexpr std::uint8_t kLastCursorColumn = kColumnCount - 1;
+inline constexpr std::uint8_t kLastPlayer = kPlayerCount - 1;
 
 // A name field: the text, its NUL, and whatever bytes follow; all 16 bytes
 // travel unchanged into the store file and the player files.
 using PlayerName = std::array<char, kNameFieldSize>;
-using TimeRow = std::array<std::uint32_t, kSlotCount>;
 
+// The view state is always in range: CursorColumn and ReferenceColumn up to
+// kLastCursorColumn, CursorRow up to kLastCursorRow, FirstRowLevel up to
+// kLastFirstRowLevel, CurrentLevel up to kLastLevel, each of ShownPlayers up
+// to kLastPlayer, RatingMode 0 or 1; MultiplayerMode may be any value, all
+// but 0 meaning multiplayer. Every reader that fills a Book from outside
+// establishes it with ClampViewState, and every command keeps it, so the
+// views and the exports index the tables with these bytes as they stand.
 struct Book {
   std::array<TimeRow, kPlayerCount> TimeTable{};
   std::array<PlayerName, kPlayerCount> PlayerNames{};
@@ -50,17 +48,26 @@ struct Book {
   std::uint8_t FirstRowLevel = 0;
   std::uint8_t ReferenceColumn = 0;
   std::uint8_t CurrentLevel = 0;
-  std::array<std::uint8_t, 3> ShownPlayers{};
+  std::array<std::uint8_t, kColumnCount> ShownPlayers{};
   std::uint8_t RatingMode = 0;
 };
 
+// The rows in index order: the ranking before any level has been ranked.
+inline constexpr std::array<std::uint8_t, kPlayerCount> RowsInOrder() {
+  std::array<std::uint8_t, kPlayerCount> rows{};
+  for (int p = 0; p < kPlayerCount; ++p) rows[p] = static_cast<std::uint8_t>(p);
+  return rows;
+}
+
 // What the program knows only while it runs; never stored.
 struct Session {
+  // 0 to 9: only the digit keys set it.
   std::uint8_t CurrentPreset = 0;
   std::uint8_t LastKey = 0;
   std::uint8_t LastKeyExtended = 0;
-  // Left by the multiplayer view for the level list: a permutation of 0 to 99.
-  std::array<std::uint8_t, kPlayerCount> RankingOrder{};
+  // Always a permutation of the rows: the ranking of the level and preset
+  // last ranked (by the multiplayer view or the level list).
+  std::array<std::uint8_t, kPlayerCount> RankingOrder = RowsInOrder();
 };
 
 // The default book of a first start: "Player 1" to "Player 100", no times,

@@ -3,13 +3,14 @@
 
 #include <cstdio>
 
+#include "exchange/ranking.h"
 #include "files/dos_text.h"
 #include "times/time_text.h"
 
 namespace varnatek {
 namespace {
 
-constexpr int kPelColumn = 2;
+constexpr int kPelColumn = kColumnCount - 1;  // the third column
 
 // Right-aligns text in width characters, as "%16s" does; a longer text is
 // written whole.
@@ -27,15 +28,13 @@ std::string LevelListFileName(int level) {
   return name;
 }
 
-std::optional<WriteError> WriteLevelList(const Book& book, const Session& session,
-                                         const std::filesystem::path& dir) {
+std::optional<WriteError> WriteLevelList(Book& book, Session& session, const std::filesystem::path& dir) {
+  RankCurrentLevel(book, session);
   const int level = book.CurrentLevel;
   const std::filesystem::path file = dir / LevelListFileName(level);
-  if (level >= kSlotCount) return WriteError{file, "no such level"};
   DosTextWriter out;
   out.Write("Level " + std::to_string(level) + "\n\n");
   for (const std::uint8_t p : session.RankingOrder) {
-    if (p >= kPlayerCount) return WriteError{file, "the ranking names no such row"};
     out.Write(RightAligned(NameText(book.PlayerNames[p]), 16) + "     " +
               FormatTime(book.TimeTable[p][level]) + "\n");
   }
@@ -44,7 +43,7 @@ std::optional<WriteError> WriteLevelList(const Book& book, const Session& sessio
 
 std::string PelFileText(const TimeRow& row) {
   std::string text;
-  for (int slot = 0; slot < kInternalLevelCount; ++slot) {
+  for (int slot = kInternalLevels.first; slot < kInternalLevels.end; ++slot) {
     // The Quillobar tool reads signed 32-bit numbers: a time from 2^31 on is
     // written as the negative number of the same bits.
     const std::uint32_t time = row[slot] != 0 ? row[slot] : kPelNoTime;
@@ -55,7 +54,6 @@ std::string PelFileText(const TimeRow& row) {
 
 std::optional<WriteError> ExportPelFile(const Book& book, const std::filesystem::path& dir) {
   const std::uint8_t player = book.ShownPlayers[kPelColumn];
-  if (player >= kPlayerCount) return WriteError{dir / kSaveDirectoryName, "no such player"};
   const std::string_view name = NameText(book.PlayerNames[player]);
   const std::filesystem::path file = dir / kSaveDirectoryName / (std::string(name) + ".pel");
   if (!IsSaveFileBaseName(name)) return WriteError{file, "the player's name is not a file name"};

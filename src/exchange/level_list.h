@@ -20,10 +20,10 @@ namespace varnatek {
 std::string LevelListFileName(int level);
 
 // Writes dir/<level>lvl.txt for CurrentLevel: the "Level N" header, an empty
-// line, then one line per entry of RankingOrder, the name right-aligned in 16
-// characters, five blanks and the time text.
-std::optional<WriteError> WriteLevelList(const Book& book, const Session& session,
-                                         const std::filesystem::path& dir);
+// line, then one line per entry of the level's ranking in CurrentPreset (as
+// RankCurrentLevel leaves it, total slots included), the name right-aligned in
+// 16 characters, five blanks and the time text.
+std::optional<WriteError> WriteLevelList(Book& book, Session& session, const std::filesystem::path& dir);
 
 // The pel file's 54 lines for a row: " %ld" of each internal time as a signed
 // 32-bit number, " 599999" where there is no time.

@@ -17,12 +17,7 @@ void LowerRecordSlot(std::uint32_t& record, std::uint32_t time) {
 
 }  // namespace
 
-std::uint32_t OrderingTotal(const TimeRow& row) {
-  std::uint32_t total = 0;
-  for (int slot = 0; slot < kInternalLevelCount; ++slot)
-    total += row[slot] != 0 ? row[slot] : kMissingTimePenalty;
-  return total;
-}
+std::uint32_t OrderingTotal(const TimeRow& row) { return PenalisedSum(row, kInternalLevels); }
 
 void UpdateRecordRows(Book& book) {
   for (int slot = 0; slot < kSlotCount; ++slot) {

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <limits>
 
+#include "times/slots.h"
 #include "times/time_text.h"
 
 namespace varnatek {
 namespace {
 
-constexpr std::uint8_t kLastInternalLevel = 53;
-constexpr std::uint8_t kInternalTotalLevel = 90;
-constexpr int kInternalTotalRow = 54;
+// The internal total is rated by the row after the levels'.
+constexpr int kInternalTotalRow = kInternalLevelCount;
 
 constexpr std::uint8_t kFasterColour = 31;  // blinking bright white
 constexpr std::uint8_t kZeroColour = 15;
@@ -20,8 +20,8 @@ constexpr std::uint8_t kZeroColour = 15;
 constexpr std::array<std::int16_t, 5> kPercentageBounds = {110, 125, 150, 175, 200};
 
 std::optional<int> RatingRow(std::uint8_t level) {
-  if (level <= kLastInternalLevel) return level;
-  if (level == kInternalTotalLevel) return kInternalTotalRow;
+  if (IsInternalLevel(level)) return level;
+  if (level == kInternalTotalSlot) return kInternalTotalRow;
   return std::nullopt;
 }
 

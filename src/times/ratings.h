@@ -8,9 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "times/slots.h"
+
 namespace varnatek {
 
-inline constexpr int kRatingRowCount = 55;
+// A row for each internal level and one for the internal total.
+inline constexpr int kRatingRowCount = kInternalLevelCount + 1;
 inline constexpr int kRatingClassCount = 6;  // WCls, Pro, Good, OK, Beg, Lame
 
 // RatingMode values: judge by the percentage of the reference time, or by the

@@ -3,19 +3,17 @@
 // earlier drawing stays beside a shorter one.
 #include "views/player_view.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "views/rating_legend.h"
 #include "times/ratings.h"
 #include "times/time_text.h"
+#include "views/rating_legend.h"
 
 namespace varnatek {
 namespace {
 
-constexpr int kColumnCount = 3;
 constexpr int kColumnStride = 17;
 
 constexpr int kNameRow = 1;
@@ -54,14 +52,13 @@ constexpr std::string_view kTitle = "Varnatek V1.2I (0206041149) Press 'H' for h
 
 struct TotalRow {
   std::string_view label;
-  int first_level;
-  int end_level;  // one past the last
+  LevelRange levels;
   std::uint8_t rating_level;
 };
 constexpr std::array<TotalRow, 3> kTotalRows = {{
-    {"Internal", 0, kFirstOlpSlot, kInternalTotalSlot},
-    {"OLP", kFirstOlpSlot, kLevelCount, kOlpTotalSlot},
-    {"Total", 0, kLevelCount, kGrandTotalLevel},
+    {"Internal", kInternalLevels, kInternalTotalSlot},
+    {"OLP", kOlpLevels, kOlpTotalSlot},
+    {"Total", kAllLevels, kGrandTotalLevel},
 }};
 
 // Blanks for clearing a field; no field is wider than the screen.
@@ -101,10 +98,9 @@ std::string_view FitDifference(std::string_view difference, int field_width) {
 
 // "%2d INT" or "%2d OLP": the level's number within its part of the game.
 std::string LevelLabel(int level) {
-  const bool internal = level < kFirstOlpSlot;
-  const int number = internal ? level + 1 : level - (kFirstOlpSlot - 1);
+  const int number = LevelNumber(level);
   std::string text = number < 10 ? " " + std::to_string(number) : std::to_string(number);
-  text += internal ? " INT" : " OLP";
+  text += IsInternalLevel(level) ? " INT" : " OLP";
   return text;
 }
 
@@ -112,31 +108,13 @@ std::string PercentageText(std::int16_t percentage) { return std::to_string(perc
 
 int TimeEndColumn(int c) { return kFirstTimeEndColumn + kColumnStride * c; }
 
-// The view state used as table indices, held in range so that a damaged
-// state can never read outside the book.
-struct Columns {
-  std::array<int, kColumnCount> player;
-  int cursor;
-  int reference;
-  int first_level;
-};
-
-Columns ViewColumns(const Book& book) {
-  Columns columns{};
-  for (int c = 0; c < kColumnCount; ++c) columns.player[c] = std::min<int>(book.ShownPlayers[c], kLastPlayer);
-  columns.cursor = std::min<int>(book.CursorColumn, kLastCursorColumn);
-  columns.reference = std::min<int>(book.ReferenceColumn, kLastCursorColumn);
-  columns.first_level = std::min<int>(book.FirstRowLevel, kLastFirstRowLevel);
-  return columns;
-}
-
-void DrawNames(Screen& screen, const Book& book, const Columns& columns) {
+void DrawNames(Screen& screen, const Book& book) {
   for (int c = 0; c < kColumnCount; ++c) {
-    const int player = columns.player[c];
+    const int player = book.ShownPlayers[c];
     const int field = kFirstNameColumn + kColumnStride * c;
     const std::string number = "(" + std::to_string(player + 1) + ")";
     const std::string_view name = NameText(book.PlayerNames[player]);
-    screen.SetColour(c == columns.reference ? kYellow : kBrightWhite);
+    screen.SetColour(c == book.ReferenceColumn ? kYellow : kBrightWhite);
     screen.PrintAt(field, kNameRow, kBlanks.substr(0, kNameWidth));
     screen.PrintAt(field + (kNameWidth - static_cast<int>(name.size())) / 2, kNameRow, name);
     screen.PrintAt(field, kNumberRow, kBlanks.substr(0, kNameWidth));
@@ -144,20 +122,20 @@ void DrawNames(Screen& screen, const Book& book, const Columns& columns) {
   }
 }
 
-void DrawLevelRows(Screen& screen, const Book& book, const Columns& columns) {
-  const auto& cursor_times = book.TimeTable[columns.player[columns.cursor]];
-  const auto& reference_times = book.TimeTable[columns.player[columns.reference]];
+void DrawLevelRows(Screen& screen, const Book& book) {
+  const auto& cursor_times = book.TimeTable[CursorPlayer(book)];
+  const auto& reference_times = book.TimeTable[book.ShownPlayers[book.ReferenceColumn]];
   for (int r = 0; r < kLevelRowsShown; ++r) {
-    const int level = columns.first_level + r;
+    const int level = book.FirstRowLevel + r;
     const int row = kFirstLevelRow + r;
     const bool cursor_row = r == book.CursorRow;
     screen.SetColour(cursor_row ? kYellow : kBrightWhite);
     WriteField(screen, kLabelColumn, row, kLevelLabelWidth, LevelLabel(level));
 
     for (int c = 0; c < kColumnCount; ++c) {
-      screen.SetColour(cursor_row && c == columns.cursor ? kYellow : kBrightWhite);
+      screen.SetColour(cursor_row && c == book.CursorColumn ? kYellow : kBrightWhite);
       WriteRightAligned(screen, TimeEndColumn(c), row, c == 0 ? kFirstLevelTimeWidth : kTimeWidth,
-                        FormatTime(book.TimeTable[columns.player[c]][level]));
+                        FormatTime(book.TimeTable[book.ShownPlayers[c]][level]));
     }
 
     const ResultCell cell = FormatResultCell(cursor_times[level], reference_times[level],
@@ -172,24 +150,16 @@ void DrawLevelRows(Screen& screen, const Book& book, const Columns& columns) {
   }
 }
 
-// Summed afresh on every drawing; ten minutes stand in for a missing time.
-std::uint32_t Total(const TimeRow& times, const TotalRow& total) {
-  std::uint32_t sum = 0;
-  for (int level = total.first_level; level < total.end_level; ++level) {
-    sum += times[level] != 0 ? times[level] : kMissingTimePenalty;
-  }
-  return sum;
-}
-
-void DrawTotalRows(Screen& screen, const Book& book, const Columns& columns) {
+void DrawTotalRows(Screen& screen, const Book& book) {
   for (int k = 0; k < static_cast<int>(kTotalRows.size()); ++k) {
     const TotalRow& total = kTotalRows[k];
     const int row = kFirstTotalRow + k;
     std::array<std::uint32_t, kColumnCount> sums{};
-    for (int c = 0; c < kColumnCount; ++c) sums[c] = Total(book.TimeTable[columns.player[c]], total);
+    // Summed afresh on every drawing.
+    for (int c = 0; c < kColumnCount; ++c) sums[c] = PenalisedSum(book.TimeTable[book.ShownPlayers[c]], total.levels);
 
     for (int c = 0; c < kColumnCount; ++c) {
-      screen.SetColour(c == columns.cursor ? kYellow : kBrightWhite);
+      screen.SetColour(c == book.CursorColumn ? kYellow : kBrightWhite);
       WriteRightAligned(screen, TimeEndColumn(c), row, kTimeWidth, "    " + FormatTime(sums[c]));
     }
     // After the totals, so that a long first total cannot cover the label.
@@ -197,7 +167,7 @@ void DrawTotalRows(Screen& screen, const Book& book, const Columns& columns) {
     screen.PrintAt(kLabelColumn, row, total.label);
 
     const ResultCell cell =
-        FormatResultCell(sums[columns.cursor], sums[columns.reference], total.rating_level, book.RatingMode);
+        FormatResultCell(sums[book.CursorColumn], sums[book.ReferenceColumn], total.rating_level, book.RatingMode);
     if (cell.colour) screen.SetColour(*cell.colour);
     WriteRightAligned(screen, kTotalDifferenceEndColumn, row, kTotalDifferenceWidth,
                       FitDifference(cell.difference, kTotalDifferenceWidth));
@@ -207,12 +177,15 @@ void DrawTotalRows(Screen& screen, const Book& book, const Columns& columns) {
 
 }  // namespace
 
+FieldEnd CursorTimeFieldEnd(const Book& book) {
+  return {TimeEndColumn(book.CursorColumn), kFirstLevelRow + book.CursorRow};
+}
+
 void DrawPlayerView(Screen& screen, const Book& book) {
-  const Columns columns = ViewColumns(book);
   screen.SetColour(kBrightWhite);
-  DrawNames(screen, book, columns);
-  DrawLevelRows(screen, book, columns);
-  DrawTotalRows(screen, book, columns);
+  DrawNames(screen, book);
+  DrawLevelRows(screen, book);
+  DrawTotalRows(screen, book);
   screen.SetColour(kBrightWhite);
   screen.PrintAt(kLabelColumn, kTitleRow, kTitle);
   // Last, over anything a long percentage left in its columns.

@@ -13,4 +13,12 @@ namespace varnatek {
 // the screen.
 void DrawPlayerView(Screen& screen, const Book& book);
 
+// Where the time field of the cursor cell ends: its last screen column and
+// its row, as DrawPlayerView lays it out.
+struct FieldEnd {
+  int column;
+  int row;
+};
+FieldEnd CursorTimeFieldEnd(const Book& book);
+
 }  // namespace varnatek

@@ -38,15 +38,13 @@ TEST(WriteLevelList, WritesTheHeaderAndOneLinePerRankingEntry) {
   TempDir dir;
   Book book = MakeDefaultBook();
   Session session;
-  for (int i = 0; i < kPlayerCount; ++i)
-    session.RankingOrder[i] = static_cast<std::uint8_t>(kPlayerCount - 1 - i);
   SetName(book.PlayerNames[99], "Ayla");
   book.TimeTable[99][0] = 7442;
   SetName(book.PlayerNames[98], "100% %s%d");  // written as it stands
   book.TimeTable[98][0] = 61442;
-  SetName(book.PlayerNames[97], "FifteenCharName");
-  SetName(book.PlayerNames[96], "");
-  book.TimeTable[96][1] = 100;  // another level's time is not this level's
+  SetName(book.PlayerNames[0], "FifteenCharName");
+  SetName(book.PlayerNames[1], "");
+  book.TimeTable[1][1] = 100;  // another level's time is not this level's
   ASSERT_FALSE(WriteLevelList(book, session, dir.path()));
 
   const auto lines = CrLfLines(ReadText(dir / " 0lvl.txt"));
@@ -57,16 +55,15 @@ TEST(WriteLevelList, WritesTheHeaderAndOneLinePerRankingEntry) {
   EXPECT_EQ(lines[3], "       100% %s%d     10:14.42");
   EXPECT_EQ(lines[4], " FifteenCharName          DNF  ");
   EXPECT_EQ(lines[5], "                          DNF  ");
-  EXPECT_EQ(lines[101], "        Player 1          DNF  ");
+  EXPECT_EQ(lines[101], "       Player 98          DNF  ");
 }
 
 TEST(WriteLevelList, NamesTheFileAndHeaderByTheLevelIndexAndReadsItsSlot) {
   TempDir dir;
   Book book = MakeDefaultBook();
   Session session;
-  for (int i = 0; i < kPlayerCount; ++i) session.RankingOrder[i] = static_cast<std::uint8_t>(i);
   book.CurrentLevel = kOlpTotalSlot;
-  book.TimeTable[0][kOlpTotalSlot] = 360000;
+  for (int slot = kOlpLevels.first; slot < kOlpLevels.end; ++slot) book.TimeTable[0][slot] = 10000;
   WriteText(dir / "91lvl.txt", "an older list that is replaced");
   ASSERT_FALSE(WriteLevelList(book, session, dir.path()));
   const auto lines = CrLfLines(ReadText(dir / "91lvl.txt"));
@@ -74,6 +71,33 @@ TEST(WriteLevelList, NamesTheFileAndHeaderByTheLevelIndexAndReadsItsSlot) {
   EXPECT_EQ(lines[0], "Level 91");
   EXPECT_EQ(lines[2], "        Player 1     1:00:00.00");
   EXPECT_EQ(EntryCount(dir.path()), 1u);
+}
+
+// The list is ranked when it is written: a book that no view has drawn, with
+// stale totals and a ranking left from another level and preset, still gives
+// the list the multiplayer view would show.
+TEST(WriteLevelList, RanksTheLevelItselfWithoutADrawFirst) {
+  TempDir dir;
+  Book book = MakeDefaultBook();
+  Session session;
+  session.RankingOrder = {};  // what a stale ranking may hold; written over
+  session.CurrentPreset = 4;
+  book.CurrentLevel = kInternalTotalSlot;
+  for (auto& row : book.TimeTable) row[kInternalTotalSlot] = 5;  // stale totals
+  book.TimeTable[30][3] = 1000;  // one internal time, the others missing
+  book.TimeTable[20][3] = 2000;
+  book.TimeTable[10][3] = 500;  // the fastest, but hidden in this preset
+  book.ShowPresets[4][10] = 0;
+  ASSERT_FALSE(WriteLevelList(book, session, dir.path()));
+
+  const auto lines = CrLfLines(ReadText(dir / "90lvl.txt"));
+  ASSERT_EQ(lines.size(), 102u);
+  EXPECT_EQ(lines[0], "Level 90");
+  EXPECT_EQ(lines[2], "       Player 31     8:50:10.00");
+  EXPECT_EQ(lines[3], "       Player 21     8:50:20.00");
+  EXPECT_EQ(lines[4], "        Player 1          DNF  ") << "no time: the rows by index";
+  EXPECT_EQ(lines[14], "       Player 11     8:50:05.00") << "hidden: by index among them";
+  EXPECT_EQ(book.TimeTable[10][kInternalTotalSlot], (kInternalLevelCount - 1) * kMissingTimePenalty + 500);
 }
 
 TEST(PelFileText, WritesSignedNumbersAndTheNoTimeMarker) {

@@ -26,7 +26,6 @@
 #include "book/store_file.h"
 #include "exchange/level_list.h"
 #include "faults/child_process.h"
-#include "views/multiplayer_view.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 
@@ -77,9 +76,9 @@ const WrittenFile kPelFile{"PelFile",
 const WrittenFile kLevelList{"LevelList",
                              [](const fs::path& dir) { return dir / LevelListFileName(0); },
                              [](const Book& book, const fs::path& dir) {
+                               Book ranked = book;
                                Session session;
-                               BuildRankingOrder(book, session);
-                               return WriteLevelList(book, session, dir);
+                               return WriteLevelList(ranked, session, dir);
                              },
                              {'m', 'x', kEsc}};
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <vector>
 
 namespace varnatek {
@@ -27,29 +26,6 @@ class MultiplayerViewTest : public ::testing::Test {
   Screen screen_;
 };
 
-TEST_F(MultiplayerViewTest, TotalSlotsCountTenMinutesForAMissingLevel) {
-  auto& with_times = book_.TimeTable[5];
-  with_times[0] = 1000;
-  with_times[53] = 2000;
-  with_times[54] = 3000;
-  auto& just_penalty = book_.TimeTable[6];
-  just_penalty[10] = kMissingTimePenalty;  // one ten-minute time: the sum of an empty row
-  just_penalty[60] = kMissingTimePenalty;
-  book_.TimeTable[7][kInternalTotalSlot] = 12345;  // stale totals, as a store file may hold
-  book_.TimeTable[7][kOlpTotalSlot] = 678;
-  book_.ShowPresets[0][5] = 0;  // hidden rows get their totals too
-
-  UpdateTotalSlots(book_);
-
-  EXPECT_EQ(with_times[kInternalTotalSlot], 52u * 60000 + 3000);
-  EXPECT_EQ(with_times[kOlpTotalSlot], 35u * 60000 + 3000);
-  EXPECT_EQ(just_penalty[kInternalTotalSlot], 0u) << "exactly 3240000 is no total";
-  EXPECT_EQ(just_penalty[kOlpTotalSlot], 0u) << "exactly 2160000 is no total";
-  EXPECT_EQ(book_.TimeTable[7][kInternalTotalSlot], 0u);
-  EXPECT_EQ(book_.TimeTable[7][kOlpTotalSlot], 0u);
-  EXPECT_EQ(with_times[0], 1000u) << "level slots are left as they are";
-}
-
 TEST_F(MultiplayerViewTest, TotalsAreUpdatedOnlyWhenATotalIsShown) {
   book_.TimeTable[4][0] = 1000;
   book_.TimeTable[4][kInternalTotalSlot] = 777;
@@ -57,10 +33,10 @@ TEST_F(MultiplayerViewTest, TotalsAreUpdatedOnlyWhenATotalIsShown) {
   Draw();
   EXPECT_EQ(book_.TimeTable[4][kInternalTotalSlot], 777u);
 
-  book_.TimeTable[9][1] = 60000;  // comes to exactly 3240000: not listed
+  book_.TimeTable[9][1] = kMissingTimePenalty;  // comes to exactly the empty sum: not listed
   book_.CurrentLevel = kInternalTotalSlot;
   Draw();
-  EXPECT_EQ(book_.TimeTable[4][kInternalTotalSlot], 53u * 60000 + 1000);
+  EXPECT_EQ(book_.TimeTable[4][kInternalTotalSlot], (kInternalLevelCount - 1) * kMissingTimePenalty + 1000);
   EXPECT_EQ(Order()[0], 4);
   EXPECT_EQ(Order()[1], 0) << "the other rows have no total and follow by index";
   EXPECT_EQ(screen_.TextAt(4, 1, 8), "Player 5");
@@ -72,7 +48,12 @@ TEST_F(MultiplayerViewTest, HeadingNamesTheLevel) {
   const struct {
     std::uint8_t level;
     const char* heading;
-  } cases[] = {{0, "1 INT "}, {53, "54 INT"}, {54, "1 OLP "}, {89, "36 OLP"}, {90, "INT   "}, {91, "OLP   "}};
+  } cases[] = {{0, "1 INT "},
+               {kFirstOlpSlot - 1, "54 INT"},
+               {kFirstOlpSlot, "1 OLP "},
+               {kLevelCount - 1, "36 OLP"},
+               {kInternalTotalSlot, "INT   "},
+               {kOlpTotalSlot, "OLP   "}};
   for (const auto& c : cases) {
     screen_ = Screen();
     book_.CurrentLevel = c.level;
@@ -169,7 +150,7 @@ TEST_F(MultiplayerViewTest, DifferenceOfAnHourOrMoreIsTooBad) {
 }
 
 TEST_F(MultiplayerViewTest, SixtyShownPlayersSpillIntoTheRightHalf) {
-  const int level = 54;
+  const int level = kFirstOlpSlot;
   book_.CurrentLevel = level;
   for (int p = 10; p < 70; ++p) book_.TimeTable[p][level] = 1000 + 10 * (p - 10);
   Draw();
@@ -183,35 +164,6 @@ TEST_F(MultiplayerViewTest, SixtyShownPlayersSpillIntoTheRightHalf) {
   EXPECT_EQ(EndingAt(78, 10, 8), "  +05.90");
   EXPECT_EQ(screen_.TextAt(40, 11, 41), std::string(41, ' '));
   EXPECT_EQ(screen_.At(79, 10).ch, ' ') << "nothing runs past the difference column";
-}
-
-// Every row once, the listed rows first by (time, row), the others by row,
-// whatever the flags and the times.
-TEST_F(MultiplayerViewTest, RankingOrderIsAPermutationInTheRankingSequence) {
-  std::mt19937 random(20240601);
-  for (int round = 0; round < 40; ++round) {
-    const std::uint8_t level = random() % (kLastLevel + 1);
-    session_.CurrentPreset = random() % kPresetCount;
-    for (auto& row : book_.TimeTable) {
-      for (auto& time : row) time = random() % 4 == 0 ? 0 : random() % 50 + (round == 0 ? 4294967200u : 0);
-    }
-    for (auto& preset : book_.ShowPresets) {
-      for (auto& flag : preset) flag = static_cast<std::uint8_t>(random() % 3 == 0 ? 0 : random());
-    }
-    if (round == 1) book_.ShowPresets[session_.CurrentPreset].fill(0);
-    book_.CurrentLevel = level;
-    BuildRankingOrder(book_, session_);
-
-    std::vector<int> listed, rest;
-    for (int p = 0; p < kPlayerCount; ++p) {
-      const bool has = book_.ShowPresets[session_.CurrentPreset][p] != 0 && book_.TimeTable[p][level] != 0;
-      (has ? listed : rest).push_back(p);
-    }
-    std::stable_sort(listed.begin(), listed.end(),
-                     [&](int a, int b) { return book_.TimeTable[a][level] < book_.TimeTable[b][level]; });
-    listed.insert(listed.end(), rest.begin(), rest.end());
-    ASSERT_EQ(Order(), listed) << "round " << round;
-  }
 }
 
 TEST_F(MultiplayerViewTest, UsesTheCurrentPreset) {
