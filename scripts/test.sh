@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: in the normal build and in the
-# AddressSanitizer + UndefinedBehaviorSanitizer build.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, then runs each fuzz
+# target briefly. Installs the Debian packages it needs when they are missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/packages.sh
+source "$root/scripts/packages.sh"
+ensure_packages "${test_packages[@]}"
 jobs=$(nproc 2>/dev/null || echo 2)
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+generator=(-G Ninja)
 
 run_build() {
   local dir=$1

@@ -1,18 +1,25 @@
-# The command line: --help and --version answer without a terminal; any other
-# argument, or standard input or output that is not a terminal, ends the
-# program with status 2 before it reads or writes a file.
+# The command line: --help and --version (-h, -V) answer without a terminal;
+# an unknown option or a second book directory, or standard input or output
+# that is not a terminal, ends the program with status 2 before it reads or
+# writes a file.
 source "$(dirname "$0")/lib.sh"
 
-out=$("$bin" --help 2>"$work/err") || fail "--help exited with $?"
-for text in "Usage: varnatek" "varnatek.dat" "../stats.txt" "80x50"; do
-  grep -F -- "$text" <<<"$out" >/dev/null || fail "--help does not mention $text"
+for option in --help -h; do
+  out=$("$bin" $option 2>"$work/err") || fail "$option exited with $?"
+  for text in "Usage: varnatek [BOOK_DIR]" "varnatek.dat" "../stats.txt" "80x50" "must exist for S, L and X"; do
+    grep -F -- "$text" <<<"$out" >/dev/null || fail "$option does not mention $text"
+  done
+  [ "$(tail -n 1 <<<"$out")" = "The keys, the files and the exit statuses: man varnatek" ] ||
+    fail "$option does not end by pointing to the man page"
+  [ ! -s "$work/err" ] || fail "$option wrote to stderr"
 done
-[ ! -s "$work/err" ] || fail "--help wrote to stderr"
 
-out=$("$bin" --version) || fail "--version exited with $?"
-[ "$out" = "Varnatek V1.2I" ] || fail "--version printed \"$out\""
+for option in --version -V; do
+  out=$("$bin" $option) || fail "$option exited with $?"
+  [ "$out" = "Varnatek V1.2I" ] || fail "$option printed \"$out\""
+done
 
-for args in "--frobnicate" "-x" "--help --version" "book"; do
+for args in "--frobnicate" "-x" "--help --version" "-h -V" "one two" "-- one two"; do
   status=0
   # shellcheck disable=SC2086
   "$bin" $args >"$work/out" 2>"$work/err" || status=$?

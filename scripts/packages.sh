@@ -1,0 +1,46 @@
+# The Debian packages the two commands need, in one place. Sourced by
+# scripts/run.sh (the program's own build) and scripts/test.sh (every build
+# and test), then `ensure_packages NAME...` installs the missing ones.
+
+# What building the program takes: a compiler, CMake, Ninja and ncursesw.
+run_packages=(g++ cmake ninja-build libncurses-dev)
+
+# Everything the tests take besides: clang and its runtime for the fuzz build
+# (clang only recommends the runtime, which --no-install-recommends skips),
+# GoogleTest and Google Benchmark, tmux and procps (pgrep) for the tests of
+# the real binary, dpkg-dev and file for the Debian package and its
+# dependencies, man-db to render the man page.
+test_packages=("${run_packages[@]}" clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
+  tmux procps dpkg-dev file man-db)
+
+# ensure_packages NAME...: installs those of the packages that are missing,
+# with apt-get as root, through sudo otherwise; where neither can be done,
+# prints the one command to run and exits with status 1.
+ensure_packages() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  local install="apt-get install -y --no-install-recommends ${missing[*]}"
+  local as_root=()
+  if ! command -v apt-get >/dev/null 2>&1; then
+    echo "Missing packages: ${missing[*]}; this is not a Debian system: install them by hand." >&2
+    exit 1
+  elif [ "$(id -u)" = 0 ]; then
+    as_root=()
+  elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [ -t 0 ]; }; then
+    as_root=(sudo)
+  else
+    echo "Missing Debian packages. Install them with:" >&2
+    echo "  sudo apt-get update && sudo $install" >&2
+    exit 1
+  fi
+  echo "== installing ${missing[*]}"
+  if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq ||
+    ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+    echo "Installing failed. Run:" >&2
+    echo "  ${as_root[*]}${as_root[*]:+ }apt-get update && ${as_root[*]}${as_root[*]:+ }$install" >&2
+    exit 1
+  fi
+}
