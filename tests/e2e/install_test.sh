@@ -1,0 +1,45 @@
+# `cmake --install` into a scratch prefix gives the binary, the man page and
+# the documentation with the sample game; the man page renders and names every
+# key of the player view.
+source "$(dirname "$0")/lib.sh"
+[ -n "$src" ] || fail "the source directory is needed"
+build=$(dirname "$bin")
+[ -f "$build/cmake_install.cmake" ] || fail "no install script beside the binary in $build"
+command -v man >/dev/null || fail "man (man-db) is needed for this test"
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "install failed: $(cat "$work/install.log")"
+for file in bin/varnatek share/man/man1/varnatek.1 share/doc/varnatek/README.md \
+  share/doc/varnatek/examples/README.md share/doc/varnatek/examples/game/stats.txt \
+  share/doc/varnatek/examples/game/book/varnatek.dat; do
+  [ -f "$prefix/$file" ] || fail "$file is not installed"
+done
+[ -x "$prefix/bin/varnatek" ] || fail "the installed binary cannot be run"
+[ "$("$prefix/bin/varnatek" --version)" = "$("$bin" --version)" ] || fail "the installed binary is not the built one"
+cmp -s "$prefix/share/doc/varnatek/examples/game/book/varnatek.dat" "$src/examples/game/book/varnatek.dat" ||
+  fail "the installed sample book differs from the sample"
+[ -d "$prefix/share/doc/varnatek/examples/game/book/save" ] || fail "the sample has no save/"
+
+# The page renders without a warning.
+MANWIDTH=80 man -l "$prefix/share/man/man1/varnatek.1" >"$work/page" 2>"$work/warnings" || fail "man -l failed"
+[ ! -s "$work/warnings" ] || fail "man -l warned: $(cat "$work/warnings")"
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES "THE PLAYER VIEW" "THE MULTIPLAYER VIEW" \
+  "THE MODAL SCREENS" "EXIT STATUS" ENVIRONMENT; do
+  grep -qx "$section" "$work/page" || fail "the page has no $section section"
+done
+# Every key of the player view stands in bold in its section (man keeps the
+# bold as overstrike: the character, a backspace, the character again).
+MAN_KEEP_FORMATTING=1 MANWIDTH=80 man -l "$prefix/share/man/man1/varnatek.1" 2>/dev/null | perl -ne '
+  (my $plain = $_) =~ s/.\x08//g;
+  $in = $plain eq "THE PLAYER VIEW\n" ? 1 : $plain =~ /^[A-Z]/ ? 0 : $in;
+  next unless $in;
+  while (/((?:([^\x08])\x08\2)+)/g) { (my $word = $1) =~ s/.\x08//g; print "$word\n"; }' >"$work/bold"
+for key in Left Right Up Down PgUp PgDn Tab Shift-Tab + = - Alt-= Alt-- Enter N F r R S L X I M m 0 9 A D H \
+  Esc Ctrl-C Ctrl-Z; do
+  grep -qxF -- "$key" "$work/bold" || fail "the player view's keys in the man page lack $key"
+done
+for text in "varnatek.dat" "varnatek.bak" "../stats.txt" "NNlvl.txt" "TERM" "ESCDELAY" "130"; do
+  grep -qF -- "$text" "$work/page" || fail "the page does not mention $text"
+done
+
+pass
