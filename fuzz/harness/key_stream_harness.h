@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <numeric>
 #include <optional>
 #include <span>
 #include <string>
@@ -84,7 +83,6 @@ class KeyStreamHarness {
   std::string Run(std::span<const std::uint8_t> keys) {
     Book book = start_book_;
     Session session;
-    std::iota(session.RankingOrder.begin(), session.RankingOrder.end(), std::uint8_t{0});
     FuzzConsole console(keys, book, session);
     left_with_esc_ = true;
     try {

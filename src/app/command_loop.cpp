@@ -1,8 +1,6 @@
 // The command loop and its key table: which key runs which command in which
-// view, and whether the screen is cleared after it.
+// view, and what the loop does after it.
 #include "app/command_loop.h"
-
-#include <iterator>
 
 #include "app/editing_commands.h"
 #include "book/player_file.h"
@@ -23,51 +21,62 @@ struct CommandContext {
   Session& session;
   Console& console;
   const std::filesystem::path& dir;
+  CommandKey key;  // the key that runs the command
 };
 
-// plain: only when LastKeyExtended is 0; extended: only when it is 1; any:
-// the flag is not looked at, so F3 (scan code 61) acts as '=' and Alt-X (45) as '-'.
-enum class KeyKind { kPlain, kExtended, kAny };
+// What the loop does after a command: draw over the screen as it stands,
+// clear it first, or end.
+enum class Reaction { kKeepScreen, kClearScreen, kLeave };
+
 enum ModeMask : std::uint8_t { kPlayerMode = 1, kMultiplayerMode = 2, kBothModes = 3 };
-enum class Clears { kNo, kYes };
 
 struct KeyCommand {
-  std::uint8_t code;
-  KeyKind kind;
+  KeyPattern key;
   ModeMask modes;
-  Clears clears;
-  void (*run)(CommandContext&);
+  Reaction (*run)(CommandContext&);
 };
 
 constexpr std::uint8_t kPageLevels = 20;
 constexpr std::uint8_t kJump = 10;
 
-std::uint8_t& CursorPlayerSlot(CommandContext& c) { return c.book.ShownPlayers[c.book.CursorColumn]; }
+std::uint8_t& CursorPlayerRow(CommandContext& c) { return c.book.ShownPlayers[c.book.CursorColumn]; }
 
-void MoveLeft(CommandContext& c) {
+// The cursor moves without clearing: every field of the player view is
+// redrawn to its width.
+Reaction MoveLeft(CommandContext& c) {
   if (c.book.CursorColumn > 0) --c.book.CursorColumn;
+  return Reaction::kKeepScreen;
 }
-void MoveRight(CommandContext& c) {
+Reaction MoveRight(CommandContext& c) {
   if (c.book.CursorColumn < kLastCursorColumn) ++c.book.CursorColumn;
+  return Reaction::kKeepScreen;
 }
-void MoveUp(CommandContext& c) {
+Reaction MoveUp(CommandContext& c) {
   if (c.book.CursorRow > 0)
     --c.book.CursorRow;
   else if (c.book.FirstRowLevel > 0)
     --c.book.FirstRowLevel;
+  return Reaction::kKeepScreen;
 }
-void MoveDown(CommandContext& c) {
+Reaction MoveDown(CommandContext& c) {
   if (c.book.CursorRow < kLastCursorRow)
     ++c.book.CursorRow;
   else if (c.book.FirstRowLevel < kLastFirstRowLevel)
     ++c.book.FirstRowLevel;
+  return Reaction::kKeepScreen;
 }
-void NextReference(CommandContext& c) { c.book.ReferenceColumn = (c.book.ReferenceColumn + 1) % 3; }
-void PreviousReference(CommandContext& c) { c.book.ReferenceColumn = (c.book.ReferenceColumn + 2) % 3; }
+Reaction NextReference(CommandContext& c) {
+  c.book.ReferenceColumn = (c.book.ReferenceColumn + 1) % kColumnCount;
+  return Reaction::kKeepScreen;
+}
+Reaction PreviousReference(CommandContext& c) {
+  c.book.ReferenceColumn = (c.book.ReferenceColumn + kColumnCount - 1) % kColumnCount;
+  return Reaction::kKeepScreen;
+}
 
 // The cursor moves up the screen only while it is below row 20; otherwise the
 // view scrolls first.
-void PageUp(CommandContext& c) {
+Reaction PageUp(CommandContext& c) {
   Book& b = c.book;
   if (b.CursorRow > kPageLevels) {
     b.CursorRow -= kPageLevels;
@@ -80,156 +89,212 @@ void PageUp(CommandContext& c) {
     b.CursorRow = static_cast<std::uint8_t>(row < 0 ? 0 : row);
     b.FirstRowLevel = 0;
   }
+  return Reaction::kKeepScreen;
 }
 
 // The cursor moves down the screen first and scrolls only at the bottom row.
-void PageDown(CommandContext& c) {
+Reaction PageDown(CommandContext& c) {
   Book& b = c.book;
   const int row = b.CursorRow + kPageLevels;
   if (row <= kLastCursorRow) {
     b.CursorRow = static_cast<std::uint8_t>(row);
-    return;
+    return Reaction::kKeepScreen;
   }
   const int first = b.FirstRowLevel + (row - kLastCursorRow);
   b.CursorRow = kLastCursorRow;
   b.FirstRowLevel = static_cast<std::uint8_t>(first > kLastFirstRowLevel ? kLastFirstRowLevel : first);
+  return Reaction::kKeepScreen;
 }
 
-void TypeTime(CommandContext& c) { EnterTime(c.console, c.book, c.session); }
-void Name(CommandContext& c) { SetPlayerName(c.console, c.book); }
-void Load(CommandContext& c) { LoadPlayerFile(c.book, InputBox(c.console, "Filename", 8), c.dir); }
-void Save(CommandContext& c) { SavePlayerFile(c.book, InputBox(c.console, "Filename", 8), c.dir); }
+// The typed digits stand in the cursor cell until the view draws its time there.
+Reaction TypeTime(CommandContext& c) {
+  EnterTime(c.console, c.book);
+  return Reaction::kKeepScreen;
+}
+Reaction Name(CommandContext& c) {
+  SetPlayerName(c.console, c.book);
+  return Reaction::kClearScreen;
+}
+Reaction Load(CommandContext& c) {
+  LoadPlayerFile(c.book, InputBox(c.console, "Filename", 8), c.dir);
+  return Reaction::kClearScreen;
+}
+Reaction Save(CommandContext& c) {
+  SavePlayerFile(c.book, InputBox(c.console, "Filename", 8), c.dir);
+  return Reaction::kClearScreen;
+}
 
-void NextPlayer(CommandContext& c) {
-  if (CursorPlayerSlot(c) < kLastPlayer) ++CursorPlayerSlot(c);
+Reaction NextPlayer(CommandContext& c) {
+  if (CursorPlayerRow(c) < kLastPlayer) ++CursorPlayerRow(c);
+  return Reaction::kClearScreen;
 }
-void JumpPlayersUp(CommandContext& c) {
-  if (CursorPlayerSlot(c) < kLastPlayer + 1 - kJump) CursorPlayerSlot(c) += kJump;
+Reaction JumpPlayersUp(CommandContext& c) {
+  if (CursorPlayerRow(c) < kLastPlayer + 1 - kJump) CursorPlayerRow(c) += kJump;
+  return Reaction::kClearScreen;
 }
-void PreviousPlayer(CommandContext& c) {
-  if (CursorPlayerSlot(c) > 0) --CursorPlayerSlot(c);
+Reaction PreviousPlayer(CommandContext& c) {
+  if (CursorPlayerRow(c) > 0) --CursorPlayerRow(c);
+  return Reaction::kClearScreen;
 }
-void JumpPlayersDown(CommandContext& c) {
-  if (CursorPlayerSlot(c) > kJump - 1) CursorPlayerSlot(c) -= kJump;
+Reaction JumpPlayersDown(CommandContext& c) {
+  if (CursorPlayerRow(c) > kJump - 1) CursorPlayerRow(c) -= kJump;
+  return Reaction::kClearScreen;
 }
-void NextLevel(CommandContext& c) {
+Reaction NextLevel(CommandContext& c) {
   if (c.book.CurrentLevel < kLastLevel) ++c.book.CurrentLevel;
+  return Reaction::kClearScreen;
 }
-void JumpLevelsUp(CommandContext& c) {
+Reaction JumpLevelsUp(CommandContext& c) {
   if (c.book.CurrentLevel < kLastLevel + 1 - kJump) c.book.CurrentLevel += kJump;
+  return Reaction::kClearScreen;
 }
-void PreviousLevel(CommandContext& c) {
+Reaction PreviousLevel(CommandContext& c) {
   if (c.book.CurrentLevel > 0) --c.book.CurrentLevel;
+  return Reaction::kClearScreen;
 }
-void JumpLevelsDown(CommandContext& c) {
+Reaction JumpLevelsDown(CommandContext& c) {
   if (c.book.CurrentLevel > kJump - 1) c.book.CurrentLevel -= kJump;
+  return Reaction::kClearScreen;
 }
 
-void Import(CommandContext& c) { RunImportCommand(c.book, c.dir); }
-void RemoveTimes(CommandContext& c) { RemovePlayer(c.console, c.book, false); }
-void RemoveTimesAndName(CommandContext& c) { RemovePlayer(c.console, c.book, true); }
+Reaction Import(CommandContext& c) {
+  RunImportCommand(c.book, c.dir);
+  return Reaction::kClearScreen;
+}
+Reaction RemoveTimes(CommandContext& c) {
+  RemovePlayer(c.console, c.book, false);
+  return Reaction::kClearScreen;
+}
+Reaction RemoveTimesAndName(CommandContext& c) {
+  RemovePlayer(c.console, c.book, true);
+  return Reaction::kClearScreen;
+}
 
-void SwitchViews(CommandContext& c) { c.book.MultiplayerMode = c.book.MultiplayerMode == 0 ? 1 : 0; }
+Reaction SwitchViews(CommandContext& c) {
+  c.book.MultiplayerMode = c.book.MultiplayerMode == 0 ? 1 : 0;
+  return Reaction::kClearScreen;
+}
 // Capital M in the player view takes the cursor level to the multiplayer view.
-void SwitchViewsWithLevel(CommandContext& c) {
+Reaction SwitchViewsWithLevel(CommandContext& c) {
   if (c.book.MultiplayerMode == 0) c.book.CurrentLevel = CursorLevel(c.book);
-  SwitchViews(c);
+  return SwitchViews(c);
 }
 
-void Find(CommandContext& c) { FindPlayer(c.console, c.book); }
-void SelectPreset(CommandContext& c) { c.session.CurrentPreset = c.session.LastKey - '0'; }
-void EditPresets(CommandContext& c) { EditShowPresets(c.console, c.book, c.session); }
-void GotoTotals(CommandContext& c) { c.book.CurrentLevel = kInternalTotalSlot; }
-void Goto(CommandContext& c) { GotoLevel(c.console, c.book); }
+Reaction Find(CommandContext& c) {
+  FindPlayer(c.console, c.book);
+  return Reaction::kClearScreen;
+}
+Reaction SelectPreset(CommandContext& c) {
+  c.session.CurrentPreset = c.key.code - '0';
+  return Reaction::kClearScreen;
+}
+Reaction EditPresets(CommandContext& c) {
+  EditShowPresets(c.console, c.book, c.session);
+  return Reaction::kClearScreen;
+}
+Reaction GotoTotals(CommandContext& c) {
+  c.book.CurrentLevel = kInternalTotalSlot;
+  return Reaction::kClearScreen;
+}
+Reaction Goto(CommandContext& c) {
+  GotoLevel(c.console, c.book);
+  return Reaction::kClearScreen;
+}
 
 // A file that cannot be written leaves the old one; nothing is shown either way.
-void Export(CommandContext& c) {
+Reaction Export(CommandContext& c) {
   if (c.book.MultiplayerMode == 0)
     ExportPelFile(c.book, c.dir);
   else
     WriteLevelList(c.book, c.session, c.dir);
+  return Reaction::kKeepScreen;
 }
 
 // Turning the reference ratings on keeps the screen; turning them off clears
 // it in the player view, where the legend's labels change width.
-void ToggleRatingMode(CommandContext& c) {
+Reaction ToggleRatingMode(CommandContext& c) {
   if (c.book.RatingMode == 0) {
     c.book.RatingMode = 1;
-    return;
+    return Reaction::kKeepScreen;
   }
   c.book.RatingMode = 0;
-  if (c.book.MultiplayerMode == 0) c.console.screen().Clear();
+  return c.book.MultiplayerMode == 0 ? Reaction::kClearScreen : Reaction::kKeepScreen;
 }
 
-void Help(CommandContext& c) { ShowHelp(c.console, c.book, c.session); }
+// The help screen clears the screen itself, on opening and on closing; Esc
+// closing it ends the program as Esc in the view does.
+Reaction Help(CommandContext& c) {
+  return ShowHelp(c.console, c.book).code == kEsc ? Reaction::kLeave : Reaction::kKeepScreen;
+}
 
-// Tested in this order; the first line whose code, kind and mode fit runs.
+Reaction Leave(CommandContext&) { return Reaction::kLeave; }
+
+// Tested in this order; the first line whose key and mode fit runs. A key
+// that no line takes leaves the screen as it is.
 constexpr KeyCommand kKeyTable[] = {
-    {kScanLeft, KeyKind::kExtended, kPlayerMode, Clears::kNo, MoveLeft},
-    {kScanRight, KeyKind::kExtended, kPlayerMode, Clears::kNo, MoveRight},
-    {kScanUp, KeyKind::kExtended, kPlayerMode, Clears::kNo, MoveUp},
-    {kScanDown, KeyKind::kExtended, kPlayerMode, Clears::kNo, MoveDown},
-    {kTab, KeyKind::kAny, kPlayerMode, Clears::kNo, NextReference},
-    {kScanShiftTab, KeyKind::kAny, kPlayerMode, Clears::kNo, PreviousReference},
-    {kScanPgUp, KeyKind::kExtended, kPlayerMode, Clears::kNo, PageUp},
-    {kScanPgDn, KeyKind::kExtended, kPlayerMode, Clears::kNo, PageDown},
-    {kEnter, KeyKind::kAny, kPlayerMode, Clears::kNo, TypeTime},
-    {'n', KeyKind::kPlain, kPlayerMode, Clears::kYes, Name},
-    {'N', KeyKind::kPlain, kPlayerMode, Clears::kYes, Name},
-    {'l', KeyKind::kPlain, kPlayerMode, Clears::kYes, Load},
-    {'L', KeyKind::kPlain, kPlayerMode, Clears::kYes, Load},
-    {'s', KeyKind::kPlain, kPlayerMode, Clears::kYes, Save},
-    {'S', KeyKind::kPlain, kPlayerMode, Clears::kYes, Save},
+    {{kScanLeft, KeyKind::kExtended}, kPlayerMode, MoveLeft},
+    {{kScanRight, KeyKind::kExtended}, kPlayerMode, MoveRight},
+    {{kScanUp, KeyKind::kExtended}, kPlayerMode, MoveUp},
+    {{kScanDown, KeyKind::kExtended}, kPlayerMode, MoveDown},
+    {{kTab, KeyKind::kAny}, kPlayerMode, NextReference},
+    {{kScanShiftTab, KeyKind::kAny}, kPlayerMode, PreviousReference},
+    {{kScanPgUp, KeyKind::kExtended}, kPlayerMode, PageUp},
+    {{kScanPgDn, KeyKind::kExtended}, kPlayerMode, PageDown},
+    {{kEnter, KeyKind::kAny}, kPlayerMode, TypeTime},
+    {{'n', KeyKind::kPlain}, kPlayerMode, Name},
+    {{'N', KeyKind::kPlain}, kPlayerMode, Name},
+    {{'l', KeyKind::kPlain}, kPlayerMode, Load},
+    {{'L', KeyKind::kPlain}, kPlayerMode, Load},
+    {{'s', KeyKind::kPlain}, kPlayerMode, Save},
+    {{'S', KeyKind::kPlain}, kPlayerMode, Save},
 
-    {'+', KeyKind::kAny, kPlayerMode, Clears::kYes, NextPlayer},
-    {'=', KeyKind::kAny, kPlayerMode, Clears::kYes, NextPlayer},
-    {'+', KeyKind::kAny, kMultiplayerMode, Clears::kYes, NextLevel},
-    {'=', KeyKind::kAny, kMultiplayerMode, Clears::kYes, NextLevel},
-    {kScanAltEquals, KeyKind::kExtended, kPlayerMode, Clears::kYes, JumpPlayersUp},
-    {kScanAltEquals, KeyKind::kExtended, kMultiplayerMode, Clears::kYes, JumpLevelsUp},
-    {'-', KeyKind::kAny, kPlayerMode, Clears::kYes, PreviousPlayer},
-    {'-', KeyKind::kAny, kMultiplayerMode, Clears::kYes, PreviousLevel},
-    {kScanAltMinus, KeyKind::kExtended, kPlayerMode, Clears::kYes, JumpPlayersDown},
-    {kScanAltMinus, KeyKind::kExtended, kMultiplayerMode, Clears::kYes, JumpLevelsDown},
-    {'i', KeyKind::kPlain, kBothModes, Clears::kYes, Import},
-    {'I', KeyKind::kPlain, kBothModes, Clears::kYes, Import},
-    {'r', KeyKind::kPlain, kPlayerMode, Clears::kYes, RemoveTimes},
-    {'R', KeyKind::kPlain, kPlayerMode, Clears::kYes, RemoveTimesAndName},
-    {'m', KeyKind::kPlain, kBothModes, Clears::kYes, SwitchViews},
-    {'M', KeyKind::kPlain, kBothModes, Clears::kYes, SwitchViewsWithLevel},
-    {'f', KeyKind::kPlain, kPlayerMode, Clears::kYes, Find},
-    {'F', KeyKind::kPlain, kPlayerMode, Clears::kYes, Find},
-    {'0', KeyKind::kPlain, kBothModes, Clears::kYes, SelectPreset},
-    {'1', KeyKind::kPlain, kBothModes, Clears::kYes, SelectPreset},
-    {'2', KeyKind::kPlain, kBothModes, Clears::kYes, SelectPreset},
-    {'3', KeyKind::kPlain, kBothModes, Clears::kYes, SelectPreset},
-    {'4', KeyKind::kPlain, kBothModes, Clears::kYes, SelectPreset},
-    {'5', KeyKind::kPlain, kBothModes, Clears::kYes, SelectPreset},
-    {'6', KeyKind::kPlain, kBothModes, Clears::kYes, SelectPreset},
-    {'7', KeyKind::kPlain, kBothModes, Clears::kYes, SelectPreset},
-    {'8', KeyKind::kPlain, kBothModes, Clears::kYes, SelectPreset},
-    {'9', KeyKind::kPlain, kBothModes, Clears::kYes, SelectPreset},
-    {'a', KeyKind::kPlain, kBothModes, Clears::kYes, EditPresets},
-    {'A', KeyKind::kPlain, kBothModes, Clears::kYes, EditPresets},
-    {'t', KeyKind::kPlain, kMultiplayerMode, Clears::kYes, GotoTotals},
-    {'T', KeyKind::kPlain, kMultiplayerMode, Clears::kYes, GotoTotals},
-    {'g', KeyKind::kPlain, kMultiplayerMode, Clears::kYes, Goto},
-    {'G', KeyKind::kPlain, kMultiplayerMode, Clears::kYes, Goto},
-    {'x', KeyKind::kPlain, kBothModes, Clears::kNo, Export},
-    {'X', KeyKind::kPlain, kBothModes, Clears::kNo, Export},
-    {'d', KeyKind::kPlain, kBothModes, Clears::kNo, ToggleRatingMode},
-    {'D', KeyKind::kPlain, kBothModes, Clears::kNo, ToggleRatingMode},
-    // The help screen clears the screen itself, on opening and on closing.
-    {'h', KeyKind::kPlain, kBothModes, Clears::kNo, Help},
-    {'H', KeyKind::kPlain, kBothModes, Clears::kNo, Help},
+    {{'+', KeyKind::kAny}, kPlayerMode, NextPlayer},
+    {{'=', KeyKind::kAny}, kPlayerMode, NextPlayer},
+    {{'+', KeyKind::kAny}, kMultiplayerMode, NextLevel},
+    {{'=', KeyKind::kAny}, kMultiplayerMode, NextLevel},
+    {{kScanAltEquals, KeyKind::kExtended}, kPlayerMode, JumpPlayersUp},
+    {{kScanAltEquals, KeyKind::kExtended}, kMultiplayerMode, JumpLevelsUp},
+    {{'-', KeyKind::kAny}, kPlayerMode, PreviousPlayer},
+    {{'-', KeyKind::kAny}, kMultiplayerMode, PreviousLevel},
+    {{kScanAltMinus, KeyKind::kExtended}, kPlayerMode, JumpPlayersDown},
+    {{kScanAltMinus, KeyKind::kExtended}, kMultiplayerMode, JumpLevelsDown},
+    {{'i', KeyKind::kPlain}, kBothModes, Import},
+    {{'I', KeyKind::kPlain}, kBothModes, Import},
+    {{'r', KeyKind::kPlain}, kPlayerMode, RemoveTimes},
+    {{'R', KeyKind::kPlain}, kPlayerMode, RemoveTimesAndName},
+    {{'m', KeyKind::kPlain}, kBothModes, SwitchViews},
+    {{'M', KeyKind::kPlain}, kBothModes, SwitchViewsWithLevel},
+    {{'f', KeyKind::kPlain}, kPlayerMode, Find},
+    {{'F', KeyKind::kPlain}, kPlayerMode, Find},
+    {{'0', KeyKind::kPlain}, kBothModes, SelectPreset},
+    {{'1', KeyKind::kPlain}, kBothModes, SelectPreset},
+    {{'2', KeyKind::kPlain}, kBothModes, SelectPreset},
+    {{'3', KeyKind::kPlain}, kBothModes, SelectPreset},
+    {{'4', KeyKind::kPlain}, kBothModes, SelectPreset},
+    {{'5', KeyKind::kPlain}, kBothModes, SelectPreset},
+    {{'6', KeyKind::kPlain}, kBothModes, SelectPreset},
+    {{'7', KeyKind::kPlain}, kBothModes, SelectPreset},
+    {{'8', KeyKind::kPlain}, kBothModes, SelectPreset},
+    {{'9', KeyKind::kPlain}, kBothModes, SelectPreset},
+    {{'a', KeyKind::kPlain}, kBothModes, EditPresets},
+    {{'A', KeyKind::kPlain}, kBothModes, EditPresets},
+    {{'t', KeyKind::kPlain}, kMultiplayerMode, GotoTotals},
+    {{'T', KeyKind::kPlain}, kMultiplayerMode, GotoTotals},
+    {{'g', KeyKind::kPlain}, kMultiplayerMode, Goto},
+    {{'G', KeyKind::kPlain}, kMultiplayerMode, Goto},
+    {{'x', KeyKind::kPlain}, kBothModes, Export},
+    {{'X', KeyKind::kPlain}, kBothModes, Export},
+    {{'d', KeyKind::kPlain}, kBothModes, ToggleRatingMode},
+    {{'D', KeyKind::kPlain}, kBothModes, ToggleRatingMode},
+    {{'h', KeyKind::kPlain}, kBothModes, Help},
+    {{'H', KeyKind::kPlain}, kBothModes, Help},
+    // Code 27 ends the loop, whichever kind of key brought it.
+    {{kEsc, KeyKind::kAny}, kBothModes, Leave},
 };
 
-bool Fits(const KeyCommand& command, const Book& book, const Session& session) {
-  if (command.code != session.LastKey) return false;
-  if (command.kind == KeyKind::kPlain && session.LastKeyExtended != 0) return false;
-  if (command.kind == KeyKind::kExtended && session.LastKeyExtended == 0) return false;
+bool Fits(const KeyCommand& command, const Book& book, CommandKey key) {
   const ModeMask mode = book.MultiplayerMode == 0 ? kPlayerMode : kMultiplayerMode;
-  return (command.modes & mode) != 0;
+  return command.key.Matches(key) && (command.modes & mode) != 0;
 }
 
 void DrawCurrentView(Screen& screen, Book& book, Session& session) {
@@ -239,23 +304,22 @@ void DrawCurrentView(Screen& screen, Book& book, Session& session) {
     DrawMultiplayerView(screen, book, session);
 }
 
-void RunCommand(CommandContext& context) {
-  for (const KeyCommand& command : kKeyTable) {
-    if (!Fits(command, context.book, context.session)) continue;
-    command.run(context);
-    if (command.clears == Clears::kYes) context.console.screen().Clear();
-    return;
-  }
+Reaction RunCommand(CommandContext& context) {
+  for (const KeyCommand& command : kKeyTable)
+    if (Fits(command, context.book, context.key)) return command.run(context);
+  return Reaction::kKeepScreen;
 }
 
 }  // namespace
 
 void RunCommandLoop(Book& book, Session& session, Console& console, const std::filesystem::path& dir) {
-  CommandContext context{book, session, console, dir};
-  while (session.LastKey != kEsc) {
+  CommandContext context{book, session, console, dir, {}};
+  for (;;) {
     DrawCurrentView(console.screen(), book, session);
-    ReadCommandKey(console, session);
-    RunCommand(context);
+    context.key = ReadCommandKey(console);
+    const Reaction reaction = RunCommand(context);
+    if (reaction == Reaction::kLeave) return;
+    if (reaction == Reaction::kClearScreen) console.screen().Clear();
   }
 }
 

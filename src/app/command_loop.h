@@ -9,8 +9,10 @@
 
 namespace varnatek {
 
-// Runs until LastKey is Esc. dir is the book directory (where varnatek.dat,
-// the level lists and save/ live; the statistics file is dir/../stats.txt).
+// Runs until Esc, in the view or on the help screen. dir is the book
+// directory (where varnatek.dat, the level lists and save/ live; the
+// statistics file is dir/../stats.txt). Throws ProgramInterrupted and
+// SaveAndExit from its key waits and those of the modal screens.
 void RunCommandLoop(Book& book, Session& session, Console& console, const std::filesystem::path& dir);
 
 }  // namespace varnatek

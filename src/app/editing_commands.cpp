@@ -4,28 +4,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 
 #include "views/input_box.h"
+#include "views/time_entry.h"
 
 namespace varnatek {
 namespace {
 
-constexpr int kTimeDigits = 5;
-constexpr int kTimeEntryWidth = 7;  // "M:SS:hh"
-constexpr int kFirstLevelScreenRow = 4;
-constexpr int kColumnStride = 17;
-constexpr int kFirstTimeColumnEnd = 20;
-
 bool IsCSpace(unsigned char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
-
-void ShowTimeEntry(Screen& screen, const Book& book, const std::array<int, kTimeDigits>& d) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d:%d%d:%d%d", d[0], d[1], d[2], d[3], d[4]);
-  const int end_column = kColumnStride * book.CursorColumn + kFirstTimeColumnEnd;
-  screen.PrintAt(end_column + 1 - kTimeEntryWidth, book.CursorRow + kFirstLevelScreenRow, text);
-}
 
 // The name field and a typed text as the finder compares them: the text,
 // then zero bytes up to 16.
@@ -37,25 +24,8 @@ std::array<char, kNameFieldSize> ZeroPadded(std::string_view text) {
 
 }  // namespace
 
-void EnterTime(Console& console, Book& book, Session& session) {
-  Screen& screen = console.screen();
-  screen.SetColour(kYellow);
-  std::array<int, kTimeDigits> digits{};
-  ShowTimeEntry(screen, book, digits);
-  for (int filled = 0; filled < kTimeDigits;) {
-    const std::uint8_t key = console.ReadKey();
-    if (key == kExtended) {
-      console.ReadKey();
-      continue;
-    }
-    if (key < '0' || key > '9') continue;
-    digits[filled++] = key - '0';
-    if (filled < kTimeDigits) ShowTimeEntry(screen, book, digits);
-  }
-  const std::uint32_t value = static_cast<std::uint32_t>(digits[0] * 6000 + digits[1] * 1000 +
-                                                         digits[2] * 100 + digits[3] * 10 + digits[4]);
-  book.TimeTable[CursorPlayer(book)][CursorLevel(book)] = std::min(value, kLargestTypedTime);
-  session.LastKey = 0;
+void EnterTime(Console& console, Book& book) {
+  book.TimeTable[CursorPlayer(book)][CursorLevel(book)] = ReadTypedTime(console, book);
 }
 
 void SetPlayerName(Console& console, Book& book) {

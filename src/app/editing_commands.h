@@ -10,12 +10,11 @@
 
 namespace varnatek {
 
-// The highest time the entry stores: 9:59.98, one below the largest it shows.
-inline constexpr std::uint32_t kLargestTypedTime = 59998;
+// Every command here waits for keys in a modal screen and throws
+// ProgramInterrupted and SaveAndExit from those waits.
 
-// Reads five digits into the cursor cell as M:SS:hh, showing each in yellow;
-// 0 removes the time. Leaves LastKey 0.
-void EnterTime(Console& console, Book& book, Session& session);
+// The time entry's time goes into the cursor cell; 0 removes the time.
+void EnterTime(Console& console, Book& book);
 
 // "Name": the typed text, at most 15 characters of it, names the cursor player.
 void SetPlayerName(Console& console, Book& book);

@@ -63,8 +63,6 @@ inline constexpr std::array<std::uint8_t, kPlayerCount> RowsInOrder() {
 struct Session {
   // 0 to 9: only the digit keys set it.
   std::uint8_t CurrentPreset = 0;
-  std::uint8_t LastKey = 0;
-  std::uint8_t LastKeyExtended = 0;
   // Always a permutation of the rows: the ranking of the level and preset
   // last ranked (by the multiplayer view or the level list).
   std::array<std::uint8_t, kPlayerCount> RankingOrder = RowsInOrder();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "views/command_key.h"
+
 namespace varnatek {
 namespace {
 
@@ -35,7 +36,7 @@ constexpr std::string_view kMultiplayerHelpPage[] = {
 
 }  // namespace
 
-void ShowHelp(Console& console, const Book& book, Session& session) {
+CommandKey ShowHelp(Console& console, const Book& book) {
   Screen& screen = console.screen();
   screen.Clear();
   screen.SetColour(kBrightWhite);
@@ -45,10 +46,9 @@ void ShowHelp(Console& console, const Book& book, Session& session) {
   int row = 1;
   for (std::string_view line : page) screen.PrintAt(1, row++, line);
 
-  // Read as the command loop reads a key, so that an extended key's scan code
-  // is taken here and never reaches the loop as a key of its own.
-  ReadCommandKey(console, session);
+  const CommandKey key = ReadCommandKey(console);
   screen.Clear();
+  return key;
 }
 
 }  // namespace varnatek

@@ -3,13 +3,15 @@
 
 #include "book/book.h"
 #include "terminal/console.h"
+#include "views/command_key.h"
 
 namespace varnatek {
 
-// Clears the screen, shows the page of the current mode, waits for one key
-// and clears the screen again. The key that closed it is left in LastKey (the
-// scan code, with LastKeyExtended 1, for an extended key), so that Esc ends
-// the program when the command loop tests it next; no other key is acted on.
-void ShowHelp(Console& console, const Book& book, Session& session);
+// Clears the screen, shows the page of the current mode, waits for one
+// keystroke (an extended key whole) and clears the screen again. Returns the
+// key that closed it, for the command loop: Esc there ends the program; no
+// other key is acted on. Throws ProgramInterrupted and SaveAndExit from its
+// key wait.
+CommandKey ShowHelp(Console& console, const Book& book);
 
 }  // namespace varnatek

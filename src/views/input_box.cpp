@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "views/command_key.h"
+
 namespace varnatek {
 namespace {
 
@@ -38,10 +40,8 @@ std::string InputBox(Console& console, std::string_view prompt, std::uint8_t max
   int count = 0;
   const int field_column = x + n + 4;
   for (;;) {
-    const std::uint8_t key = console.ReadKey();
-    if (key == kExtended) {
-      console.ReadKey();
-    } else if (key == kBackspace) {
+    const std::uint8_t key = ReadPlainKey(console);
+    if (key == kBackspace) {
       if (count > 0) buffer[--count] = ' ';
     } else if (key != kEnter && count < m) {
       buffer[count++] = static_cast<char>(key);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "views/command_key.h"
+
 namespace varnatek {
 namespace {
 
@@ -14,8 +15,6 @@ constexpr int kRowsPerHalf = 50;
 constexpr int kHalfWidth = 39;  // the right half starts 39 columns after the left
 constexpr int kNameColumn = 1;
 constexpr int kFlagColumn = 30;
-// Left in LastKey on leaving: a code no key table acts on.
-constexpr std::uint8_t kNoKey = 255;
 
 // The editor's cursor: a half (0 left, 1 right) and a row position in it.
 struct Cursor {
@@ -24,38 +23,48 @@ struct Cursor {
   int book_row() const { return kRowsPerHalf * half + row; }
 };
 
-enum class KeyKind { kPlain, kExtended, kEither };
-
 // What a key does; the table below is read from the top, and a key matches
 // at most one line.
-enum class Action { kLeft, kRight, kUp, kDown, kShowAll, kHideAll, kInvertAll, kInvertRow };
+enum class Action { kLeft, kRight, kUp, kDown, kShowAll, kHideAll, kInvertAll, kInvertRow, kSelectPreset };
 
 struct EditorKey {
-  std::uint8_t code;
-  KeyKind kind;
+  KeyPattern key;
   Action action;
 };
 
 // The kind matters where codes meet: the Up arrow (extended 72) is not H, PgUp
-// (extended 73) is not I, Delete (extended 83) is not S.
+// (extended 73) is not I, Delete (extended 83) is not S, and an extended key
+// with a digit's code selects no preset.
 constexpr EditorKey kEditorKeys[] = {
-    {kScanLeft, KeyKind::kExtended, Action::kLeft}, {kScanRight, KeyKind::kExtended, Action::kRight},
-    {kScanUp, KeyKind::kExtended, Action::kUp},     {kScanDown, KeyKind::kExtended, Action::kDown},
-    {'s', KeyKind::kPlain, Action::kShowAll},       {'S', KeyKind::kPlain, Action::kShowAll},
-    {'h', KeyKind::kPlain, Action::kHideAll},       {'H', KeyKind::kPlain, Action::kHideAll},
-    {'i', KeyKind::kPlain, Action::kInvertAll},     {'I', KeyKind::kPlain, Action::kInvertAll},
-    {kEnter, KeyKind::kEither, Action::kInvertRow},
+    {{kScanLeft, KeyKind::kExtended}, Action::kLeft},
+    {{kScanRight, KeyKind::kExtended}, Action::kRight},
+    {{kScanUp, KeyKind::kExtended}, Action::kUp},
+    {{kScanDown, KeyKind::kExtended}, Action::kDown},
+    {{'s', KeyKind::kPlain}, Action::kShowAll},
+    {{'S', KeyKind::kPlain}, Action::kShowAll},
+    {{'h', KeyKind::kPlain}, Action::kHideAll},
+    {{'H', KeyKind::kPlain}, Action::kHideAll},
+    {{'i', KeyKind::kPlain}, Action::kInvertAll},
+    {{'I', KeyKind::kPlain}, Action::kInvertAll},
+    {{kEnter, KeyKind::kAny}, Action::kInvertRow},
+    {{'0', KeyKind::kPlain}, Action::kSelectPreset},
+    {{'1', KeyKind::kPlain}, Action::kSelectPreset},
+    {{'2', KeyKind::kPlain}, Action::kSelectPreset},
+    {{'3', KeyKind::kPlain}, Action::kSelectPreset},
+    {{'4', KeyKind::kPlain}, Action::kSelectPreset},
+    {{'5', KeyKind::kPlain}, Action::kSelectPreset},
+    {{'6', KeyKind::kPlain}, Action::kSelectPreset},
+    {{'7', KeyKind::kPlain}, Action::kSelectPreset},
+    {{'8', KeyKind::kPlain}, Action::kSelectPreset},
+    {{'9', KeyKind::kPlain}, Action::kSelectPreset},
 };
-
-bool KindMatches(KeyKind kind, std::uint8_t extended) {
-  return kind == KeyKind::kEither || (kind == KeyKind::kExtended) == (extended != 0);
-}
 
 // Any flag byte other than 0 counts as shown (a store file may hold any
 // value); the editor itself writes only 1 and 0.
 std::uint8_t Inverted(std::uint8_t flag) { return flag == 0 ? 1 : 0; }
 
-void Apply(Action action, Cursor& cursor, std::array<std::uint8_t, kPlayerCount>& flags) {
+void Apply(Action action, CommandKey key, Cursor& cursor, Book& book, Session& session) {
+  auto& flags = book.ShowPresets[session.CurrentPreset];
   switch (action) {
     case Action::kLeft:
       cursor.half = 0;
@@ -81,6 +90,9 @@ void Apply(Action action, Cursor& cursor, std::array<std::uint8_t, kPlayerCount>
     case Action::kInvertRow:
       flags[cursor.book_row()] = Inverted(flags[cursor.book_row()]);
       break;
+    case Action::kSelectPreset:
+      session.CurrentPreset = key.code - '0';
+      break;
   }
 }
 
@@ -105,26 +117,15 @@ void EditShowPresets(Console& console, Book& book, Session& session) {
   Screen& screen = console.screen();
   screen.Clear();
   Cursor cursor;
-  // The command loop only ever sets 0 to 9; holding the preset to the table
-  // keeps any other caller from editing outside ShowPresets.
-  session.CurrentPreset = std::min<std::uint8_t>(session.CurrentPreset, kPresetCount - 1);
-  // On entry LastKey holds the A that opened the editor. Code 27 ends it,
-  // whichever kind of key brought it.
-  while (session.LastKey != kEsc) {
+  for (;;) {
     DrawEditor(screen, book, session.CurrentPreset, cursor);
-    ReadCommandKey(console, session);
-
-    const std::uint8_t key = session.LastKey;
-    if (session.LastKeyExtended == 0 && key >= '0' && key <= '9') {
-      session.CurrentPreset = key - '0';
-      continue;
-    }
-    const auto line = std::find_if(std::begin(kEditorKeys), std::end(kEditorKeys), [&](const EditorKey& k) {
-      return k.code == key && KindMatches(k.kind, session.LastKeyExtended);
-    });
-    if (line != std::end(kEditorKeys)) Apply(line->action, cursor, book.ShowPresets[session.CurrentPreset]);
+    const CommandKey key = ReadCommandKey(console);
+    // Code 27 ends the editor, whichever kind of key brought it.
+    if (key.code == kEsc) return;
+    const auto line = std::find_if(std::begin(kEditorKeys), std::end(kEditorKeys),
+                                   [key](const EditorKey& row) { return row.key.Matches(key); });
+    if (line != std::end(kEditorKeys)) Apply(line->action, key, cursor, book, session);
   }
-  session.LastKey = kNoKey;
 }
 
 }  // namespace varnatek

@@ -8,8 +8,8 @@
 namespace varnatek {
 
 // Runs until Esc. The digits switch the preset being edited, and the last one
-// stays in CurrentPreset. Leaves LastKey at 255, so that the Esc that closed
-// the editor does not also end the command loop.
+// stays in CurrentPreset. Throws ProgramInterrupted and SaveAndExit from its
+// key waits.
 void EditShowPresets(Console& console, Book& book, Session& session);
 
 }  // namespace varnatek

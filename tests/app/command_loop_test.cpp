@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 
@@ -15,7 +17,6 @@ class CommandLoop : public ::testing::Test {
  protected:
   // Runs the loop over the keys, which must end in Esc.
   void Run(ScriptedConsole& console) {
-    session_.LastKey = 0;
     RunCommandLoop(book_, session_, console, book_dir_);
     EXPECT_EQ(console.keys_left(), 0u);
   }
@@ -120,7 +121,6 @@ TEST_F(CommandLoop, PlayerSelectionLimits) {
   for (const auto& c : cases) {
     book_.CursorColumn = 1;
     book_.ShownPlayers[1] = c.from;
-    session_.LastKey = 0;
     ScriptedConsole console;
     for (auto k : c.key) console.Keys({k});
     console.Keys({kEsc});
@@ -148,7 +148,6 @@ TEST_F(CommandLoop, LevelSelectionLimitsInTheMultiplayerView) {
   book_.MultiplayerMode = 1;
   for (const auto& c : cases) {
     book_.CurrentLevel = c.from;
-    session_.LastKey = 0;
     ScriptedConsole console;
     for (auto k : c.key) console.Keys({k});
     console.Keys({kEsc});
@@ -224,6 +223,20 @@ TEST_F(CommandLoop, EscOnTheHelpScreenEndsTheLoopAndOtherKeysOnlyCloseIt) {
   Run(console);
   EXPECT_EQ(book_.MultiplayerMode, 0);
   EXPECT_EQ(book_.CursorRow, 0);
+}
+
+// Code 27 ends the loop whichever kind of key brings it, in the view or on
+// the help screen; the scripted console throws if the loop reads on.
+TEST_F(CommandLoop, CodeTwentySevenOfEitherKindEndsTheLoop) {
+  const std::vector<std::uint8_t> endings[] = {{kEsc}, {kExtended, kEsc}, {'h', kEsc}, {'h', kExtended, kEsc}};
+  for (const std::uint8_t mode : {0, 1}) {
+    for (const auto& keys : endings) {
+      book_.MultiplayerMode = mode;
+      ScriptedConsole console;
+      for (const std::uint8_t key : keys) console.Keys({key});
+      Run(console);
+    }
+  }
 }
 
 TEST_F(CommandLoop, EscLeavingThePresetEditorDoesNotEndTheProgram) {

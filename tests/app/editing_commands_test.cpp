@@ -14,11 +14,9 @@ TEST(EnterTime, ShowsEachDigitInYellowOnTheCursorCellAndStoresTheValue) {
   book.CursorColumn = 1;
   book.CursorRow = 5;
   book.FirstRowLevel = 10;
-  Session session;
-  session.LastKey = kEnter;
   ScriptedConsole console;
   console.Type("12345").RecordScreens(true);
-  EnterTime(console, book, session);
+  EnterTime(console, book);
 
   const char* shown[] = {"0:00:00", "1:00:00", "1:20:00", "1:23:00", "1:23:40"};
   ASSERT_EQ(console.shown().size(), 5u);
@@ -28,7 +26,6 @@ TEST(EnterTime, ShowsEachDigitInYellowOnTheCursorCellAndStoresTheValue) {
     EXPECT_EQ(console.shown()[i].At(31, 9).colour, kYellow) << i;
   }
   EXPECT_EQ(book.TimeTable[1][15], 8345u);
-  EXPECT_EQ(session.LastKey, 0);
 }
 
 TEST(EnterTime, CapsAtTheLargestTypedTimeAndZeroRemoves) {
@@ -39,22 +36,20 @@ TEST(EnterTime, CapsAtTheLargestTypedTimeAndZeroRemoves) {
   for (const auto& c : cases) {
     Book book = MakeDefaultBook();
     book.TimeTable[0][0] = 1234;
-    Session session;
     ScriptedConsole console;
     console.Type(c.digits);
-    EnterTime(console, book, session);
+    EnterTime(console, book);
     EXPECT_EQ(book.TimeTable[0][0], c.stored) << c.digits;
   }
 }
 
 TEST(EnterTime, OnlyPlainDigitsCount) {
   Book book = MakeDefaultBook();
-  Session session;
   ScriptedConsole console;
   // Esc, an arrow, letters, Enter, Backspace and an extended key whose scan
   // code is a digit's code do not count.
   console.Keys({kEsc, 0, kScanUp, 'a', kEnter, kBackspace, 0, '5', '1'}).Type("0000");
-  EnterTime(console, book, session);
+  EnterTime(console, book);
   EXPECT_EQ(book.TimeTable[0][0], 6000u);
   EXPECT_EQ(console.keys_left(), 0u);
 }

@@ -24,8 +24,7 @@ Screen ShownPage(std::uint8_t multiplayer_mode) {
   for (int row = 1; row <= Screen::kRows; ++row) console.screen().PrintAt(1, row, std::string(80, '#'));
   Book book = MakeDefaultBook();
   book.MultiplayerMode = multiplayer_mode;
-  Session session;
-  ShowHelp(console, book, session);
+  ShowHelp(console, book);
   EXPECT_EQ(console.shown().size(), 1u);
   return console.shown().at(0);
 }
@@ -71,30 +70,27 @@ TEST(ShowHelp, MultiplayerPageForAnyNonzeroMode) {
   ExpectPage(ShownPage(255), page);
 }
 
-TEST(ShowHelp, LeavesTheClosingKeyForTheCommandLoop) {
+TEST(ShowHelp, ReturnsTheClosingKeyForTheCommandLoop) {
   const struct {
     std::vector<std::uint8_t> keys;
     std::uint8_t last_key;
-    std::uint8_t extended;
+    bool extended;
   } cases[] = {
-      {{kEsc}, kEsc, 0},
-      {{'M'}, 'M', 0},
-      {{'i'}, 'i', 0},
-      {{kEnter}, kEnter, 0},
-      {{kExtended, kScanUp}, kScanUp, 1},
-      {{kExtended, kScanPgDn}, kScanPgDn, 1},
+      {{kEsc}, kEsc, false},
+      {{'M'}, 'M', false},
+      {{'i'}, 'i', false},
+      {{kEnter}, kEnter, false},
+      {{kExtended, kScanUp}, kScanUp, true},
+      {{kExtended, kScanPgDn}, kScanPgDn, true},
   };
   for (const auto& c : cases) {
     ScriptedConsole console;
     for (std::uint8_t key : c.keys) console.Keys({key});
     console.Keys({'q'});  // must still be there: only one keystroke is read
     Book book = MakeDefaultBook();
-    Session session;
-    session.LastKey = 'h';
-    session.LastKeyExtended = c.extended ? 0 : 1;
-    ShowHelp(console, book, session);
-    EXPECT_EQ(session.LastKey, c.last_key) << int{c.last_key};
-    EXPECT_EQ(session.LastKeyExtended, c.extended) << int{c.last_key};
+    const CommandKey key = ShowHelp(console, book);
+    EXPECT_EQ(key.code, c.last_key) << int{c.last_key};
+    EXPECT_EQ(key.extended, c.extended) << int{c.last_key};
     EXPECT_EQ(console.keys_left(), 1u) << int{c.last_key};
   }
 }
@@ -102,8 +98,7 @@ TEST(ShowHelp, LeavesTheClosingKeyForTheCommandLoop) {
 TEST(ShowHelp, ClearsTheScreenWhenItCloses) {
   ScriptedConsole console({kEsc});
   Book book = MakeDefaultBook();
-  Session session;
-  ShowHelp(console, book, session);
+  ShowHelp(console, book);
   EXPECT_EQ(console.screen(), Screen{});
 }
 

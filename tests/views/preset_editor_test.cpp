@@ -19,11 +19,7 @@ constexpr std::uint8_t kScanDelete = 83;
 
 class PresetEditorTest : public ::testing::Test {
  protected:
-  // Runs the editor as the command loop does: LastKey holds the A that opened it.
-  void Run(ScriptedConsole& console) {
-    session_.LastKey = 'a';
-    EditShowPresets(console, book_, session_);
-  }
+  void Run(ScriptedConsole& console) { EditShowPresets(console, book_, session_); }
 
   // The book rows the preset shows.
   std::vector<int> ShownRows(int preset) const {
@@ -174,7 +170,7 @@ TEST_F(PresetEditorTest, ExtendedKeysDoNotActAsTheLettersAndDigitsTheyShareCodes
   }
 }
 
-TEST_F(PresetEditorTest, EscEndsAtOnceAndLeaves255ForTheCommandLoop) {
+TEST_F(PresetEditorTest, EscOfEitherKindEndsAtOnce) {
   for (bool extended : {false, true}) {
     ScriptedConsole console;
     if (extended) {
@@ -185,7 +181,6 @@ TEST_F(PresetEditorTest, EscEndsAtOnceAndLeaves255ForTheCommandLoop) {
     console.Keys({kEnter});
     session_.CurrentPreset = 6;
     Run(console);
-    EXPECT_EQ(session_.LastKey, 255);
     EXPECT_EQ(console.keys_left(), 1u) << "no key is read after Esc";
     EXPECT_EQ(session_.CurrentPreset, 6);
     EXPECT_EQ(ShownRows(6), AllRowsBut({}));
