@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "../fuzz/harness/fuzz_support.h"
 #include "book/book.h"
 #include "busy_book.h"
 #include "exchange/ordering.h"
 #include "exchange/ranking.h"
 #include "exchange/stats_import.h"
+#include "support/temp_dir.h"
 #include "views/multiplayer_view.h"
 #include "views/player_view.h"
 #include "terminal/screen.h"
@@ -180,7 +180,7 @@ class GameDirectory {
   std::filesystem::path statistics_file() const { return scratch_.path() / kStatisticsFileName; }
 
  private:
-  fuzz::ScratchDirectory scratch_;
+  testing::TempDir scratch_;
 };
 
 const GameDirectory& Game() {

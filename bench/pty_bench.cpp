@@ -14,24 +14,27 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "../fuzz/harness/fuzz_support.h"
 #include "app/command_loop.h"
 #include "book/book.h"
 #include "book/store_file.h"
 #include "busy_book.h"
 #include "files/file_io.h"
 #include "frame_cost.h"
-#include "pty_session.h"
+#include "support/pty_driver.h"
+#include "support/temp_dir.h"
 #include "terminal/console.h"
 
 namespace varnatek::bench {
 namespace {
 
 using std::chrono::milliseconds;
+using testing::PtyDriver;
+using Clock = PtyDriver::Clock;
 
 // No byte for this long ends the output for a key. The program writes a
 // frame with one write(); the pty may hand it over in pieces, but never with
@@ -54,6 +57,47 @@ const std::vector<Key>& MeasuredKeys() {
       {"next player (+)", "+", {'+'}, 1.2},
   };
   return keys;
+}
+
+// ---------------------------------------------------------------------------
+// The programs on a pty of 80x50
+
+constexpr unsigned short kColumns = 80;
+constexpr unsigned short kRows = 50;
+
+// A key the pty would not take leaves every later figure wrong.
+void Send(PtyDriver& session, std::string_view bytes) {
+  if (!session.started() || !session.Write(bytes)) throw std::runtime_error("cannot write to the pty");
+}
+
+// What the program wrote for one key (or at start): the bytes, and the time
+// the last of them was read.
+struct Output {
+  std::string bytes;
+  Clock::time_point last_byte;
+};
+
+Output ReadAnswer(PtyDriver& session, milliseconds quiet) {
+  Output out;
+  out.bytes = session.ReadUntilQuiet(quiet);
+  out.last_byte = session.last_byte_time();
+  return out;
+}
+
+// Sends the keys that end the program and reaps it. A program that does
+// not end on its keys is stopped: its figures then show an exit status of
+// 128 + 9.
+struct Exit {
+  int status = -1;
+  rusage usage{};
+};
+
+Exit Quit(PtyDriver& session, std::string_view quit_keys) {
+  Send(session, quit_keys);
+  Exit exit;
+  exit.status = session.Finish(std::chrono::seconds(10));
+  exit.usage = session.usage();
+  return exit;
 }
 
 // ---------------------------------------------------------------------------
@@ -103,7 +147,7 @@ class BookDirectory {
   }
 
  private:
-  fuzz::ScratchDirectory scratch_;
+  testing::TempDir scratch_;
 };
 
 // ---------------------------------------------------------------------------
@@ -167,14 +211,14 @@ void MeasureBytes(const Programs& programs, const BookDirectory& dir, const std:
   const std::vector<Screen> frames = PresentedFrames(dir);
 
   dir.Reset();
-  PtySession session({programs.varnatek}, dir.path(), term);
-  const Output first = session.ReadUntilQuiet(kQuiet);
+  PtyDriver session({programs.varnatek}, dir.path(), term, kColumns, kRows);
+  const Output first = ReadAnswer(session, kQuiet);
   std::vector<std::string> outputs;
   for (const Key& key : MeasuredKeys()) {
-    session.Write(key.bytes);
-    outputs.push_back(session.ReadUntilQuiet(kQuiet).bytes);
+    Send(session, key.bytes);
+    outputs.push_back(ReadAnswer(session, kQuiet).bytes);
   }
-  const auto exit = session.Finish("\x1b");
+  const Exit exit = Quit(session, "\x1b");
   if (exit.status != 0) Fail(term + ": varnatek ended with status " + std::to_string(exit.status));
   if (first.bytes.empty()) Fail(term + ": varnatek drew nothing");
 
@@ -216,10 +260,10 @@ Percentiles Percentile(std::vector<double> values) {
 
 // The time from writing a key to the last byte of the answer to it (not the
 // end of the quiet period after it); nullopt when nothing came.
-std::optional<double> KeyToAnswer(PtySession& session, std::string_view key, milliseconds quiet) {
+std::optional<double> KeyToAnswer(PtyDriver& session, std::string_view key, milliseconds quiet) {
   const auto written = Clock::now();
-  session.Write(key);
-  const Output out = session.ReadUntilQuiet(quiet);
+  Send(session, key);
+  const Output out = ReadAnswer(session, quiet);
   if (out.bytes.empty()) return std::nullopt;
   return std::chrono::duration<double, std::micro>(out.last_byte - written).count();
 }
@@ -234,9 +278,9 @@ double ProcessorMicros(const rusage& usage) {
 void MeasureLatency(const Programs& programs, const BookDirectory& dir, int keys, milliseconds quiet) {
   const std::string term = "xterm-256color";
   dir.Reset();
-  PtySession program({programs.varnatek}, dir.path(), term);
+  PtyDriver program({programs.varnatek}, dir.path(), term, kColumns, kRows);
   program.ReadUntilQuiet(kQuiet);
-  PtySession echo({programs.echo}, dir.path(), term);
+  PtyDriver echo({programs.echo}, dir.path(), term, kColumns, kRows);
   echo.ReadUntilQuiet(kQuiet);  // its "ready" once the tty is raw
 
   std::vector<double> program_micros, echo_micros;
@@ -245,8 +289,8 @@ void MeasureLatency(const Programs& programs, const BookDirectory& dir, int keys
     if (const auto t = KeyToAnswer(program, key, quiet)) program_micros.push_back(*t);
     if (const auto t = KeyToAnswer(echo, key, quiet)) echo_micros.push_back(*t);
   }
-  const auto program_exit = program.Finish("\x1b");
-  const auto echo_exit = echo.Finish("q");
+  const Exit program_exit = Quit(program, "\x1b");
+  const Exit echo_exit = Quit(echo, "q");
   const auto answered = std::min(program_micros.size(), echo_micros.size());
   if (answered < static_cast<std::size_t>(keys)) Fail("keys without an answer");
   if (answered == 0) return;
@@ -276,14 +320,14 @@ StartFigures MeasureStarts(const std::string& binary, const BookDirectory& dir, 
   std::vector<long> rss;
   for (int i = 0; i < runs; ++i) {
     dir.Reset();
-    PtySession session({binary}, dir.path(), "xterm-256color");
-    const Output first = session.ReadUntilQuiet(kQuiet);
-    const auto exit = session.Finish("\x1b");
+    PtyDriver session({binary}, dir.path(), "xterm-256color", kColumns, kRows);
+    const Output first = ReadAnswer(session, kQuiet);
+    const Exit exit = Quit(session, "\x1b");
     if (first.bytes.empty() || exit.status != 0) {
       Fail(binary + " did not start and end cleanly (status " + std::to_string(exit.status) + ")");
       continue;
     }
-    starts.push_back(std::chrono::duration<double, std::milli>(first.last_byte - session.started()).count());
+    starts.push_back(std::chrono::duration<double, std::milli>(first.last_byte - session.start_time()).count());
     rss.push_back(exit.usage.ru_maxrss);
   }
   if (starts.empty()) return {};

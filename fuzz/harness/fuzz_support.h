@@ -1,58 +1,21 @@
-// What every fuzz harness shares: a scratch directory that lives as long as
-// the harness, quick file writes for its fixtures, and the checks of the view
-// state that must hold whatever the input was. The harnesses are header-only
-// so that the fuzz targets and the regression test replay the same code.
+// What every fuzz harness shares: the tests' scratch directory and fixture
+// writes (one directory that lives as long as the harness), and the checks of
+// the view state that must hold whatever the input was. The harnesses are
+// header-only so that the fuzz targets and the regression test replay the
+// same code.
 #pragma once
-
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
+#include "../../tests/support/temp_dir.h"
 #include "book/book.h"
 
 namespace varnatek::fuzz {
-
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the owner goes.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnatek-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
-    path_ = pattern;
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// A plain write without the store file's atomic replace: fixtures are laid
-// out thousands of times a second and need no protection against a crash.
-inline void WriteFixtureFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline void WriteFixtureFile(const std::filesystem::path& file, std::string_view text) {
-  WriteFixtureFile(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
 
 // Appends a line to problems when a view-state byte stands outside its range.
 // MultiplayerMode is not among them: any value a store file brings counts as 1.

@@ -68,7 +68,7 @@ class KeyStreamHarness {
   // Every run starts from the store file given, or from the fixture's own.
   explicit KeyStreamHarness(std::optional<std::span<const std::uint8_t>> store_file = std::nullopt) {
     std::filesystem::create_directories(save_directory());
-    WriteFixtureFile(game_directory() / kStatisticsFileName, StatisticsText());
+    testing::WriteText(game_directory() / kStatisticsFileName, StatisticsText());
     if (store_file)
       store_file_.assign(store_file->begin(), store_file->end());
     else
@@ -148,26 +148,26 @@ class KeyStreamHarness {
       const std::string name = entry.path().filename().string();
       if (name != "e.tim" && name != "f.tim") std::filesystem::remove_all(entry.path(), ignored);
     }
-    WriteFixtureFile(book_directory() / kStoreFileName, store_file_);
+    testing::WriteBytes(book_directory() / kStoreFileName, store_file_);
 
     // A name field with bytes after its terminator, as a saved name has.
     const PlayerName filed = {'F', 'i', 'l', 'e', 'd', '\0', 'j', 'u', 'n', 'k'};
     ByteWriter tim;
     for (const char c : filed) tim.PutU8(static_cast<std::uint8_t>(c));
     for (int s = 0; s < kSlotCount; ++s) tim.PutU32(s % 5 == 0 ? 0 : 1000u + 17u * s);
-    WriteFixtureFile(save_directory() / "a.tim", tim.bytes());
+    testing::WriteBytes(save_directory() / "a.tim", tim.bytes());
     std::vector<std::uint8_t> old_form(kOldPlayerFileSize, 0);
     for (int s = 0; s < kLevelCount; ++s)
       old_form[3 * s] = static_cast<std::uint8_t>(s % 3), old_form[3 * s + 1] = 14;
     std::copy_n("Oldtimer1234", 12, old_form.begin() + 270);
-    WriteFixtureFile(save_directory() / "b.tim", old_form);
+    testing::WriteBytes(save_directory() / "b.tim", old_form);
     std::string pel;
     for (int s = 0; s < kInternalLevelCount; ++s)
       pel += ' ' + std::to_string(s % 4 == 0 ? 599999 : 5000 + s) + "\r\n";
-    WriteFixtureFile(save_directory() / "c.pel", pel);
-    WriteFixtureFile(save_directory() / "d.tim", std::vector<std::uint8_t>(300, 7));
-    WriteFixtureFile(save_directory() / "e.pel", pel);
-    WriteFixtureFile(save_directory() / "f.pel", pel);
+    testing::WriteText(save_directory() / "c.pel", pel);
+    testing::WriteBytes(save_directory() / "d.tim", std::vector<std::uint8_t>(300, 7));
+    testing::WriteText(save_directory() / "e.pel", pel);
+    testing::WriteText(save_directory() / "f.pel", pel);
 
     if (!std::filesystem::is_directory(save_directory() / "e.tim", ignored)) {
       std::filesystem::remove(save_directory() / "e.tim", ignored);
@@ -207,7 +207,7 @@ class KeyStreamHarness {
     return problems;
   }
 
-  ScratchDirectory scratch_;
+  testing::TempDir scratch_;
   std::vector<std::uint8_t> store_file_;
   Book start_book_;
   bool left_with_esc_ = false;

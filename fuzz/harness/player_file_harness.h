@@ -47,7 +47,7 @@ class PlayerFileHarness {
     const std::filesystem::path pel_file = save_directory() / (std::string(kBaseName) + ".pel");
     std::error_code ignored;
     std::filesystem::remove(pel ? tim : pel_file, ignored);
-    WriteFixtureFile(pel ? pel_file : tim, content);
+    testing::WriteBytes(pel ? pel_file : tim, content);
     const bool loaded = LoadPlayerFile(book, kBaseName, scratch_.path());
 
     std::string problems = OtherRowsProblems(before, book, player);
@@ -109,7 +109,7 @@ class PlayerFileHarness {
 
     DosTextWriter out;
     out.Write(PelFileText(after.TimeTable[player]));
-    WriteFixtureFile(save_directory() / (std::string(kBaseName) + ".pel"), out.bytes());
+    testing::WriteBytes(save_directory() / (std::string(kBaseName) + ".pel"), out.bytes());
     Book again = before;
     LoadPlayerFile(again, kBaseName, scratch_.path());
     for (int slot = 0; slot < kInternalLevelCount; ++slot)
@@ -120,7 +120,7 @@ class PlayerFileHarness {
     return problems;
   }
 
-  ScratchDirectory scratch_;
+  testing::TempDir scratch_;
 };
 
 }  // namespace varnatek::fuzz

@@ -111,7 +111,7 @@ class StatisticsHarness {
   std::string Run(std::span<const std::uint8_t> input) {
     const std::string_view text(reinterpret_cast<const char*>(input.data()), input.size());
     Book book = NamedBook(text);
-    WriteFixtureFile(scratch_.path() / kStatisticsFileName, input);
+    testing::WriteBytes(scratch_.path() / kStatisticsFileName, input);
 
     const Book before = book;
     std::string problems = LineReaderProblems(text);
@@ -215,7 +215,7 @@ class StatisticsHarness {
     return {};
   }
 
-  ScratchDirectory scratch_;
+  testing::TempDir scratch_;
 };
 
 }  // namespace varnatek::fuzz

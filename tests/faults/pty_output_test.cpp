@@ -13,16 +13,16 @@
 
 #include "book/book.h"
 #include "book/store_file.h"
-#include "faults/pty_program.h"
 #include "terminal/cp437.h"
 #include "terminal/screen.h"
+#include "support/pty_driver.h"
 #include "support/temp_dir.h"
 
 namespace varnatek {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::PtyProgram;
+using testing::PtyDriver;
 using testing::TempDir;
 
 constexpr char kEscape = '\x1b';
@@ -158,7 +158,7 @@ std::string CheckOutput(std::string_view out, std::string& text) {
 TEST(PtyOutput, NamesOfEveryByteReachTheTerminalOnlyAsGlyphs) {
   TempDir dir;
   ASSERT_FALSE(WriteStoreFile(EveryByteBook(), dir.path()));
-  PtyProgram program(VARNATEK_BINARY, dir.path(), "xterm-256color", Screen::kColumns, Screen::kRows);
+  PtyDriver program({VARNATEK_BINARY}, dir.path(), "xterm-256color", Screen::kColumns, Screen::kRows);
   ASSERT_TRUE(program.started());
   // The first screen comes once the terminal is raw; keys sent before it
   // would be echoed back into the output.
