@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The README's pictures of the two views, taken from the real binary: it is
+# started under tmux at 80x50 on a copy of the sample game, I imports the
+# sample's statistics, Right puts the cursor on the second player, and the
+# player view, then (M) the multiplayer view are
+# captured as text. Writes them into README.md between the picture markers,
+# or with --check only compares and fails (status 1, with the difference)
+# when the README shows something else than the binary.
+# Usage: scripts/capture-views.sh [--check] [BINARY]   (default build/release/varnatek)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+check=0
+if [ "${1:-}" = --check ]; then
+  check=1
+  shift
+fi
+bin=$(realpath "${1:-$root/build/release/varnatek}")
+[ -x "$bin" ] || { echo "no program at $bin: build it first" >&2; exit 2; }
+command -v tmux >/dev/null || { echo "tmux is needed" >&2; exit 2; }
+
+work=$(mktemp -d)
+sock="varnatek-capture-$$"
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+printf 'set -g status off\nset -g default-terminal tmux-256color\n' >"$work/tmux.conf"
+t() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+
+# The pane as text, without the blanks that end its lines and its rows.
+screen() { t capture-pane -p -t "$sock:0.0" | sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
+wait_for() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  echo "timed out waiting for \"$1\"; the screen:" >&2
+  screen >&2
+  exit 1
+}
+
+cp -R "$root/examples/game" "$work/game"
+t new-session -d -s "$sock" -x 80 -y 50 "'$bin' '$work/game/book'"
+wait_for "Eero            Cosmin            Ayla"
+t send-keys -t "$sock:0.0" i
+wait_for "Ayla            Borek            Cosmin"
+# The cursor onto Borek, compared with Ayla.
+t send-keys -t "$sock:0.0" Right
+wait_for "+02.27"
+wait_for "Press 'H' for help"
+screen >"$work/player"
+t send-keys -t "$sock:0.0" M
+wait_for " 5 Dagny"
+screen >"$work/multiplayer"
+t send-keys -t "$sock:0.0" C-c
+
+# README.md with each marked block (a ``` block right after the marker line)
+# replaced by its capture.
+render() {
+  awk -v player="$work/player" -v multiplayer="$work/multiplayer" '
+    function emit(file,  line) { while ((getline line < file) > 0) print line; close(file) }
+    skip == 1 && /^```$/ { skip = 2; next }
+    skip == 2 { if (/^```$/) { print "```"; skip = 0 } ; next }
+    { print }
+    /^<!-- picture: player view -->$/ { print "```"; emit(player); skip = 1 }
+    /^<!-- picture: multiplayer view -->$/ { print "```"; emit(multiplayer); skip = 1 }
+  ' "$root/README.md"
+}
+render >"$work/README.md"
+grep -q '^<!-- picture: player view -->$' "$root/README.md" &&
+  grep -q '^<!-- picture: multiplayer view -->$' "$root/README.md" || {
+  echo "README.md lacks the picture markers" >&2
+  exit 1
+}
+if [ "$check" = 1 ]; then
+  if ! diff -u "$root/README.md" "$work/README.md" >"$work/diff"; then
+    cat "$work/diff"
+    echo "README.md's pictures differ from what the program shows; run scripts/capture-views.sh" >&2
+    exit 1
+  fi
+else
+  cp "$work/README.md" "$root/README.md"
+fi
