@@ -109,9 +109,9 @@ std::string ColourChange(const TerminalCodes& codes, std::uint8_t from, std::uin
   return added.size() < full.size() ? added : full;
 }
 
-std::string EmitFrameDiff(const TerminalCodes& codes, ShownFrame& shown, const Screen& frame) {
+std::string EmitFrameDiff(const TerminalCodes& codes, ShownFrame& shown, const Screen& frame, int rows) {
   std::string out;
-  for (int row = 0; row < Screen::kRows; ++row) {
+  for (int row = 0; row < rows; ++row) {
     // Most rows of a frame are as the terminal shows them: a known cell is
     // never kUnknown in the frame, so a row equal cell for cell is alike.
     if (std::memcmp(shown.cells[row].data(), frame.Row(row + 1).data(), sizeof shown.cells[row]) == 0) continue;
@@ -122,7 +122,7 @@ std::string EmitFrameDiff(const TerminalCodes& codes, ShownFrame& shown, const S
         cell = wanted;  // looks the same; kept as the frame has it, so the row compares equal next time
         continue;
       }
-      if (codes.last_cell_scrolls && row == Screen::kRows - 1 && column == Screen::kColumns - 1) continue;
+      if (codes.last_cell_scrolls && row == rows - 1 && column == Screen::kColumns - 1) continue;
       MoveCursor(codes, shown, row, column, out);
       const bool colour_matters = !IsBlankGlyph(wanted.ch) || shown.colour == ShownFrame::kUnknown;
       if (colour_matters && shown.colour != wanted.colour) {
@@ -139,9 +139,66 @@ std::string EmitFrameDiff(const TerminalCodes& codes, ShownFrame& shown, const S
   return out;
 }
 
-std::string EmitFramePrint(const TerminalCodes& codes, const Screen& frame, bool full_row_wraps) {
+std::optional<std::string> EmitRegionScroll(const TerminalCodes& codes, ShownFrame& shown, int top, int bottom,
+                                            int count, int rows) {
+  const int lines = count > 0 ? count : -count;
+  if (count == 0 || lines > bottom - top || top < 0 || bottom >= rows) return std::nullopt;
   std::string out;
-  for (int row = 1; row <= Screen::kRows; ++row) {
+  const std::string& one_line = count > 0 ? codes.scroll_forward : codes.scroll_reverse;
+  if (codes.scroll_region && !one_line.empty()) {
+    // A line forward at the region's bottom row moves it up; a line back at
+    // its top row moves it down. Setting the region leaves the cursor
+    // anywhere.
+    out += codes.scroll_region(top, bottom);
+    out += codes.move_to(count > 0 ? bottom : top, 0);
+    for (int i = 0; i < lines; ++i) out += one_line;
+    out += codes.scroll_region(0, rows - 1);
+  } else if (!codes.delete_line.empty() && !codes.insert_line.empty()) {
+    // Deleting lines pulls up everything below, inserting them pushes it
+    // back: the rows below the run end where they were.
+    const int gone = count > 0 ? top : bottom - lines + 1;
+    const int opened = count > 0 ? bottom - lines + 1 : top;
+    out += codes.move_to(gone, 0);
+    for (int i = 0; i < lines; ++i) out += codes.delete_line;
+    out += codes.move_to(opened, 0);
+    for (int i = 0; i < lines; ++i) out += codes.insert_line;
+  } else {
+    return std::nullopt;
+  }
+  if (count > 0) {
+    for (int row = top; row + lines <= bottom; ++row) shown.cells[row] = shown.cells[row + lines];
+  } else {
+    for (int row = bottom; row - lines >= top; --row) shown.cells[row] = shown.cells[row - lines];
+  }
+  const bool known_blank = codes.erases_in_colour && shown.colour != ShownFrame::kUnknown;
+  const Cell opened_cell{' ', known_blank ? shown.colour : ShownFrame::kUnknown};
+  const int first_opened = count > 0 ? bottom - lines + 1 : top;
+  for (int row = first_opened; row < first_opened + lines; ++row) shown.cells[row].fill(opened_cell);
+  shown.row = shown.column = -1;
+  return out;
+}
+
+std::string EmitScrolledFrame(const TerminalCodes& codes, ShownFrame& shown, const Screen& frame, int rows,
+                              std::optional<RowScroll> scroll) {
+  ShownFrame plain = shown;
+  std::string out = EmitFrameDiff(codes, plain, frame, rows);
+  if (scroll) {
+    ShownFrame scrolled = shown;
+    if (auto moved = EmitRegionScroll(codes, scrolled, scroll->top, scroll->bottom, scroll->count, rows)) {
+      *moved += EmitFrameDiff(codes, scrolled, frame, rows);
+      if (moved->size() < out.size()) {
+        shown = scrolled;
+        return std::move(*moved);
+      }
+    }
+  }
+  shown = plain;
+  return out;
+}
+
+std::string EmitFramePrint(const TerminalCodes& codes, const Screen& frame, bool full_row_wraps, int rows) {
+  std::string out;
+  for (int row = 1; row <= rows; ++row) {
     std::uint8_t colour = ShownFrame::kUnknown;
     for (int column = 1; column <= Screen::kColumns; ++column) {
       const Cell& cell = frame.At(column, row);

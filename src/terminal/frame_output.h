@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "terminal/screen.h"
@@ -30,9 +31,22 @@ struct TerminalCodes {
   std::string blink;
   std::string reset;
   bool bold_for_bright = false;  // fewer than 16 colours
-  // The terminal is exactly 80x50 and wraps without the newline glitch:
-  // writing its bottom-right cell would scroll the whole screen.
+  // The frame's last row is the terminal's, the terminal is 80 columns wide
+  // and wraps without the newline glitch: writing the bottom-right cell of
+  // the frame would scroll the whole screen.
   bool last_cell_scrolls = false;
+
+  // Moving a run of rows (0-based, both ends included) up or down: a scroll
+  // region (csr) with a line forward (ind) and back (ri), or deleting and
+  // inserting lines (dl1, il1). Empty where the terminal lacks them.
+  std::function<std::string(int top, int bottom)> scroll_region;
+  std::string scroll_forward;
+  std::string scroll_reverse;
+  std::string delete_line;
+  std::string insert_line;
+  // A row that scrolls in is blank in the background of the colour in
+  // effect (bce); otherwise in the terminal's own, which may not be black.
+  bool erases_in_colour = false;
 
   struct Attributes {
     int foreground;
@@ -61,12 +75,38 @@ std::string ColourChange(const TerminalCodes& codes, std::uint8_t from, std::uin
 // The bytes that bring the terminal from what it shows to the frame, and the
 // record of what it then shows. Only cells that look different are written,
 // each run reached by the shortest cursor move the terminal offers.
-std::string EmitFrameDiff(const TerminalCodes& codes, ShownFrame& shown, const Screen& frame);
+// rows: the frame's rows that the terminal shows, from the top.
+std::string EmitFrameDiff(const TerminalCodes& codes, ShownFrame& shown, const Screen& frame,
+                          int rows = Screen::kRows);
+
+// The bytes that move the terminal rows top to bottom up by count (down where
+// count is negative), the rows around them staying, and the record of what
+// the terminal then shows; nullopt where the terminal has no way to do it.
+// rows: the terminal's height.
+std::optional<std::string> EmitRegionScroll(const TerminalCodes& codes, ShownFrame& shown, int top, int bottom,
+                                            int count, int rows);
+
+// A run of terminal rows, top to bottom (0-based), moving up by count, down
+// where count is negative.
+struct RowScroll {
+  int top;
+  int bottom;
+  int count;
+  friend bool operator==(const RowScroll&, const RowScroll&) = default;
+};
+
+// The bytes that bring a terminal of rows rows to the frame: the difference,
+// or, where it is shorter, the scroll of a run of rows followed by the
+// difference from what the scroll leaves.
+std::string EmitScrolledFrame(const TerminalCodes& codes, ShownFrame& shown, const Screen& frame, int rows,
+                              std::optional<RowScroll> scroll);
 
 // The frame as plain lines with their colours, for printing after the
 // terminal has left full-screen mode, so the last screen stays in view.
 // full_row_wraps: the terminal moves to the next line by itself after a full
 // 80-column row.
-std::string EmitFramePrint(const TerminalCodes& codes, const Screen& frame, bool full_row_wraps);
+// rows: the frame's rows to print, from the top.
+std::string EmitFramePrint(const TerminalCodes& codes, const Screen& frame, bool full_row_wraps,
+                           int rows = Screen::kRows);
 
 }  // namespace varnatek

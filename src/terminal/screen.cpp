@@ -19,6 +19,16 @@ void Screen::PrintAt(int column, int row, std::string_view text) {
 
 void Screen::Clear() {
   for (auto& row : cells_) row.fill(Cell{});
+  needs_ = ViewNeeds{};
+}
+
+void Screen::PinRows(std::initializer_list<RowRange> rows) {
+  needs_.pinned = {};
+  std::size_t k = 0;
+  for (const RowRange& range : rows) {
+    if (k == needs_.pinned.size()) break;
+    needs_.pinned[k++] = range;
+  }
 }
 
 std::string Screen::RowText(int row) const { return TextAt(1, row, kColumns); }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,32 @@ enum Colour : std::uint8_t {
   kBlinkingBrightWhite = 31,
 };
 
+// A run of rows, 1-based and both ends included; empty when first is 0.
+struct RowRange {
+  int first = 0;
+  int last = 0;
+  bool empty() const { return first == 0; }
+  bool Holds(int row) const { return !empty() && row >= first && row <= last; }
+  friend bool operator==(const RowRange&, const RowRange&) = default;
+};
+
+// What a screen needs in view where the terminal has fewer rows than the
+// screen: the terminal layer then shows a window of its own height onto the
+// screen, and keeps these in it. A cleared screen needs nothing.
+struct ViewNeeds {
+  static constexpr int kMaxPinned = 4;
+  // Rows shown wherever the window stands, most important first: where the
+  // terminal cannot show them all beside the focus, the last go first.
+  std::array<RowRange, kMaxPinned> pinned{};
+  // The rows the user works on: always in view, the window moving as little
+  // as it can to keep them there.
+  RowRange focus;
+  // The screen gives Up, Down, PgUp, PgDn, Home and End no meaning, so the
+  // terminal layer may take them to move the window.
+  bool scroll_keys_free = false;
+  friend bool operator==(const ViewNeeds&, const ViewNeeds&) = default;
+};
+
 struct Cell {
   std::uint8_t ch = ' ';
   std::uint8_t colour = kLightGrey;
@@ -42,7 +69,16 @@ class Screen {
   void PrintAt(int column, int row, std::string_view text);
   void SetColour(std::uint8_t colour) { colour_ = colour & 31; }
   std::uint8_t colour() const { return colour_; }
+  // Blanks every cell and forgets what the screen needed in view.
   void Clear();
+
+  // What the screen needs in view (see ViewNeeds). Each drawing of a screen
+  // says it afresh; a modal screen drawn over another changes the focus and
+  // keeps the pinned rows beneath it.
+  void PinRows(std::initializer_list<RowRange> rows);
+  void SetFocus(RowRange rows) { needs_.focus = rows; }
+  void LeaveScrollKeysFree(bool free) { needs_.scroll_keys_free = free; }
+  const ViewNeeds& needs() const { return needs_; }
 
   // Flag 1 hides the text cursor; any other value gives it its normal shape.
   void SetCursorHidden(std::uint8_t flag) { cursor_hidden_ = flag == 1; }
@@ -52,6 +88,8 @@ class Screen {
   const Cell& At(int column, int row) const { return cells_[row - 1][column - 1]; }
   // The cells of one row (1-based).
   const std::array<Cell, kColumns>& Row(int row) const { return cells_[row - 1]; }
+  // Sets one row (1-based) to a row of another screen.
+  void CopyRow(int row, const Screen& from, int from_row) { cells_[row - 1] = from.Row(from_row); }
   // The characters of one row (1-based), trailing blanks kept: for tests and dumps.
   std::string RowText(int row) const;
   // Characters from column for count cells of a row.
@@ -63,6 +101,7 @@ class Screen {
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
   std::uint8_t colour_ = kLightGrey;
   bool cursor_hidden_ = false;
+  ViewNeeds needs_;
 };
 
 }  // namespace varnatek

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <string>
 
 namespace varnatek {
@@ -155,6 +156,96 @@ TEST(FramePrint, EveryRowOnALineOfItsOwnWithItsColours) {
   EXPECT_NE(out.find("\r\n\x1b[m\x1b[37m\x1b[40m  \x1b[93mPlayer 1"), std::string::npos);
   // A terminal that wraps after 80 columns by itself gets no line ends.
   EXPECT_EQ(EmitFramePrint(AnsiCodes(), frame, true).find('\n'), std::string::npos);
+}
+
+// Scrolling rows of a window: the terminal's own scroll, and what it then shows.
+TerminalCodes ScrollingCodes(bool scroll_region) {
+  TerminalCodes codes = AnsiCodes();
+  codes.erases_in_colour = true;
+  if (scroll_region) {
+    codes.scroll_region = [](int top, int bottom) {
+      return "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r";
+    };
+    codes.scroll_forward = "\n";
+    codes.scroll_reverse = "\x1bM";
+  }
+  codes.delete_line = "\x1b[M";
+  codes.insert_line = "\x1b[L";
+  return codes;
+}
+
+// A 24-row terminal showing "row N" on each row N.
+ShownFrame NumberedRows(const TerminalCodes& codes) {
+  Screen frame;
+  frame.SetColour(kBrightWhite);
+  for (int row = 1; row <= 24; ++row) frame.PrintAt(1, row, "row " + std::to_string(row));
+  ShownFrame shown;
+  EmitFrameDiff(codes, shown, frame, 24);
+  return shown;
+}
+
+std::string RowOf(const ShownFrame& shown, int row) {
+  std::string text;
+  for (const Cell& cell : shown.cells[row]) text.push_back(static_cast<char>(cell.ch));
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(RegionScroll, TheScrollRegionMovesOnlyItsRows) {
+  const TerminalCodes codes = ScrollingCodes(true);
+  ShownFrame shown = NumberedRows(codes);
+  // Rows 3 to 20 up by one: the region, a line forward at its bottom, and
+  // the whole terminal as the region again.
+  EXPECT_EQ(EmitRegionScroll(codes, shown, 2, 19, 1, 24), "\x1b[3;20r\x1b[20;1H\n\x1b[1;24r");
+  EXPECT_EQ(RowOf(shown, 1), "row 2");
+  EXPECT_EQ(RowOf(shown, 2), "row 4");
+  EXPECT_EQ(RowOf(shown, 18), "row 20");
+  EXPECT_EQ(RowOf(shown, 19), "");  // opened blank, in the known background
+  EXPECT_EQ(shown.cells[19][0].colour, kBrightWhite);
+  EXPECT_EQ(RowOf(shown, 20), "row 21");
+  EXPECT_EQ(shown.row, -1);  // setting the region leaves the cursor anywhere
+  // And down by two: lines back at its top.
+  EXPECT_EQ(EmitRegionScroll(codes, shown, 2, 19, -2, 24), "\x1b[3;20r\x1b[3;1H\x1bM\x1bM\x1b[1;24r");
+  EXPECT_EQ(RowOf(shown, 4), "row 4");
+  EXPECT_EQ(RowOf(shown, 2), "");
+}
+
+TEST(RegionScroll, WithoutARegionLinesAreDeletedAndInserted) {
+  TerminalCodes codes = ScrollingCodes(false);
+  codes.erases_in_colour = false;
+  ShownFrame shown = NumberedRows(codes);
+  EXPECT_EQ(EmitRegionScroll(codes, shown, 2, 19, 1, 24), "\x1b[3;1H\x1b[M\x1b[20;1H\x1b[L");
+  EXPECT_EQ(RowOf(shown, 2), "row 4");
+  EXPECT_EQ(RowOf(shown, 20), "row 21");
+  // Without bce the opened row's background is the terminal's: not known.
+  EXPECT_EQ(shown.cells[19][0].colour, ShownFrame::kUnknown);
+  EXPECT_EQ(EmitRegionScroll(codes, shown, 2, 19, -1, 24), "\x1b[20;1H\x1b[M\x1b[3;1H\x1b[L");
+  EXPECT_EQ(RowOf(shown, 3), "row 4");
+  // A terminal with neither, and a scroll of the whole run or more: nothing.
+  codes.delete_line.clear();
+  EXPECT_EQ(EmitRegionScroll(codes, shown, 2, 19, 1, 24), std::nullopt);
+  EXPECT_EQ(EmitRegionScroll(ScrollingCodes(true), shown, 2, 19, 18, 24), std::nullopt);
+}
+
+TEST(RegionScroll, AScrolledFrameSendsTheScrollAndTheNewRowWhereThatIsShorter) {
+  const TerminalCodes codes = ScrollingCodes(true);
+  ShownFrame shown = NumberedRows(codes);
+  Screen frame;
+  frame.SetColour(kBrightWhite);
+  for (int row = 1; row <= 24; ++row) {
+    const int shows = row >= 3 && row <= 20 ? row + 1 : row;
+    frame.PrintAt(1, row, "row " + std::to_string(shows));
+  }
+  ShownFrame plain = shown;
+  const std::string diff = EmitFrameDiff(codes, plain, frame, 24);
+  const std::string out = EmitScrolledFrame(codes, shown, frame, 24, RowScroll{2, 19, 1});
+  EXPECT_EQ(out, "\x1b[3;20r\x1b[20;1H\n\x1b[1;24r\x1b[20;1Hrow 21");
+  EXPECT_LT(out.size(), diff.size());
+  for (int row = 0; row < 24; ++row) EXPECT_EQ(shown.cells[row], plain.cells[row]) << row;
+  // Where the scroll gains nothing, the plain difference goes.
+  ShownFrame again = shown;
+  EXPECT_EQ(EmitScrolledFrame(codes, shown, frame, 24, RowScroll{2, 19, -1}), "");
+  EXPECT_EQ(EmitScrolledFrame(codes, again, Screen{}, 24, RowScroll{2, 19, 1}).find("\x1b[3;20r"),
+            std::string::npos);
 }
 
 }  // namespace
