@@ -114,7 +114,8 @@ std::string EmitFrameDiff(const TerminalCodes& codes, ShownFrame& shown, const S
   for (int row = 0; row < rows; ++row) {
     // Most rows of a frame are as the terminal shows them: a known cell is
     // never kUnknown in the frame, so a row equal cell for cell is alike.
-    if (std::memcmp(shown.cells[row].data(), frame.Row(row + 1).data(), sizeof shown.cells[row]) == 0) continue;
+    if (std::memcmp(shown.cells[row].data(), frame.Row(row + 1).data(), sizeof shown.cells[row]) == 0)
+      continue;
     for (int column = 0; column < Screen::kColumns; ++column) {
       const Cell& wanted = frame.At(column + 1, row + 1);
       Cell& cell = shown.cells[row][column];
@@ -139,8 +140,8 @@ std::string EmitFrameDiff(const TerminalCodes& codes, ShownFrame& shown, const S
   return out;
 }
 
-std::optional<std::string> EmitRegionScroll(const TerminalCodes& codes, ShownFrame& shown, int top, int bottom,
-                                            int count, int rows) {
+std::optional<std::string> EmitRegionScroll(const TerminalCodes& codes, ShownFrame& shown, int top,
+                                            int bottom, int count, int rows) {
   const int lines = count > 0 ? count : -count;
   if (count == 0 || lines > bottom - top || top < 0 || bottom >= rows) return std::nullopt;
   std::string out;

@@ -83,8 +83,8 @@ std::string EmitFrameDiff(const TerminalCodes& codes, ShownFrame& shown, const S
 // count is negative), the rows around them staying, and the record of what
 // the terminal then shows; nullopt where the terminal has no way to do it.
 // rows: the terminal's height.
-std::optional<std::string> EmitRegionScroll(const TerminalCodes& codes, ShownFrame& shown, int top, int bottom,
-                                            int count, int rows);
+std::optional<std::string> EmitRegionScroll(const TerminalCodes& codes, ShownFrame& shown, int top,
+                                            int bottom, int count, int rows);
 
 // A run of terminal rows, top to bottom (0-based), moving up by count, down
 // where count is negative.

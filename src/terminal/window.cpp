@@ -144,7 +144,8 @@ void Window::Move(WindowMove move, const ViewNeeds& needs, int terminal_rows) {
   // The focus stays in view: the band goes no further than still shows it.
   if (rows.focus_first >= 0) {
     moved = std::min(moved, rows.focus_first);
-    if (rows.focus_last - moved >= rows.band) moved = std::min(rows.focus_last - rows.band + 1, rows.focus_first);
+    if (rows.focus_last - moved >= rows.band)
+      moved = std::min(rows.focus_last - rows.band + 1, rows.focus_first);
   }
   top_ = rows.free[std::clamp(moved, 0, rows.LastStart())];
 }
@@ -158,7 +159,8 @@ void ComposeWindow(const Screen& screen, const WindowLayout& layout, Screen& ima
     const int above = t == 0 ? 0 : layout.shown[t - 1];
     const int below = t == layout.rows ? Screen::kRows + 1 : layout.shown[t];
     bool hidden_content = false;
-    for (int row = above + 1; row < below && !hidden_content; ++row) hidden_content = HoldsContent(screen, row);
+    for (int row = above + 1; row < below && !hidden_content; ++row)
+      hidden_content = HoldsContent(screen, row);
     if (!hidden_content) continue;
     const bool has_above = t > 0;
     const bool has_below = t < layout.rows;

@@ -45,6 +45,7 @@ CommandKey ShowHelp(Console& console, const Book& book) {
                                 : std::span<const std::string_view>(kMultiplayerHelpPage);
   int row = 1;
   for (std::string_view line : page) screen.PrintAt(1, row++, line);
+  screen.SetFocus({1, row - 1});  // the whole page in view
 
   const CommandKey key = ReadCommandKey(console);
   screen.Clear();

@@ -34,6 +34,9 @@ std::string InputBox(Console& console, std::string_view prompt, std::uint8_t max
                  std::string(1, kDoubleVertical) + " " + std::string(prompt) + ": " + std::string(m, ' ') +
                      " " + kDoubleVertical);
   screen.PrintAt(x, kBottomRow, kDoubleUpRight + rule + kDoubleUpLeft);
+  // The whole box in view while it is open, over whatever the screen pins.
+  screen.SetFocus({kTopRow, kBottomRow});
+  screen.LeaveScrollKeysFree(false);
 
   // The buffer's m + 1 bytes; byte m always stays NUL.
   std::vector<char> buffer(m + 1, '\0');

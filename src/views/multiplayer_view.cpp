@@ -79,6 +79,12 @@ void DrawMultiplayerView(Screen& screen, Book& book, Session& session) {
         cell.difference.size() > kWidestDifference ? kTooBad : std::string_view(cell.difference);
     PrintRightAligned(screen, columns.difference_end, screen_row, difference);
   }
+
+  // On a terminal of fewer rows the heading stays and the ranking scrolls by
+  // the keys this view has no use for.
+  screen.PinRows({{kHeadingRow, kHeadingRow}});
+  screen.SetFocus({});
+  screen.LeaveScrollKeysFree(true);
 }
 
 }  // namespace varnatek

@@ -190,6 +190,14 @@ void DrawPlayerView(Screen& screen, const Book& book) {
   screen.PrintAt(kLabelColumn, kTitleRow, kTitle);
   // Last, over anything a long percentage left in its columns.
   DrawRatingLegend(screen, book.RatingMode);
+
+  // On a terminal of fewer rows: the names and the totals stay, the title
+  // where it fits, and the level rows follow the cursor.
+  const int last_total_row = kFirstTotalRow + static_cast<int>(kTotalRows.size()) - 1;
+  screen.PinRows({{kNameRow, kNumberRow}, {kFirstTotalRow, last_total_row}, {kTitleRow, kTitleRow}});
+  const int cursor_row = kFirstLevelRow + std::min<int>(book.CursorRow, kLastCursorRow);
+  screen.SetFocus({cursor_row, cursor_row});
+  screen.LeaveScrollKeysFree(false);
 }
 
 }  // namespace varnatek

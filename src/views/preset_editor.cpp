@@ -109,6 +109,7 @@ void DrawEditor(Screen& screen, const Book& book, std::uint8_t preset, const Cur
       screen.PrintAt(kHalfWidth * half + kFlagColumn, screen_row, shown ? "Show" : "Hide");
     }
   }
+  screen.SetFocus({cursor.row + 1, cursor.row + 1});
 }
 
 }  // namespace

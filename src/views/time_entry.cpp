@@ -18,6 +18,7 @@ void ShowDigits(Screen& screen, FieldEnd cell, const std::array<int, kTimeDigits
   char text[16];
   std::snprintf(text, sizeof text, "%d:%d%d:%d%d", d[0], d[1], d[2], d[3], d[4]);
   screen.PrintAt(cell.column + 1 - kTimeEntryWidth, cell.row, text);
+  screen.SetFocus({cell.row, cell.row});
 }
 
 }  // namespace

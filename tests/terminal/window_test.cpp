@@ -93,7 +93,7 @@ TEST(Window, ScrollKeysMoveTheBandByLinePageAndToTheEnds) {
   };
   // The heading stays; 23 rows of 49 scroll, so a page is 22.
   const Step steps[] = {
-      {WindowMove::kLineUp, 2},    {WindowMove::kLineDown, 3}, {WindowMove::kPageDown, 25},
+      {WindowMove::kLineUp, 2},    {WindowMove::kLineDown, 3},  {WindowMove::kPageDown, 25},
       {WindowMove::kPageDown, 28}, {WindowMove::kLineDown, 28}, {WindowMove::kPageUp, 6},
       {WindowMove::kPageUp, 2},    {WindowMove::kBottom, 28},   {WindowMove::kTop, 2},
   };
