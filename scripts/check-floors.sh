@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Checks that the sources' includes only ever go down the floors of the
+# program: every #include "..." of a file under src/ must reach a folder its
+# own folder may depend on, and only src/app/main.cpp and src/terminal/tty/
+# may reach the tty or include ncurses. Prints each include that goes up and
+# fails; prints nothing and passes otherwise.
+#
+#   scripts/check-floors.sh [SOURCE_DIR]     (default: the src/ beside this script)
+set -euo pipefail
+src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
+src=$(cd "$src" && pwd)
+
+# What each folder may include besides itself: lower floors only. A new
+# folder under src/ needs its line here.
+declare -A may_include=(
+  [files]=""
+  [times]=""
+  [terminal]=""
+  [book]="files times"
+  [exchange]="book files times"
+  [views]="book times exchange terminal files"
+  [app]="views exchange book times files terminal"
+  # The two places that talk to the terminal itself.
+  [tty]="terminal"
+  [main]="app views exchange book times files terminal tty"
+)
+
+# Sets floor to the floor a file under src/ stands on.
+floor_of() {
+  case $1 in
+    app/main.cpp) floor=main ;;
+    terminal/tty/*) floor=tty ;;
+    */*) floor=${1%%/*} ;;
+    *) floor="(top)" ;;
+  esac
+}
+
+# The curses and terminfo headers.
+curses_header='^<(n?cursesw?/.*|n?curses(_dll)?\.h|term\.h|termcap\.h|unctrl\.h|panel\.h|menu\.h|form\.h|eti\.h)>$'
+
+problems=0
+report() {
+  echo "$1" >&2
+  problems=$((problems + 1))
+}
+
+while IFS= read -r -d '' file; do
+  rel=${file#"$src"/}
+  floor_of "$rel"
+  from=$floor
+  if [ -z "${may_include[$from]+set}" ]; then
+    report "$rel: src/${rel%%/*}/ has no floor; give it one in scripts/check-floors.sh"
+    continue
+  fi
+  allowed=" $from ${may_include[$from]} "
+  line=0
+  while IFS= read -r text; do
+    line=$((line + 1))
+    [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*(.*)$ ]] || continue
+    include=${BASH_REMATCH[1]}
+    if [[ $include =~ ^(\<[^>]*\>) ]]; then
+      if [[ ${BASH_REMATCH[1]} =~ $curses_header ]] && [ "$from" != tty ] && [ "$from" != main ]; then
+        report "$rel:$line: includes ${BASH_REMATCH[1]}; only src/app/main.cpp and src/terminal/tty/ talk to ncurses"
+      fi
+      continue
+    fi
+    if ! [[ $include =~ ^\"([^\"]*)\" ]]; then
+      report "$rel:$line: an include that cannot be read: $include"
+      continue
+    fi
+    name=${BASH_REMATCH[1]}
+    # As the compiler looks: beside the including file, then in src/.
+    target=""
+    for candidate in "${file%/*}/$name" "$src/$name"; do
+      if [ -f "$candidate" ]; then
+        target=$candidate
+        [[ $name == *..* ]] && target=$(realpath "$candidate")
+        break
+      fi
+    done
+    if [ -z "$target" ]; then
+      report "$rel:$line: includes \"$name\", which is nowhere under src/"
+      continue
+    fi
+    case $target in
+      "$src"/*) ;;
+      *) report "$rel:$line: includes \"$name\" from outside src/"; continue ;;
+    esac
+    floor_of "${target#"$src"/}"
+    if [[ $allowed != *" $floor "* ]]; then
+      report "$rel:$line: $from/ includes ${target#"$src"/}, a floor it may not depend on"
+    fi
+  done <"$file"
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+
+if [ $problems -gt 0 ]; then
+  echo "$problems include(s) go up a floor" >&2
+  exit 1
+fi
