@@ -1,7 +1,8 @@
 # Ctrl-C at any key wait, in the view or on any screen or box a command
 # opens, ends the program at once with status 130 and writes nothing; the
-# terminal is given back in the modes the shell had, no process of the
-# program is left, and the shell echoes and reads lines again.
+# terminal is given back in the modes the shell had with nothing of the
+# program's screen left in it, no process of the program is left, and the
+# shell echoes and reads lines again.
 source "$(dirname "$0")/lib.sh"
 
 # The program started from a shell that checks the tty modes after it.
@@ -51,10 +52,12 @@ for case in "${cases[@]}"; do
     wait_for_text "${steps[i + 1]}"
   done
   pid=$(program_pid) || fail "no program running in $what"
+  remember_view
   t send-keys -t "$target" C-c
   expect_exit 130
   wait_for_text "modes-kept"
   expect_terminal_restored
+  expect_view_gone
   [ -z "$(find "$dir" -type f)" ] || fail "Ctrl-C in $what wrote $(find "$dir" -type f)"
   ! kill -0 "$pid" 2>/dev/null || fail "the program is still there after Ctrl-C in $what"
   no_program_left || fail "a program process is left after Ctrl-C in $what"

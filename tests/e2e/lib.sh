@@ -150,3 +150,17 @@ wait_for_row() { wait_until "row $1 to read \"$2\"" row_is "$1" "$2"; }
 # Row N holds TEXT somewhere (blanks inside TEXT count).
 row_has() { pane_text | sed -n "${1}p" | grep -F -- "$2" >/dev/null; }
 wait_for_in_row() { wait_until "row $1 to hold \"$2\"" row_has "$1" "$2"; }
+
+# The shell's screen after the program was ended by a signal holds none of
+# its view: remember_view takes the rows on the screen while the program
+# runs, and expect_view_gone fails when any of them, whole, is left in the
+# pane or its scrollback once the program has given the terminal back.
+remember_view() {
+  view_rows=$(pane_text | sed 's/^ *//; s/ *$//' | grep -v '^$' | sort -u) || true
+  [ -n "$view_rows" ] || fail "no view on the screen to remember"
+}
+expect_view_gone() {
+  local left
+  left=$(pane_history | sed 's/^ *//; s/ *$//' | grep -Fx -f <(printf '%s\n' "$view_rows")) || true
+  [ -z "$left" ] || fail "$(printf 'the view was left in the shell'"'"'s screen:\n%s' "$left")"
+}

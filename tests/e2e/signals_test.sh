@@ -1,7 +1,8 @@
 # Signals from outside end the program with 128 + the signal's number and
-# write nothing, with the terminal given back; a terminal that closes ends it
-# with 129, at once rather than in a spin on the dead input. A stop signal
-# gives the terminal back to the shell until the program is resumed.
+# write nothing, with the terminal given back and none of the program's
+# screen left in it; a terminal that closes ends it with 129, at once rather
+# than in a spin on the dead input. A stop signal gives the terminal back to
+# the shell until the program is resumed.
 source "$(dirname "$0")/lib.sh"
 
 for case in TERM:143 HUP:129 INT:130; do
@@ -12,9 +13,11 @@ for case in TERM:143 HUP:129 INT:130; do
   start_program "$dir"
   wait_for_text "Player 1"
   wait_for_program
+  remember_view
   kill -s "$signal" "$(program_pid)"
   expect_exit "$status"
   expect_terminal_restored
+  expect_view_gone
   expect_no_file "$dir/varnatek.dat"
 done
 
@@ -39,9 +42,11 @@ wait_for_text '$'
 t send-keys -t "$target" "'$bin'" Enter
 wait_for_text "Player 1"
 wait_for_program
+remember_view
 kill -s TSTP "$(program_pid)"
 wait_for_text "Stopped"
 expect_terminal_restored
+expect_view_gone
 t send-keys -t "$target" "fg" Enter
 wait_for_program
 wait_for_text "Player 1         Player 2         Player 3"
