@@ -39,8 +39,6 @@ struct KeyCommand {
 constexpr std::uint8_t kPageLevels = 20;
 constexpr std::uint8_t kJump = 10;
 
-std::uint8_t& CursorPlayerRow(CommandContext& c) { return c.book.ShownPlayers[c.book.CursorColumn]; }
-
 // The cursor moves without clearing: every field of the player view is
 // redrawn to its width.
 Reaction MoveLeft(CommandContext& c) {
@@ -125,19 +123,19 @@ Reaction Save(CommandContext& c) {
 }
 
 Reaction NextPlayer(CommandContext& c) {
-  if (CursorPlayerRow(c) < kLastPlayer) ++CursorPlayerRow(c);
+  if (CursorPlayer(c.book) < kLastPlayer) ++CursorPlayer(c.book);
   return Reaction::kClearScreen;
 }
 Reaction JumpPlayersUp(CommandContext& c) {
-  if (CursorPlayerRow(c) < kLastPlayer + 1 - kJump) CursorPlayerRow(c) += kJump;
+  if (CursorPlayer(c.book) < kLastPlayer + 1 - kJump) CursorPlayer(c.book) += kJump;
   return Reaction::kClearScreen;
 }
 Reaction PreviousPlayer(CommandContext& c) {
-  if (CursorPlayerRow(c) > 0) --CursorPlayerRow(c);
+  if (CursorPlayer(c.book) > 0) --CursorPlayer(c.book);
   return Reaction::kClearScreen;
 }
 Reaction JumpPlayersDown(CommandContext& c) {
-  if (CursorPlayerRow(c) > kJump - 1) CursorPlayerRow(c) -= kJump;
+  if (CursorPlayer(c.book) > kJump - 1) CursorPlayer(c.book) -= kJump;
   return Reaction::kClearScreen;
 }
 Reaction NextLevel(CommandContext& c) {
@@ -292,7 +290,7 @@ constexpr KeyCommand kKeyTable[] = {
     {{kEsc, KeyKind::kAny}, kBothModes, Leave},
 };
 
-bool Fits(const KeyCommand& command, const Book& book, CommandKey key) {
+bool Accepts(const KeyCommand& command, const Book& book, CommandKey key) {
   const ModeMask mode = book.MultiplayerMode == 0 ? kPlayerMode : kMultiplayerMode;
   return command.key.Matches(key) && (command.modes & mode) != 0;
 }
@@ -306,7 +304,7 @@ void DrawCurrentView(Screen& screen, Book& book, Session& session) {
 
 Reaction RunCommand(CommandContext& context) {
   for (const KeyCommand& command : kKeyTable)
-    if (Fits(command, context.book, context.key)) return command.run(context);
+    if (Accepts(command, context.book, context.key)) return command.run(context);
   return Reaction::kKeepScreen;
 }
 

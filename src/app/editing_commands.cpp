@@ -53,7 +53,7 @@ int FindPlayerRow(const Book& book, std::string_view text) {
 
 void FindPlayer(Console& console, Book& book) {
   const int row = FindPlayerRow(book, InputBox(console, "Find Player", 16));
-  if (row >= 0) book.ShownPlayers[book.CursorColumn] = static_cast<std::uint8_t>(row);
+  if (row >= 0) CursorPlayer(book) = static_cast<std::uint8_t>(row);
 }
 
 long LeadingNumber(std::string_view text) {

@@ -81,8 +81,10 @@ std::string_view NameText(const PlayerName& name);
 // The bytes after the terminator keep what they held.
 void SetName(PlayerName& name, std::string_view text);
 
-// The cursor player and the cursor level of the player view.
+// The cursor player (the row in the cursor column, which the player-mode
+// commands change) and the cursor level of the player view.
 inline std::uint8_t CursorPlayer(const Book& book) { return book.ShownPlayers[book.CursorColumn]; }
+inline std::uint8_t& CursorPlayer(Book& book) { return book.ShownPlayers[book.CursorColumn]; }
 inline std::uint8_t CursorLevel(const Book& book) { return book.CursorRow + book.FirstRowLevel; }
 
 // Brings every view-state byte into its range (a damaged or foreign store

@@ -136,14 +136,14 @@ TEST_F(CommandLoop, LevelSelectionLimitsInTheMultiplayerView) {
     std::vector<std::uint8_t> key;
     std::uint8_t to;
   } cases[] = {
-      {91, {'+'}, 91},
-      {81, {0, kScanAltEquals}, 91},
-      {82, {0, kScanAltEquals}, 82},
+      {kLastLevel, {'+'}, kLastLevel},
+      {kLastLevel - 10, {0, kScanAltEquals}, kLastLevel},
+      {kLastLevel - 9, {0, kScanAltEquals}, kLastLevel - 9},
       {0, {'-'}, 0},
       {9, {0, kScanAltMinus}, 9},
       {10, {0, kScanAltMinus}, 0},
-      {33, {'t'}, 90},
-      {33, {'T'}, 90},
+      {33, {'t'}, kInternalTotalSlot},
+      {33, {'T'}, kInternalTotalSlot},
   };
   book_.MultiplayerMode = 1;
   for (const auto& c : cases) {

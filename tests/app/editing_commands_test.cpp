@@ -87,7 +87,7 @@ TEST(RemovePlayer, ExactConfirmationEmptiesTheRowAndCapitalRTheName) {
     console.Type(c.typed).Keys({kEnter});
     RemovePlayer(console, book, c.remove_name);
     EXPECT_EQ(book.TimeTable[0][0], c.removed ? 0u : 77u) << c.typed;
-    EXPECT_EQ(book.TimeTable[0][91], c.removed ? 0u : 77u) << c.typed;
+    EXPECT_EQ(book.TimeTable[0][kOlpTotalSlot], c.removed ? 0u : 77u) << c.typed;
     const bool name_gone = c.removed && c.remove_name;
     EXPECT_EQ(NameText(book.PlayerNames[0]), name_gone ? "" : "Joe") << c.typed;
     EXPECT_EQ(book.PlayerNames[0][10], name_gone ? '\0' : 'x') << c.typed;
@@ -135,8 +135,18 @@ TEST(GotoLevel, TakesTheTypedNumberOrTheFirstLevel) {
     const char* typed;
     int level;
   } cases[] = {
-      {"1", 0},  {"90", 89}, {"91", 90}, {"92", 91}, {"93", 0}, {"0", 0},
-      {"-5", 0}, {"", 0},    {"x", 0},   {" 7", 6},  {"5x", 4}, {"+3", 2},
+      {"1", 0},
+      {"90", kLevelCount - 1},
+      {"91", kInternalTotalSlot},
+      {"92", kOlpTotalSlot},
+      {"93", 0},
+      {"0", 0},
+      {"-5", 0},
+      {"", 0},
+      {"x", 0},
+      {" 7", 6},
+      {"5x", 4},
+      {"+3", 2},
   };
   for (const auto& c : cases) {
     Book book = MakeDefaultBook();

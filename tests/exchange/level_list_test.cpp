@@ -30,8 +30,8 @@ std::size_t EntryCount(const std::filesystem::path& dir) {
 TEST(LevelListFileName, IsTheIndexInTwoCharacters) {
   EXPECT_EQ(LevelListFileName(0), " 0lvl.txt");
   EXPECT_EQ(LevelListFileName(9), " 9lvl.txt");
-  EXPECT_EQ(LevelListFileName(54), "54lvl.txt");
-  EXPECT_EQ(LevelListFileName(91), "91lvl.txt");
+  EXPECT_EQ(LevelListFileName(kFirstOlpSlot), "54lvl.txt");
+  EXPECT_EQ(LevelListFileName(kOlpTotalSlot), "91lvl.txt");
 }
 
 TEST(WriteLevelList, WritesTheHeaderAndOneLinePerRankingEntry) {
@@ -105,10 +105,10 @@ TEST(PelFileText, WritesSignedNumbersAndTheNoTimeMarker) {
   row[0] = 51239;
   row[1] = 32768;
   row[2] = 3000000000u;  // read by the Quillobar tool as a signed long
-  row[53] = 1;
-  row[54] = 4242;  // OLP times are not written
+  row[kFirstOlpSlot - 1] = 1;
+  row[kFirstOlpSlot] = 4242;  // OLP times are not written
   std::string expected = " 51239\n 32768\n -1294967296\n";
-  for (int slot = 3; slot < 53; ++slot) expected += " 599999\n";
+  for (int slot = 3; slot < kFirstOlpSlot - 1; ++slot) expected += " 599999\n";
   expected += " 1\n";
   EXPECT_EQ(PelFileText(row), expected);
 }
@@ -122,9 +122,9 @@ TEST(ExportPelFile, WritesTheThirdColumnsPlayerWhereverTheCursorIs) {
   book.TimeTable[6][0] = 51239;
   ASSERT_FALSE(ExportPelFile(book, dir.path()));
   const auto lines = CrLfLines(ReadText(dir / "save" / "Player 7.pel"));
-  ASSERT_EQ(lines.size(), 54u);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kInternalLevelCount));
   EXPECT_EQ(lines[0], " 51239");
-  EXPECT_EQ(lines[53], " 599999");
+  EXPECT_EQ(lines[kInternalLevelCount - 1], " 599999");
   EXPECT_EQ(EntryCount(dir / "save"), 1u);
 }
 

@@ -16,10 +16,10 @@ namespace {
 using testing::TempDir;
 
 // Gives a row the ordering total wanted, in slot 0 with every other internal
-// level missing (so total = slot 0 + 53 penalties).
+// level missing (so total = slot 0 + a penalty for each other internal level).
 void SetTotal(Book& book, int row, std::uint32_t total) {
   for (int slot = 0; slot < kInternalLevelCount; ++slot) book.TimeTable[row][slot] = 0;
-  book.TimeTable[row][0] = total - 53 * kMissingTimePenalty;
+  book.TimeTable[row][0] = total - (kInternalLevelCount - 1) * kMissingTimePenalty;
 }
 
 // An empty book whose rows carry their own row number as their name, so
@@ -51,13 +51,13 @@ TEST(OrderingTotal, CountsTenMinutesForEachMissingLevel) {
   TimeRow row{};
   EXPECT_EQ(OrderingTotal(row), 3240000u);
   row[0] = 100;
-  row[53] = 200;
-  row[54] = 99999;  // OLP times and the totals do not count
-  row[90] = 99999;
-  row[91] = 99999;
-  EXPECT_EQ(OrderingTotal(row), 300u + 52 * 60000u);
+  row[kFirstOlpSlot - 1] = 200;
+  row[kFirstOlpSlot] = 99999;  // OLP times and the totals do not count
+  row[kInternalTotalSlot] = 99999;
+  row[kOlpTotalSlot] = 99999;
+  EXPECT_EQ(OrderingTotal(row), 300u + (kInternalLevelCount - 2) * kMissingTimePenalty);
   row.fill(0xFFFFFFFFu);
-  EXPECT_EQ(OrderingTotal(row), static_cast<std::uint32_t>(54 * 0xFFFFFFFFull));  // wraps
+  EXPECT_EQ(OrderingTotal(row), static_cast<std::uint32_t>(kInternalLevelCount * 0xFFFFFFFFull));  // wraps
 }
 
 TEST(UpdateRecordRows, LowersOnlyRecordSlotsThatHoldATime) {
@@ -68,10 +68,10 @@ TEST(UpdateRecordRows, LowersOnlyRecordSlotsThatHoldATime) {
   } cases[] = {
       {0, 0, 0, {500, 400, 600}, 0, 0},            // no time stays no time
       {1, 900, 300, {500, 400, 600}, 400, 300},    // larger takes the best; smaller stays
-      {53, 400, 400, {500, 400, 0}, 400, 400},     // equal stays; an empty slot is no best
-      {54, 700, 0, {0, 0, 650}, 650, 0},           // OLP slots too
-      {90, 5000, 6000, {4000, 0, 0}, 4000, 4000},  // and the total slots
-      {91, 100, 50, {0, 0, 0}, 100, 50},           // the record rows are not compared with each other
+      {kFirstOlpSlot - 1, 400, 400, {500, 400, 0}, 400, 400},  // equal stays; an empty slot is no best
+      {kFirstOlpSlot, 700, 0, {0, 0, 650}, 650, 0},            // OLP slots too
+      {kInternalTotalSlot, 5000, 6000, {4000, 0, 0}, 4000, 4000},  // and the total slots
+      {kOlpTotalSlot, 100, 50, {0, 0, 0}, 100, 50},  // the record rows are not compared with each other
   };
   for (const auto& c : cases) {
     book.TimeTable[0][c.slot] = c.row0;
@@ -96,7 +96,7 @@ TEST(OrderPlayers, SortsRowsTenToNinetyNineStablyAndPinsTheRest) {
   for (int p = 10; p < kPlayerCount; ++p)
     SetTotal(book, p, 3190000 + 10000 * static_cast<std::uint32_t>((p * 7) % 5));
   book.TimeTable[97][60] = 123;  // an OLP time and a total travel with their row
-  book.TimeTable[97][90] = 456;
+  book.TimeTable[97][kInternalTotalSlot] = 456;
   book.ShowPresets[3][97] = 0;
   book.ShownPlayers = {97, 10, 11};
   const Book before = book;
@@ -133,7 +133,7 @@ TEST(OrderPlayers, PutsMissingLevelsAtTenMinutesEach) {
 TEST(OrderPlayers, AWrappedTotalOfZeroStaysAndSplitsTheBook) {
   Book book = NumberedBook();
   for (int p = 10; p < kPlayerCount; ++p) SetTotal(book, p, 3240000 - 100 * static_cast<std::uint32_t>(p));
-  book.TimeTable[50][0] = static_cast<std::uint32_t>((1ull << 32) - 53 * kMissingTimePenalty);
+  book.TimeTable[50][0] = static_cast<std::uint32_t>((1ull << 32) - (kInternalLevelCount - 1) * kMissingTimePenalty);
   ASSERT_EQ(OrderingTotal(book.TimeTable[50]), 0u);
   OrderPlayers(book);
   const auto names = Names(book);

@@ -125,9 +125,9 @@ TEST_F(StatsImport, MissingFileChangesNothing) {
 
 TEST_F(StatsImport, SectionsFillTheInternalLevelsInTheOrderMet) {
   SetName(book_.PlayerNames[20], "Ayla");
-  Time(20, 54) = 111;  // OLP and total slots are never touched
-  Time(20, 90) = 222;
-  Time(20, 91) = 333;
+  Time(20, kFirstOlpSlot) = 111;  // OLP and total slots are never touched
+  Time(20, kInternalTotalSlot) = 222;
+  Time(20, kOlpTotalSlot) = 333;
   // The header's number is not read: the first section is level 1.
   std::string text = Preamble() + Section(9, {At(1, 0, 0, "Ayla"), At(0, 30, 0, "Nobody")}) +
                      Section(1, {At(2, 0, 0, "Ayla")}) + EmptySections(3, 53) +
@@ -135,11 +135,11 @@ TEST_F(StatsImport, SectionsFillTheInternalLevelsInTheOrderMet) {
   EXPECT_TRUE(Import(text));
   EXPECT_EQ(Time(20, 0), 6000u);
   EXPECT_EQ(Time(20, 1), 12000u);
-  EXPECT_EQ(Time(20, 53), 5400u);  // the 55th section is never read
-  EXPECT_EQ(Time(20, 54), 111u);
-  EXPECT_EQ(Time(20, 90), 222u);
-  EXPECT_EQ(Time(20, 91), 333u);
-  for (int slot = 2; slot < 53; ++slot) EXPECT_EQ(Time(20, slot), 0u) << slot;
+  EXPECT_EQ(Time(20, kFirstOlpSlot - 1), 5400u);  // the 55th section is never read
+  EXPECT_EQ(Time(20, kFirstOlpSlot), 111u);
+  EXPECT_EQ(Time(20, kInternalTotalSlot), 222u);
+  EXPECT_EQ(Time(20, kOlpTotalSlot), 333u);
+  for (int slot = 2; slot < kFirstOlpSlot - 1; ++slot) EXPECT_EQ(Time(20, slot), 0u) << slot;
 }
 
 TEST_F(StatsImport, HeadersAmongThePreambleAreSkipped) {

@@ -9,10 +9,12 @@ namespace varnatek {
 namespace {
 
 constexpr std::uint8_t kLevel1 = 0;
-constexpr std::uint8_t kOlpLevel1 = 54;
-constexpr std::uint8_t kInternalTotal = 90;
-constexpr std::uint8_t kOlpTotal = 91;
-constexpr std::uint8_t kGrandTotal = 92;
+constexpr std::uint8_t kLevel54 = kFirstOlpSlot - 1;
+constexpr std::uint8_t kOlpLevel1 = kFirstOlpSlot;
+constexpr std::uint8_t kLastOlpLevel = kLevelCount - 1;
+constexpr std::uint8_t kInternalTotal = kInternalTotalSlot;
+constexpr std::uint8_t kOlpTotal = kOlpTotalSlot;
+constexpr std::uint8_t kGrandTotal = kGrandTotalLevel;
 
 struct Rated {
   std::uint32_t time;
@@ -113,7 +115,7 @@ TEST(FormatResultCell, ReferenceModeStillComputesThePercentage) {
 }
 
 TEST(FormatResultCell, ReferenceModeFallsBackToPercentageWithoutARatingRow) {
-  for (std::uint8_t level : {kOlpLevel1, std::uint8_t{89}, kOlpTotal, kGrandTotal, std::uint8_t{200}}) {
+  for (std::uint8_t level : {kOlpLevel1, kLastOlpLevel, kOlpTotal, kGrandTotal, std::uint8_t{200}}) {
     for (const Rated& c : {Rated{1441, 1442, 99, 31}, Rated{1600, 1442, 110, 10}, Rated{2899, 1442, 201, 9},
                            Rated{14, 1442, 0, 15}}) {
       EXPECT_EQ(FormatResultCell(c.time, c.reference, level, kReferenceMode).colour, c.colour)
@@ -126,7 +128,7 @@ TEST(FormatResultCell, LevelsWithABegBoundBelowTenMinutes) {
   // Level 33: a time of 9:59.99 is still Beg, ten minutes is Lame.
   EXPECT_EQ(FormatResultCell(59999, 1000, 32, kReferenceMode).colour, 3);
   EXPECT_EQ(FormatResultCell(60000, 1000, 32, kReferenceMode).colour, 9);
-  EXPECT_EQ(FormatResultCell(59999, 1000, 53, kReferenceMode).colour, 3);
+  EXPECT_EQ(FormatResultCell(59999, 1000, kLevel54, kReferenceMode).colour, 3);
 }
 
 // A quotient above the 16 bits of the percentage is held at 32767, and a time

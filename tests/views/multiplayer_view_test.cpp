@@ -16,6 +16,12 @@ class MultiplayerViewTest : public ::testing::Test {
 
   std::vector<int> Order() const { return {session_.RankingOrder.begin(), session_.RankingOrder.end()}; }
 
+  // A whole row's text: the given columns from column 1, then blanks.
+  static std::string Padded(std::string text) {
+    text.resize(Screen::kColumns, ' ');
+    return text;
+  }
+
   // The text that ends in end_column of a row, length cells long.
   std::string EndingAt(int end_column, int row, int length) const {
     return screen_.TextAt(end_column + 1 - length, row, length);
@@ -97,31 +103,30 @@ TEST_F(MultiplayerViewTest, RanksShownPlayersAndSkipsRecordRowsAndHiddenOnes) {
   // Five rows have a ranking time; the hidden row follows the 45 rows below it that have none.
   EXPECT_EQ(std::find(order.begin(), order.end(), 50) - order.begin(), 50);
 
-  EXPECT_EQ(screen_.TextAt(1, 1, 28), "   Player 1" + std::string(12, ' ') + "10.00");
+  // Whole rows: the leader shares row 1 with the heading and has no difference.
+  const std::string listed[] = {
+      "   Player 1            10.00    8 INT",
+      " 1 " + std::string(15, '\xB1') + "     12.00    +02.00",
+      " 2 Player 4            15.00    +05.00",
+      " 3 Player 9            15.00    +05.00",
+      " 4 Player 10           15.00    +05.00",
+      "",
+  };
+  for (int row = 1; row <= 6; ++row) EXPECT_EQ(screen_.RowText(row), Padded(listed[row - 1])) << row;
+
   EXPECT_EQ(screen_.At(4, 1).colour, kYellow);
-  EXPECT_EQ(screen_.TextAt(29, 1, 4), "    ") << "the leader has no difference";
-
-  EXPECT_EQ(screen_.TextAt(1, 2, 19), " 1 " + std::string(15, '\xB1') + " ");
   EXPECT_EQ(screen_.At(1, 2).colour, kBrightWhite);
-  EXPECT_EQ(EndingAt(28, 2, 7), "  12.00");
-  EXPECT_EQ(EndingAt(38, 2, 8), "  +02.00");
   EXPECT_EQ(screen_.At(38, 2).colour, kGreen) << "120% of the leader";
-
   const struct {
     int screen_row;
-    const char* rank_and_name;
     std::uint8_t colour;
-  } rows[] = {{3, " 2 Player 4 ", kYellow}, {4, " 3 Player 9 ", kYellow}, {5, " 4 Player 10", kBrightWhite}};
+  } rows[] = {{3, kYellow}, {4, kYellow}, {5, kBrightWhite}};
   for (const auto& r : rows) {
-    EXPECT_EQ(screen_.TextAt(1, r.screen_row, 12), r.rank_and_name);
     EXPECT_EQ(screen_.At(1, r.screen_row).colour, r.colour);
     EXPECT_EQ(screen_.At(4, r.screen_row).colour, r.colour);
-    EXPECT_EQ(EndingAt(28, r.screen_row, 7), "  15.00");
     EXPECT_EQ(screen_.At(28, r.screen_row).colour, kBrightWhite);
-    EXPECT_EQ(EndingAt(38, r.screen_row, 8), "  +05.00");
     EXPECT_EQ(screen_.At(38, r.screen_row).colour, kYellow) << "150% of the leader";
   }
-  EXPECT_EQ(screen_.RowText(6), std::string(80, ' '));
 }
 
 TEST_F(MultiplayerViewTest, DifferenceIsColouredByTheRatingMode) {

@@ -35,32 +35,32 @@ constexpr int kInternalRow = 45;
 constexpr int kOlpRow = 46;
 constexpr int kTotalRow = 47;
 
+// Whole rows, column 1 to 80; '#' is what the view left as it was.
 TEST(DrawPlayerView, DefaultBookOnAFilledScreen) {
   Screen screen = FilledScreen();
   DrawPlayerView(screen, MakeDefaultBook());
 
-  EXPECT_EQ(screen.RowText(1), std::string(10, '#') + "    Player 1    #    Player 2    #    Player 3    " +
-                                   std::string(20, '#'));
-  EXPECT_EQ(screen.RowText(2), std::string(10, '#') + "      (1)       #      (2)       #      (3)       " +
-                                   std::string(20, '#'));
-  for (int row : {3, 44, 48, 49}) EXPECT_EQ(screen.RowText(row), std::string(80, '#')) << row;
-
-  const std::string dnf = "     DNF  ";
-  const std::string level_rest = Blanks(7) + dnf + Blanks(7) + dnf + "#####" + "   --   " + Blanks(2);
-  EXPECT_EQ(screen.RowText(4), " 1 INT" + Blanks(4) + dnf + level_rest + Blanks(5) + "-110%#");
-  EXPECT_EQ(screen.RowText(9), " 6 INT" + Blanks(4) + dnf + level_rest + Blanks(5) + "201%-#");
-  EXPECT_EQ(screen.RowText(10), " 7 INT" + Blanks(4) + dnf + level_rest + Blanks(8) + "###");
-  EXPECT_EQ(screen.RowText(43), "40 INT" + Blanks(4) + dnf + level_rest + Blanks(8) + "###");
-
-  // Compared with itself: every total is equal to the reference's.
-  const std::string total_rest = Blanks(5) + "  +00.00" + "##" + "100%  " + Blanks(2) + "###";
-  EXPECT_EQ(screen.RowText(45),
-            "Internal  9:00:00.00" + Blanks(7) + "9:00:00.00" + Blanks(7) + "9:00:00.00" + total_rest);
-  EXPECT_EQ(screen.RowText(46),
-            "OLP       6:00:00.00" + Blanks(7) + "6:00:00.00" + Blanks(7) + "6:00:00.00" + total_rest);
-  EXPECT_EQ(screen.RowText(47),
-            "Total    15:00:00.00" + Blanks(6) + "15:00:00.00" + Blanks(6) + "15:00:00.00" + total_rest);
-  EXPECT_EQ(screen.RowText(50), "Varnatek V1.2I (0206041149) Press 'H' for help" + std::string(34, '#'));
+  const struct {
+    int row;
+    std::string text;
+  } rows[] = {
+      {1, "##########    Player 1    #    Player 2    #    Player 3    ####################"},
+      {2, "##########      (1)       #      (2)       #      (3)       ####################"},
+      {3, "################################################################################"},
+      {4, " 1 INT         DNF              DNF              DNF  #####   --          -110%#"},
+      {9, " 6 INT         DNF              DNF              DNF  #####   --          201%-#"},
+      {10, " 7 INT         DNF              DNF              DNF  #####   --             ###"},
+      {43, "40 INT         DNF              DNF              DNF  #####   --             ###"},
+      {44, "################################################################################"},
+      // Compared with itself: every total is equal to the reference's.
+      {45, "Internal  9:00:00.00       9:00:00.00       9:00:00.00       +00.00##100%    ###"},
+      {46, "OLP       6:00:00.00       6:00:00.00       6:00:00.00       +00.00##100%    ###"},
+      {47, "Total    15:00:00.00      15:00:00.00      15:00:00.00       +00.00##100%    ###"},
+      {48, "################################################################################"},
+      {49, "################################################################################"},
+      {50, "Varnatek V1.2I (0206041149) Press 'H' for help##################################"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(screen.RowText(r.row), r.text) << "row " << r.row;
   ExpectColour(screen, 1, 46, 50, kBrightWhite);
   EXPECT_EQ(screen.colour(), kLightBlue);  // the legend's, drawn last
 }
@@ -147,7 +147,7 @@ TEST(DrawPlayerView, CursorColumnEqualToReferenceColumnComparesThePlayerWithItse
   book.TimeTable[2][60] = 7442;
   book.FirstRowLevel = 30;
   const Screen screen = Drawn(book);
-  for (int r = 0; r < 40; ++r) {
+  for (int r = 0; r < kLevelRowsShown; ++r) {
     const int level = 30 + r;
     const bool has_time = level == 60;
     EXPECT_EQ(screen.TextAt(60, kLevelRow0 + r, 14), has_time ? "  +00.00  100%" : "   --   " + Blanks(6))
@@ -162,28 +162,26 @@ TEST(DrawPlayerView, CursorColumnEqualToReferenceColumnComparesThePlayerWithItse
 
 TEST(DrawPlayerView, FirstRowLevelChoosesTheLevelsShown) {
   Book book = MakeDefaultBook();
-  book.TimeTable[0][53] = 1442;   // internal level 54
-  book.TimeTable[0][54] = 7442;   // OLP level 1
-  book.TimeTable[0][89] = 61442;  // OLP level 36
-  book.FirstRowLevel = 50;
+  book.TimeTable[0][kFirstOlpSlot - 1] = 1442;  // internal level 54
+  book.TimeTable[0][kFirstOlpSlot] = 7442;      // OLP level 1
+  book.TimeTable[0][kLevelCount - 1] = 61442;   // OLP level 36
+  book.FirstRowLevel = kLastFirstRowLevel;
   Screen screen = Drawn(book);
   const struct {
     int r;
     const char* label;
     const char* time;  // columns 7 to 20
   } rows[] = {
-      {0, "51 INT", "         DNF  "}, {3, "54 INT", "       14.42"},    {4, " 1 OLP", "       1:14.42"},
+      {0, "51 INT", "         DNF  "}, {3, "54 INT", "         14.42"}, {4, " 1 OLP", "       1:14.42"},
       {5, " 2 OLP", "         DNF  "}, {39, "36 OLP", "      10:14.42"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(screen.TextAt(1, kLevelRow0 + row.r, 6), row.label);
-    EXPECT_EQ(screen.TextAt(7, kLevelRow0 + row.r, 14),
-              std::string(row.time).insert(0, 14 - std::string(row.time).size(), ' '))
-        << row.label;
+    EXPECT_EQ(screen.TextAt(7, kLevelRow0 + row.r, 14), row.time) << row.label;
   }
   book.FirstRowLevel = 0;
   DrawPlayerView(screen, book);
-  for (int r = 0; r < 40; ++r) {
+  for (int r = 0; r < kLevelRowsShown; ++r) {
     const std::string number = std::to_string(r + 1);
     EXPECT_EQ(screen.TextAt(1, kLevelRow0 + r, 6), Blanks(2 - number.size()) + number + " INT");
   }
@@ -192,7 +190,7 @@ TEST(DrawPlayerView, FirstRowLevelChoosesTheLevelsShown) {
 TEST(DrawPlayerView, SamePlayerInTwoColumns) {
   Book book = MakeDefaultBook();
   book.ShownPlayers = {7, 3, 7};
-  for (int level = 0; level < 90; level += 3) book.TimeTable[7][level] = 1000 + level * 997;
+  for (int level = 0; level < kLevelCount; level += 3) book.TimeTable[7][level] = 1000 + level * 997;
   const Screen screen = Drawn(book);
   for (int row = kLevelRow0; row <= kTotalRow; ++row) {
     if (row == 44) continue;
@@ -295,15 +293,15 @@ TEST(DrawPlayerView, TheLegendCoversAPercentageThatReachesIt) {
 TEST(DrawPlayerView, ReferenceModeRatesInternalLevelsAndTheInternalTotalByThresholds) {
   Book book = MakeDefaultBook();
   book.CursorColumn = 1;
-  for (int level = 0; level < 54; ++level) {
+  for (int level = kInternalLevels.first; level < kInternalLevels.end; ++level) {
     book.TimeTable[0][level] = 2000;
     book.TimeTable[1][level] = 4000;
   }
   book.TimeTable[0][50] = 4000;
   book.TimeTable[1][50] = 6000;  // level 51: 150%, yet Pro
-  book.TimeTable[0][54] = 1000;
-  book.TimeTable[1][54] = 1300;  // OLP level 1: 130% in both modes
-  book.FirstRowLevel = 50;
+  book.TimeTable[0][kFirstOlpSlot] = 1000;
+  book.TimeTable[1][kFirstOlpSlot] = 1300;  // OLP level 1: 130% in both modes
+  book.FirstRowLevel = kLastFirstRowLevel;
 
   const struct {
     std::uint8_t mode;
