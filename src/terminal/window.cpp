@@ -150,6 +150,22 @@ void Window::Move(WindowMove move, const ViewNeeds& needs, int terminal_rows) {
   top_ = rows.free[std::clamp(moved, 0, rows.LastStart())];
 }
 
+std::optional<WindowMove> ScrollKeyMove(DosKey key) {
+  struct ScrollKey {
+    std::uint8_t scan;
+    WindowMove move;
+  };
+  constexpr ScrollKey kScrollKeys[] = {
+      {kScanUp, WindowMove::kLineUp},   {kScanDown, WindowMove::kLineDown},
+      {kScanPgUp, WindowMove::kPageUp}, {kScanPgDn, WindowMove::kPageDown},
+      {kScanHome, WindowMove::kTop},    {kScanEnd, WindowMove::kBottom},
+  };
+  if (!key.extended) return std::nullopt;
+  for (const ScrollKey& k : kScrollKeys)
+    if (k.scan == key.code) return k.move;
+  return std::nullopt;
+}
+
 void ComposeWindow(const Screen& screen, const WindowLayout& layout, Screen& image) {
   image.Clear();
   for (int t = 0; t < layout.rows; ++t) image.CopyRow(t + 1, screen, layout.shown[t]);

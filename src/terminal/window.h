@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "terminal/frame_output.h"
+#include "terminal/key_decoder.h"
 #include "terminal/screen.h"
 
 namespace varnatek {
@@ -37,6 +38,10 @@ struct WindowLayout {
 
 // What moves the window by hand, where the screen leaves the keys free.
 enum class WindowMove { kLineUp, kLineDown, kPageUp, kPageDown, kTop, kBottom };
+
+// The move of a scroll key (Up, Down, PgUp, PgDn, Home, End); nullopt for
+// every other key.
+std::optional<WindowMove> ScrollKeyMove(DosKey key);
 
 class Window {
  public:

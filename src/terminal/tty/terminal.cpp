@@ -33,6 +33,7 @@
 
 #include "terminal/frame_output.h"
 #include "terminal/key_decoder.h"
+#include "terminal/window.h"
 
 namespace varnatek {
 namespace {
@@ -138,7 +139,8 @@ TerminalCodes CodesFromTerminfo() {
   // The frame output weighs several moves for every run of changed cells, so
   // each string is formed by tparm once and then kept.
   codes.move_to = [cup, cache = std::make_shared<PositionCache>()](int row, int column) {
-    if (row < 0 || row >= Screen::kRows || column < 0 || column >= Screen::kColumns) return Param(cup, row, column);
+    if (row < 0 || row >= Screen::kRows || column < 0 || column >= Screen::kColumns)
+      return Param(cup, row, column);
     auto& kept = (*cache)[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
     if (!kept) kept = Param(cup, row, column);
     return *kept;
@@ -147,6 +149,14 @@ TerminalCodes CodesFromTerminfo() {
   if (hpa != nullptr) codes.column = KeptParam(hpa);
   if (cud != nullptr) codes.down = KeptParam(cud);
   codes.carriage_return = Unpadded(Capability("cr"));
+  if (const char* csr = Capability("csr")) {
+    codes.scroll_region = [csr](int top, int bottom) { return Param(csr, top, bottom); };
+  }
+  codes.scroll_forward = Unpadded(Capability("ind"));
+  codes.scroll_reverse = Unpadded(Capability("ri"));
+  codes.delete_line = Unpadded(Capability("dl1"));
+  codes.insert_line = Unpadded(Capability("il1"));
+  codes.erases_in_colour = tigetflag("bce") > 0;
   codes.down_one = Unpadded(Capability("cud1"));
   codes.bold = Unpadded(Capability("bold"));
   codes.blink = Unpadded(Capability("blink"));
@@ -219,7 +229,6 @@ struct Terminal::Impl {
   std::string keypad_on;
   std::string keypad_off;
   std::string clear;
-  bool erases_in_colour = false;  // bce: a clear paints the black background
   bool alternate_screen = false;  // smcup: leaving takes the screen away
   bool auto_margin = false;
   bool newline_glitch = false;
@@ -230,8 +239,14 @@ struct Terminal::Impl {
   int cursor_visibility = -1;  // as last given to curs_set
   std::optional<std::uint8_t> scan_code;
   bool restored = false;
+  // Below 50 rows the terminal shows a window onto the screen: its place,
+  // the layout last sent, and that layout's image.
+  Window window;
+  WindowLayout layout;
+  Screen image;
 
-  bool Fits() const { return rows >= Screen::kRows && columns >= Screen::kColumns; }
+  bool Fits() const { return rows >= kSmallestWindowRows && columns >= Screen::kColumns; }
+  bool Windowed() const { return rows < Screen::kRows; }
 
   void UpdateSize() {
     winsize size{};
@@ -243,8 +258,9 @@ struct Terminal::Impl {
       rows = LINES;
       columns = COLS;
     }
+    // The frame's last row is the terminal's at 50 rows and in a window.
     codes.last_cell_scrolls =
-        auto_margin && !newline_glitch && rows == Screen::kRows && columns == Screen::kColumns;
+        auto_margin && !newline_glitch && rows <= Screen::kRows && columns == Screen::kColumns;
   }
 
   void ApplyCursor() {
@@ -258,7 +274,7 @@ struct Terminal::Impl {
   std::string ClearAll() {
     std::string out = codes.colour[kLightGrey] + clear;
     shown.Forget();
-    if (erases_in_colour) {
+    if (codes.erases_in_colour) {  // a clear paints the black background
       for (auto& row : shown.cells) row.fill(Cell{' ', kLightGrey});
     }
     shown.row = shown.column = 0;
@@ -272,9 +288,18 @@ struct Terminal::Impl {
       return;
     }
     std::string out;
-    if (repaint || notice_shown) out = ClearAll();
+    const bool cleared = repaint || notice_shown;
+    if (cleared) out = ClearAll();
     repaint = notice_shown = false;
-    out += EmitFrameDiff(codes, shown, screen);
+    if (Windowed()) {
+      const WindowLayout next = window.Fit(screen.needs(), rows);
+      ComposeWindow(screen, next, image);
+      const auto scroll = cleared ? std::nullopt : BandScroll(layout, next);
+      out += EmitScrolledFrame(codes, shown, image, next.rows, scroll);
+      layout = next;
+    } else {
+      out += EmitFrameDiff(codes, shown, screen);
+    }
     WriteAll(out);
     ApplyCursor();
   }
@@ -304,6 +329,7 @@ struct Terminal::Impl {
   // the terminal may show anything.
   void Redraw() {
     UpdateSize();
+    window.Reset();
     repaint = true;
     notice_shown = false;
     Present();
@@ -395,8 +421,10 @@ struct Terminal::Impl {
     endwin();
     if (alternate_screen) {
       if (keep_screen && Fits() && !notice_shown) {
-        WriteAll(
-            EmitFramePrint(codes, screen, auto_margin && !newline_glitch && columns == Screen::kColumns));
+        // What the terminal showed: the window where there was one.
+        const bool wraps = auto_margin && !newline_glitch && columns == Screen::kColumns;
+        WriteAll(Windowed() ? EmitFramePrint(codes, image, wraps, layout.rows)
+                            : EmitFramePrint(codes, screen, wraps));
       }
     } else {
       WriteAll("\n");  // the screen stays; the shell's prompt goes below it
@@ -440,7 +468,6 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
   impl->keypad_on = Unpadded(Capability("smkx"));
   impl->keypad_off = Unpadded(Capability("rmkx"));
   impl->clear = Unpadded(Capability("clear"));
-  impl->erases_in_colour = tigetflag("bce") > 0;
   impl->alternate_screen = Capability("smcup") != nullptr;
   impl->auto_margin = tigetflag("am") > 0;
   impl->newline_glitch = tigetflag("xenl") > 0;
@@ -472,6 +499,13 @@ std::uint8_t Terminal::ReadKey() {
     if (!t.Fits()) {
       // The notice is up: the key cannot reach the command it would be.
       if (!key.extended && key.code == kEsc) throw SaveAndExit{};
+      continue;
+    }
+    // A scroll key the screen has no use for moves the window, and only that.
+    const auto move = ScrollKeyMove(key);
+    if (move && t.Windowed() && t.screen.needs().scroll_keys_free) {
+      t.window.Move(*move, t.screen.needs(), t.rows);
+      t.Present();
       continue;
     }
     if (!key.extended) return key.code;
