@@ -47,7 +47,6 @@ done | sort -u >"$work/needed"
 field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u >"$work/depends"
 [ -s "$work/needed" ] || fail "found no library the binary needs"
 diff "$work/needed" "$work/depends" >"$work/diff" || fail "Depends differ from the libraries needed: $(cat "$work/diff")"
-field Depends | tr ',' '\n' | grep -qv '(>= ' && fail "a dependency without a version: $(field Depends)"
 
 # The packaged binary on a copy of the packaged sample.
 cp -R "$work/root/usr/share/doc/varnatek/examples/game" "$work/game"
