@@ -195,7 +195,7 @@ void DrawPlayerView(Screen& screen, const Book& book) {
   // where it fits, and the level rows follow the cursor.
   const int last_total_row = kFirstTotalRow + static_cast<int>(kTotalRows.size()) - 1;
   screen.PinRows({{kNameRow, kNumberRow}, {kFirstTotalRow, last_total_row}, {kTitleRow, kTitleRow}});
-  const int cursor_row = kFirstLevelRow + std::min<int>(book.CursorRow, kLastCursorRow);
+  const int cursor_row = CursorTimeFieldEnd(book).row;
   screen.SetFocus({cursor_row, cursor_row});
   screen.LeaveScrollKeysFree(false);
 }
