@@ -32,15 +32,21 @@ ensure_packages() {
   elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [ -t 0 ]; }; then
     as_root=(sudo)
   else
-    echo "Missing Debian packages. Install them with:" >&2
-    echo "  sudo apt-get update && sudo $install" >&2
+    echo "Missing Debian packages: ${missing[*]}. As root, run:" >&2
+    echo "  apt-get update && $install" >&2
     exit 1
   fi
   echo "== installing ${missing[*]}"
-  if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq ||
-    ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+  local log
+  log=$(mktemp)
+  if ! { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+      "${missing[@]}"; } >"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    rm -f "$log"
     echo "Installing failed. Run:" >&2
     echo "  ${as_root[*]}${as_root[*]:+ }apt-get update && ${as_root[*]}${as_root[*]:+ }$install" >&2
     exit 1
   fi
+  rm -f "$log"
 }
