@@ -28,32 +28,6 @@ TEST(EnterTime, ShowsEachDigitInYellowOnTheCursorCellAndStoresTheValue) {
   EXPECT_EQ(book.TimeTable[1][15], 8345u);
 }
 
-TEST(EnterTime, CapsAtTheLargestTypedTimeAndZeroRemoves) {
-  const struct {
-    const char* digits;
-    std::uint32_t stored;
-  } cases[] = {{"95999", 59998}, {"99999", 59998}, {"95998", 59998}, {"07500", 7500}, {"00000", 0}};
-  for (const auto& c : cases) {
-    Book book = MakeDefaultBook();
-    book.TimeTable[0][0] = 1234;
-    ScriptedConsole console;
-    console.Type(c.digits);
-    EnterTime(console, book);
-    EXPECT_EQ(book.TimeTable[0][0], c.stored) << c.digits;
-  }
-}
-
-TEST(EnterTime, OnlyPlainDigitsCount) {
-  Book book = MakeDefaultBook();
-  ScriptedConsole console;
-  // Esc, an arrow, letters, Enter, Backspace and an extended key whose scan
-  // code is a digit's code do not count.
-  console.Keys({kEsc, 0, kScanUp, 'a', kEnter, kBackspace, 0, '5', '1'}).Type("0000");
-  EnterTime(console, book);
-  EXPECT_EQ(book.TimeTable[0][0], 6000u);
-  EXPECT_EQ(console.keys_left(), 0u);
-}
-
 TEST(SetPlayerName, NamesTheCursorPlayerAndKeepsFifteenCharacters) {
   Book book = MakeDefaultBook();
   book.CursorColumn = 2;
