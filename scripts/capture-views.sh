@@ -3,9 +3,11 @@
 # started under tmux at 80x50 on a copy of the sample game, I imports the
 # sample's statistics, Right puts the cursor on the second player, and the
 # player view, then (M) the multiplayer view are
-# captured as text. Writes them into README.md between the picture markers,
-# or with --check only compares and fails (status 1, with the difference)
-# when the README shows something else than the binary.
+# captured as text and, with their colours, as SVG pictures. Writes the texts
+# into README.md after the picture markers and the pictures as
+# doc/player-view.svg and doc/multiplayer-view.svg, or with --check only
+# compares and fails (status 1, with the difference) when the README or a
+# picture shows something else than the binary.
 # Usage: scripts/capture-views.sh [--check] [BINARY]   (default build/release/varnatek)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,6 +32,7 @@ t() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
 
 # The pane as text, without the blanks that end its lines and its rows.
 screen() { t capture-pane -p -t "$sock:0.0" | sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
+colours() { t capture-pane -p -e -t "$sock:0.0" | perl "$root/scripts/screen-to-svg.pl"; }
 wait_for() {
   local i
   for ((i = 0; i < 100; i++)); do
@@ -51,9 +54,11 @@ t send-keys -t "$sock:0.0" Right
 wait_for "+02.27"
 wait_for "Press 'H' for help"
 screen >"$work/player"
+colours >"$work/player-view.svg"
 t send-keys -t "$sock:0.0" M
 wait_for " 5 Dagny"
 screen >"$work/multiplayer"
+colours >"$work/multiplayer-view.svg"
 t send-keys -t "$sock:0.0" C-c
 
 # README.md with each marked block (a ``` block right after the marker line)
@@ -74,12 +79,17 @@ grep -q '^<!-- picture: player view -->$' "$root/README.md" &&
   echo "README.md lacks the picture markers" >&2
   exit 1
 }
-if [ "$check" = 1 ]; then
-  if ! diff -u "$root/README.md" "$work/README.md" >"$work/diff"; then
-    cat "$work/diff"
-    echo "README.md's pictures differ from what the program shows; run scripts/capture-views.sh" >&2
-    exit 1
+status=0
+for file in README.md doc/player-view.svg doc/multiplayer-view.svg; do
+  new=$work/$(basename "$file")
+  if [ "$check" = 1 ]; then
+    if ! diff -u "$root/$file" "$new" >"$work/diff"; then
+      head -n 40 "$work/diff"
+      echo "$file differs from what the program shows; run scripts/capture-views.sh" >&2
+      status=1
+    fi
+  else
+    cp "$new" "$root/$file"
   fi
-else
-  cp "$work/README.md" "$root/README.md"
-fi
+done
+exit "$status"
