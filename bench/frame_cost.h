@@ -10,20 +10,13 @@
 #include <string>
 
 #include "terminal/screen.h"
+#include "terminal/terminal_codes.h"
 
 namespace varnatek::bench {
 
-// The strings of one terminal type, padding marks dropped.
-struct TermStrings {
-  std::string name;
-  std::array<std::array<std::string, Screen::kColumns>, Screen::kRows> cup;  // cup for each 0-based cell
-  std::string clear, sgr0, bold, blink, black_background;
-  std::array<std::string, 16> foreground;  // by PC colour; the bright half as bold below 16 colours
-  bool bold_for_bright = false;
-};
-
-// nullopt when terminfo does not know the type, or it cannot place the cursor.
-std::optional<TermStrings> LoadTermStrings(const std::string& term);
+// The strings of a terminal type, as the program forms them; nullopt when
+// terminfo does not know the type, or it cannot place the cursor.
+std::optional<TerminalCodes> LoadTerminalCodes(const std::string& term);
 
 // The colour in effect on the terminal as far as the output has set it.
 struct PaintState {
@@ -35,14 +28,14 @@ struct PaintState {
 // different, an SGR only where the colour a visible cell needs is not the one
 // in effect (a blank looks the same in every colour), and the UTF-8 bytes of
 // each cell's glyph.
-std::size_t FloorBytes(const TermStrings& codes, const Screen& before, const Screen& after, PaintState& state);
+std::size_t FloorBytes(const TerminalCodes& codes, const Screen& before, const Screen& after, PaintState& state);
 
 // The floor of a first frame on a terminal that shows anything: the colour,
 // a clear, then the floor from the cleared screen.
-std::size_t FirstFrameFloorBytes(const TermStrings& codes, const Screen& frame, PaintState& state);
+std::size_t FirstFrameFloorBytes(const TerminalCodes& codes, const Screen& frame, PaintState& state);
 
 // Every cell written, row by row from a cup at its start, with an SGR
 // wherever the colour changes.
-std::size_t RepaintBytes(const TermStrings& codes, const Screen& frame, PaintState& state);
+std::size_t RepaintBytes(const TerminalCodes& codes, const Screen& frame, PaintState& state);
 
 }  // namespace varnatek::bench

@@ -203,7 +203,7 @@ struct Programs {
 };
 
 void MeasureBytes(const Programs& programs, const BookDirectory& dir, const std::string& term) {
-  const auto codes = LoadTermStrings(term);
+  const auto codes = LoadTerminalCodes(term);
   if (!codes) {
     std::fprintf(stderr, "%s: not in terminfo, skipped\n", term.c_str());
     return;

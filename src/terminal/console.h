@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "terminal/dos_keys.h"
 #include "terminal/screen.h"
 
 namespace varnatek {
@@ -27,25 +28,5 @@ class Console {
   // 0 and, on the next call, the extended key's scan code.
   virtual std::uint8_t ReadKey() = 0;
 };
-
-// Scan codes of the extended keys the program tests.
-inline constexpr std::uint8_t kScanShiftTab = 15;
-inline constexpr std::uint8_t kScanF1 = 59;
-inline constexpr std::uint8_t kScanUp = 72;
-inline constexpr std::uint8_t kScanPgUp = 73;
-inline constexpr std::uint8_t kScanLeft = 75;
-inline constexpr std::uint8_t kScanRight = 77;
-inline constexpr std::uint8_t kScanDown = 80;
-inline constexpr std::uint8_t kScanPgDn = 81;
-inline constexpr std::uint8_t kScanAltMinus = 130;
-inline constexpr std::uint8_t kScanAltEquals = 131;
-
-// Plain key codes.
-inline constexpr std::uint8_t kExtended = 0;
-inline constexpr std::uint8_t kCtrlC = 3;
-inline constexpr std::uint8_t kBackspace = 8;
-inline constexpr std::uint8_t kTab = 9;
-inline constexpr std::uint8_t kEnter = 13;
-inline constexpr std::uint8_t kEsc = 27;
 
 }  // namespace varnatek

@@ -47,15 +47,15 @@ std::optional<std::string> Horizontal(const TerminalCodes& codes, const ShownFra
   std::optional<std::string> best;
   if (to > from) {
     if (auto rewrite = Rewrite(shown, row, from, to)) KeepShorter(best, *rewrite);
-    if (codes.right) KeepShorter(best, codes.right(to - from));
+    if (!codes.right.empty()) KeepShorter(best, codes.right[to - from]);
   }
-  if (codes.column) KeepShorter(best, codes.column(to));
+  if (!codes.column.empty()) KeepShorter(best, codes.column[to]);
   return best;
 }
 
 void MoveCursor(const TerminalCodes& codes, ShownFrame& shown, int row, int column, std::string& out) {
   if (shown.row == row && shown.column == column) return;
-  std::optional<std::string> best = codes.move_to(row, column);
+  std::optional<std::string> best = std::string(codes.MoveTo(row, column));
   if (shown.row >= 0 && shown.column >= 0 && row >= shown.row) {
     std::vector<std::string> verticals;
     const int down = row - shown.row;
@@ -65,7 +65,7 @@ void MoveCursor(const TerminalCodes& codes, ShownFrame& shown, int row, int colu
       for (int i = 0; i < down; ++i) steps += codes.down_one;
       verticals.push_back(steps);
     }
-    if (down > 0 && codes.down) verticals.push_back(codes.down(down));
+    if (down > 0 && !codes.down.empty()) verticals.push_back(codes.down[down]);
     for (const auto& vertical : verticals) {
       if (auto h = Horizontal(codes, shown, row, shown.column, column)) KeepShorter(best, vertical + *h);
       if (!codes.carriage_return.empty() && shown.column != 0) {
@@ -80,12 +80,6 @@ void MoveCursor(const TerminalCodes& codes, ShownFrame& shown, int row, int colu
 }
 
 }  // namespace
-
-TerminalCodes::Attributes TerminalCodes::Split(std::uint8_t pc_colour) const {
-  const int fg = pc_colour & 15;
-  if (bold_for_bright) return {fg & 7, (fg & 8) != 0, (pc_colour & kBlink) != 0};
-  return {fg, false, (pc_colour & kBlink) != 0};
-}
 
 ShownFrame::ShownFrame() { Forget(); }
 
@@ -146,22 +140,22 @@ std::optional<std::string> EmitRegionScroll(const TerminalCodes& codes, ShownFra
   if (count == 0 || lines > bottom - top || top < 0 || bottom >= rows) return std::nullopt;
   std::string out;
   const std::string& one_line = count > 0 ? codes.scroll_forward : codes.scroll_reverse;
-  if (codes.scroll_region && !one_line.empty()) {
+  if (codes.HasScrollRegion() && !one_line.empty()) {
     // A line forward at the region's bottom row moves it up; a line back at
     // its top row moves it down. Setting the region leaves the cursor
     // anywhere.
-    out += codes.scroll_region(top, bottom);
-    out += codes.move_to(count > 0 ? bottom : top, 0);
+    out += codes.ScrollRegion(top, bottom);
+    out += codes.MoveTo(count > 0 ? bottom : top, 0);
     for (int i = 0; i < lines; ++i) out += one_line;
-    out += codes.scroll_region(0, rows - 1);
+    out += codes.ScrollRegion(0, rows - 1);
   } else if (!codes.delete_line.empty() && !codes.insert_line.empty()) {
     // Deleting lines pulls up everything below, inserting them pushes it
     // back: the rows below the run end where they were.
     const int gone = count > 0 ? top : bottom - lines + 1;
     const int opened = count > 0 ? bottom - lines + 1 : top;
-    out += codes.move_to(gone, 0);
+    out += codes.MoveTo(gone, 0);
     for (int i = 0; i < lines; ++i) out += codes.delete_line;
-    out += codes.move_to(opened, 0);
+    out += codes.MoveTo(opened, 0);
     for (int i = 0; i < lines; ++i) out += codes.insert_line;
   } else {
     return std::nullopt;

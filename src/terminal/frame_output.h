@@ -5,56 +5,13 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "terminal/screen.h"
+#include "terminal/terminal_codes.h"
 
 namespace varnatek {
-
-// The strings one terminal understands, as terminfo gives them. Positions are
-// 0-based. An empty string or function means the terminal lacks the feature.
-struct TerminalCodes {
-  std::function<std::string(int row, int column)> move_to;  // always present
-  std::function<std::string(int count)> right;
-  std::function<std::string(int column)> column;
-  std::function<std::string(int count)> down;
-  std::string carriage_return;
-  std::string down_one;  // never used below the last row, where it would scroll
-  // Sets a PC colour (0 to 31) from any state: normal attributes, black
-  // background, the foreground, bold for the bright half on 8 colours, blink.
-  std::array<std::string, 32> colour;
-  // Changes only the foreground, to a terminal colour index (see Split).
-  std::array<std::string, 16> foreground;
-  std::string bold;
-  std::string blink;
-  std::string reset;
-  bool bold_for_bright = false;  // fewer than 16 colours
-  // The frame's last row is the terminal's, the terminal is 80 columns wide
-  // and wraps without the newline glitch: writing the bottom-right cell of
-  // the frame would scroll the whole screen.
-  bool last_cell_scrolls = false;
-
-  // Moving a run of rows (0-based, both ends included) up or down: a scroll
-  // region (csr) with a line forward (ind) and back (ri), or deleting and
-  // inserting lines (dl1, il1). Empty where the terminal lacks them.
-  std::function<std::string(int top, int bottom)> scroll_region;
-  std::string scroll_forward;
-  std::string scroll_reverse;
-  std::string delete_line;
-  std::string insert_line;
-  // A row that scrolls in is blank in the background of the colour in
-  // effect (bce); otherwise in the terminal's own, which may not be black.
-  bool erases_in_colour = false;
-
-  struct Attributes {
-    int foreground;
-    bool bold;
-    bool blink;
-  };
-  Attributes Split(std::uint8_t pc_colour) const;
-};
 
 // What the terminal shows of the 80x50 screen, as far as the program knows.
 struct ShownFrame {

@@ -35,6 +35,23 @@ constexpr KeySequence kKeySequences[] = {
     {"\x1bOM", DosKey{kEnter}},
 };
 
+struct TerminfoKey {
+  const char* name;
+  DosKey key;
+};
+
+// The terminfo names of the keys the program knows.
+constexpr TerminfoKey kTerminfoKeys[] = {
+    {"kcuu1", Scan(kScanUp)},     {"kcud1", Scan(kScanDown)},    {"kcub1", Scan(kScanLeft)},
+    {"kcuf1", Scan(kScanRight)},  {"khome", Scan(kScanHome)},    {"kend", Scan(kScanEnd)},
+    {"kpp", Scan(kScanPgUp)},     {"knp", Scan(kScanPgDn)},      {"kich1", Scan(kScanInsert)},
+    {"kdch1", Scan(kScanDelete)}, {"kcbt", Scan(kScanShiftTab)}, {"kent", DosKey{kEnter}},
+    {"kf1", Scan(kScanF1)},       {"kf2", Scan(kScanF1 + 1)},    {"kf3", Scan(kScanF1 + 2)},
+    {"kf4", Scan(kScanF1 + 3)},   {"kf5", Scan(kScanF1 + 4)},    {"kf6", Scan(kScanF1 + 5)},
+    {"kf7", Scan(kScanF1 + 6)},   {"kf8", Scan(kScanF1 + 7)},    {"kf9", Scan(kScanF1 + 8)},
+    {"kf10", Scan(kScanF1 + 9)},  {"kf11", Scan(kScanF11)},      {"kf12", Scan(kScanF12)},
+};
+
 }  // namespace
 
 std::uint8_t AltScanCode(std::uint8_t key) {
@@ -62,6 +79,12 @@ void KeyDecoder::AddSequence(std::string_view bytes, DosKey key) {
     if (s.bytes == bytes) return;
   }
   sequences_.push_back({std::string(bytes), key});
+}
+
+void KeyDecoder::AddTerminfoKeys(CapabilityLookup lookup) {
+  for (const auto& k : kTerminfoKeys) {
+    if (const char* bytes = lookup(k.name)) AddSequence(bytes, k.key);
+  }
 }
 
 void KeyDecoder::Feed(std::string_view bytes) {

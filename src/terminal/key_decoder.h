@@ -9,26 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/console.h"
+#include "terminal/dos_keys.h"
 
 namespace varnatek {
-
-// One key in the codes of the PC keyboard: a plain key's nonzero code, or an
-// extended key's scan code.
-struct DosKey {
-  std::uint8_t code = 0;
-  bool extended = false;
-  friend bool operator==(const DosKey&, const DosKey&) = default;
-};
-
-inline constexpr std::uint8_t kScanHome = 71;
-inline constexpr std::uint8_t kScanEnd = 79;
-inline constexpr std::uint8_t kScanInsert = 82;
-inline constexpr std::uint8_t kScanDelete = 83;
-inline constexpr std::uint8_t kScanF11 = 133;
-inline constexpr std::uint8_t kScanF12 = 134;
-
-constexpr DosKey Scan(std::uint8_t code) { return {code, true}; }
 
 // The scan code of Alt with a key, 0 when that key has none: the letters by
 // their place on the PC keyboard (Alt-Q 16 ... Alt-M 50), the digits 120 to
@@ -50,6 +33,12 @@ class KeyDecoder {
   // A terminal's own string for a key; ignored unless it begins with Esc
   // (single bytes such as DEL for Backspace are decoded anyway).
   void AddSequence(std::string_view bytes, DosKey key);
+
+  // The terminal's own strings for every key the program knows, as its
+  // terminfo entry names them (kcuu1, kf3, ...): lookup gives a capability's
+  // string, nullptr where the entry has none.
+  using CapabilityLookup = const char* (*)(const char* name);
+  void AddTerminfoKeys(CapabilityLookup lookup);
 
   void Feed(std::string_view bytes);
 

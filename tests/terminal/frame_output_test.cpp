@@ -14,12 +14,15 @@ namespace {
 // An xterm-like terminal, as terminfo describes it (positions 1-based on the wire).
 TerminalCodes AnsiCodes(bool sixteen_colours = true) {
   TerminalCodes codes;
-  codes.move_to = [](int row, int column) {
-    return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-  };
-  codes.right = [](int count) { return "\x1b[" + std::to_string(count) + "C"; };
-  codes.column = [](int column) { return "\x1b[" + std::to_string(column + 1) + "G"; };
-  codes.down = [](int count) { return "\x1b[" + std::to_string(count) + "B"; };
+  for (int row = 0; row < Screen::kRows; ++row) {
+    for (int column = 0; column < Screen::kColumns; ++column)
+      codes.AddMove("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
+  }
+  for (int n = 0; n <= Screen::kColumns; ++n) {
+    codes.right.push_back("\x1b[" + std::to_string(n) + "C");
+    codes.column.push_back("\x1b[" + std::to_string(n + 1) + "G");
+  }
+  for (int n = 0; n <= Screen::kRows; ++n) codes.down.push_back("\x1b[" + std::to_string(n) + "B");
   codes.carriage_return = "\r";
   codes.down_one = "\n";
   codes.bold = "\x1b[1m";
@@ -163,9 +166,10 @@ TerminalCodes ScrollingCodes(bool scroll_region) {
   TerminalCodes codes = AnsiCodes();
   codes.erases_in_colour = true;
   if (scroll_region) {
-    codes.scroll_region = [](int top, int bottom) {
-      return "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r";
-    };
+    for (int top = 0; top < Screen::kRows; ++top) {
+      for (int bottom = 0; bottom < Screen::kRows; ++bottom)
+        codes.scroll_regions.push_back("\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r");
+    }
     codes.scroll_forward = "\n";
     codes.scroll_reverse = "\x1bM";
   }

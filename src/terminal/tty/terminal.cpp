@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,8 +30,11 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
+#include "terminal/cp437.h"
 #include "terminal/frame_output.h"
 #include "terminal/key_decoder.h"
+#include "terminal/small_terminal_notice.h"
+#include "terminal/tty/terminfo.h"
 #include "terminal/window.h"
 
 namespace varnatek {
@@ -83,126 +85,8 @@ void SelectUtf8Locale() {
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C.utf8");
 }
 
-const char* Capability(const char* name) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
-  return value;
-}
-
-// A terminfo string as bytes to send: the padding marks ($<5>) dropped, as no
-// terminal this program meets needs delays.
-std::string Unpadded(const char* value) {
-  std::string out;
-  if (value == nullptr) return out;
-  for (const char* p = value; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end != nullptr) {
-        p = end;
-        continue;
-      }
-    }
-    out.push_back(*p);
-  }
-  return out;
-}
-
-std::string Param(const char* capability, intptr_t a, intptr_t b = 0) {
-  if (capability == nullptr) return {};
-  return Unpadded(tparm(capability, a, b));
-}
-
-using PositionCache = std::array<std::array<std::optional<std::string>, Screen::kColumns>, Screen::kRows>;
-
-// A one-number capability (a count or a column), each value's string formed
-// once.
-std::function<std::string(int)> KeptParam(const char* capability) {
-  constexpr int kKept = Screen::kColumns + 1;
-  auto cache = std::make_shared<std::array<std::optional<std::string>, kKept>>();
-  return [capability, cache](int value) {
-    if (value < 0 || value >= kKept) return Param(capability, value);
-    auto& kept = (*cache)[static_cast<std::size_t>(value)];
-    if (!kept) kept = Param(capability, value);
-    return *kept;
-  };
-}
-
-// The PC palette's order of colours differs from the terminal's.
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-TerminalCodes CodesFromTerminfo() {
-  TerminalCodes codes;
-  const char* cup = Capability("cup");
-  const char* cuf = Capability("cuf");
-  const char* hpa = Capability("hpa");
-  const char* cud = Capability("cud");
-  // The frame output weighs several moves for every run of changed cells, so
-  // each string is formed by tparm once and then kept.
-  codes.move_to = [cup, cache = std::make_shared<PositionCache>()](int row, int column) {
-    if (row < 0 || row >= Screen::kRows || column < 0 || column >= Screen::kColumns)
-      return Param(cup, row, column);
-    auto& kept = (*cache)[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-    if (!kept) kept = Param(cup, row, column);
-    return *kept;
-  };
-  if (cuf != nullptr) codes.right = KeptParam(cuf);
-  if (hpa != nullptr) codes.column = KeptParam(hpa);
-  if (cud != nullptr) codes.down = KeptParam(cud);
-  codes.carriage_return = Unpadded(Capability("cr"));
-  if (const char* csr = Capability("csr")) {
-    codes.scroll_region = [csr](int top, int bottom) { return Param(csr, top, bottom); };
-  }
-  codes.scroll_forward = Unpadded(Capability("ind"));
-  codes.scroll_reverse = Unpadded(Capability("ri"));
-  codes.delete_line = Unpadded(Capability("dl1"));
-  codes.insert_line = Unpadded(Capability("il1"));
-  codes.erases_in_colour = tigetflag("bce") > 0;
-  codes.down_one = Unpadded(Capability("cud1"));
-  codes.bold = Unpadded(Capability("bold"));
-  codes.blink = Unpadded(Capability("blink"));
-
-  const int colours = tigetnum("colors");
-  const char* setaf = Capability("setaf");
-  const char* setab = Capability("setab");
-  const bool has_colour = colours >= 8 && setaf != nullptr;
-  codes.bold_for_bright = colours < 16;
-  const std::string sgr0 = Unpadded(Capability("sgr0"));
-  const std::string black_background = has_colour && setab != nullptr ? Param(setab, 0) : std::string();
-  codes.reset = sgr0 + Unpadded(Capability("op"));
-  for (int fg = 0; fg < 16; ++fg) {
-    if (!has_colour) continue;
-    const int ansi = kPcToAnsi[fg & 7] + (fg & 8);
-    codes.foreground[fg] = Param(setaf, codes.bold_for_bright ? ansi & 7 : ansi);
-  }
-  for (int colour = 0; colour < 32; ++colour) {
-    const auto attributes = codes.Split(static_cast<std::uint8_t>(colour));
-    std::string& s = codes.colour[colour];
-    s = sgr0;
-    if (attributes.bold) s += codes.bold;
-    if (attributes.blink) s += codes.blink;
-    s += codes.foreground[attributes.foreground];
-    s += black_background;
-  }
-  return codes;
-}
-
-struct KeyCapability {
-  const char* name;
-  DosKey key;
-};
-
-constexpr KeyCapability kKeyCapabilities[] = {
-    {"kcuu1", Scan(kScanUp)},     {"kcud1", Scan(kScanDown)},    {"kcub1", Scan(kScanLeft)},
-    {"kcuf1", Scan(kScanRight)},  {"khome", Scan(kScanHome)},    {"kend", Scan(kScanEnd)},
-    {"kpp", Scan(kScanPgUp)},     {"knp", Scan(kScanPgDn)},      {"kich1", Scan(kScanInsert)},
-    {"kdch1", Scan(kScanDelete)}, {"kcbt", Scan(kScanShiftTab)}, {"kent", DosKey{kEnter}},
-    {"kf1", Scan(kScanF1)},       {"kf2", Scan(kScanF1 + 1)},    {"kf3", Scan(kScanF1 + 2)},
-    {"kf4", Scan(kScanF1 + 3)},   {"kf5", Scan(kScanF1 + 4)},    {"kf6", Scan(kScanF1 + 5)},
-    {"kf7", Scan(kScanF1 + 6)},   {"kf8", Scan(kScanF1 + 7)},    {"kf9", Scan(kScanF1 + 8)},
-    {"kf10", Scan(kScanF1 + 9)},  {"kf11", Scan(kScanF11)},      {"kf12", Scan(kScanF12)},
-};
-
-void WriteAll(std::string_view bytes) {
+// Sends bytes to the terminal whole, waiting where it is slow to take them.
+void SendToTerminal(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (n > 0) {
@@ -226,12 +110,7 @@ struct Terminal::Impl {
   TerminalCodes codes;
   ShownFrame shown;
   KeyDecoder decoder;
-  std::string keypad_on;
-  std::string keypad_off;
-  std::string clear;
-  bool alternate_screen = false;  // smcup: leaving takes the screen away
-  bool auto_margin = false;
-  bool newline_glitch = false;
+  Screen notice;
   int rows = 0;
   int columns = 0;
   bool notice_shown = false;
@@ -245,7 +124,7 @@ struct Terminal::Impl {
   WindowLayout layout;
   Screen image;
 
-  bool Fits() const { return rows >= kSmallestWindowRows && columns >= Screen::kColumns; }
+  bool LargeEnough() const { return rows >= kSmallestWindowRows && columns >= Screen::kColumns; }
   bool Windowed() const { return rows < Screen::kRows; }
 
   void UpdateSize() {
@@ -260,7 +139,7 @@ struct Terminal::Impl {
     }
     // The frame's last row is the terminal's at 50 rows and in a window.
     codes.last_cell_scrolls =
-        auto_margin && !newline_glitch && rows <= Screen::kRows && columns == Screen::kColumns;
+        codes.auto_margin && !codes.newline_glitch && rows <= Screen::kRows && columns == Screen::kColumns;
   }
 
   void ApplyCursor() {
@@ -272,7 +151,7 @@ struct Terminal::Impl {
 
   // Clears the terminal; the frame is then written whole.
   std::string ClearAll() {
-    std::string out = codes.colour[kLightGrey] + clear;
+    std::string out = codes.colour[kLightGrey] + codes.clear;
     shown.Forget();
     if (codes.erases_in_colour) {  // a clear paints the black background
       for (auto& row : shown.cells) row.fill(Cell{' ', kLightGrey});
@@ -283,7 +162,7 @@ struct Terminal::Impl {
   }
 
   void Present() {
-    if (!Fits()) {
+    if (!LargeEnough()) {
       if (!notice_shown) ShowNotice();
       return;
     }
@@ -300,26 +179,35 @@ struct Terminal::Impl {
     } else {
       out += EmitFrameDiff(codes, shown, screen);
     }
-    WriteAll(out);
+    SendToTerminal(out);
     ApplyCursor();
   }
 
   void ShowNotice() {
-    const std::string lines[] = {
-        "Varnatek needs a terminal of " + std::to_string(Screen::kColumns) + "x" +
-            std::to_string(Screen::kRows) + ".",
-        "This one is " + std::to_string(columns) + "x" + std::to_string(rows) + ".",
-        "Enlarge it to go on; Esc saves and leaves.",
-    };
+    DrawSmallTerminalNotice(notice, columns, rows);
+    const ScreenOrigin origin = NoticeOrigin(columns, rows);
     std::string out = ClearAll();
-    out += codes.colour[kBrightWhite];
-    const int top = std::max(0, (rows - 3) / 2);
-    for (int i = 0; i < 3 && top + i < rows; ++i) {
-      const std::string text = lines[i].substr(0, static_cast<std::size_t>(columns));
-      const int left = std::max(0, (columns - static_cast<int>(text.size())) / 2);
-      out += codes.move_to(top + i, left) + text;
+    std::uint8_t colour = kLightGrey;
+    // The cells written, run by run: each run reached by an absolute move, as
+    // the notice may stand anywhere on a terminal of any size.
+    for (int row = 1; row <= Screen::kRows; ++row) {
+      bool in_run = false;
+      for (int column = 1; column <= Screen::kColumns; ++column) {
+        const Cell& cell = notice.At(column, row);
+        if (cell == Cell{}) {
+          in_run = false;
+          continue;
+        }
+        if (cell.colour != colour) {
+          out += codes.colour[cell.colour];
+          colour = cell.colour;
+        }
+        if (!in_run) out += TerminfoMoveTo(origin.row + row - 1, origin.column + column - 1);
+        in_run = true;
+        out += GlyphUtf8(cell.ch);
+      }
     }
-    WriteAll(out);
+    SendToTerminal(out);
     curs_set(0);
     cursor_visibility = 0;
     notice_shown = true;
@@ -336,7 +224,7 @@ struct Terminal::Impl {
   }
 
   void Suspend() {
-    WriteAll(codes.reset + keypad_off);
+    SendToTerminal(codes.reset + codes.keypad_off);
     curs_set(1);
     endwin();
     signal(SIGTSTP, SIG_DFL);
@@ -349,7 +237,7 @@ struct Terminal::Impl {
 
   void Resume() {
     reset_prog_mode();
-    WriteAll(keypad_on);
+    SendToTerminal(codes.keypad_on);
     cursor_visibility = -1;
     Redraw();
   }
@@ -416,18 +304,18 @@ struct Terminal::Impl {
   void Leave(bool keep_screen) {
     if (restored) return;
     restored = true;
-    WriteAll(codes.reset + keypad_off);
+    SendToTerminal(codes.reset + codes.keypad_off);
     ApplyCursor();
     endwin();
-    if (alternate_screen) {
-      if (keep_screen && Fits() && !notice_shown) {
+    if (codes.alternate_screen) {
+      if (keep_screen && LargeEnough() && !notice_shown) {
         // What the terminal showed: the window where there was one.
-        const bool wraps = auto_margin && !newline_glitch && columns == Screen::kColumns;
-        WriteAll(Windowed() ? EmitFramePrint(codes, image, wraps, layout.rows)
+        const bool wraps = codes.auto_margin && !codes.newline_glitch && columns == Screen::kColumns;
+        SendToTerminal(Windowed() ? EmitFramePrint(codes, image, wraps, layout.rows)
                             : EmitFramePrint(codes, screen, wraps));
       }
     } else {
-      WriteAll("\n");  // the screen stays; the shell's prompt goes below it
+      SendToTerminal("\n");  // the screen stays; the shell's prompt goes below it
     }
     delscreen(curses);
     curses = nullptr;
@@ -453,7 +341,7 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
     error = std::string("unknown terminal type \"") + term + "\"";
     return nullptr;
   }
-  if (Capability("cup") == nullptr || Capability("clear") == nullptr) {
+  if (TerminfoString("cup") == nullptr || TerminfoString("clear") == nullptr) {
     endwin();
     delscreen(impl->curses);
     error = std::string("terminal type \"") + term + "\" cannot place the cursor";
@@ -464,17 +352,9 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
   nonl();     // Enter arrives as CR
   refresh();  // sends what newterm queued (the switch to the alternate screen)
 
-  impl->codes = CodesFromTerminfo();
-  impl->keypad_on = Unpadded(Capability("smkx"));
-  impl->keypad_off = Unpadded(Capability("rmkx"));
-  impl->clear = Unpadded(Capability("clear"));
-  impl->alternate_screen = Capability("smcup") != nullptr;
-  impl->auto_margin = tigetflag("am") > 0;
-  impl->newline_glitch = tigetflag("xenl") > 0;
-  for (const auto& k : kKeyCapabilities) {
-    if (const char* bytes = Capability(k.name)) impl->decoder.AddSequence(bytes, k.key);
-  }
-  WriteAll(impl->keypad_on);
+  impl->codes = TerminalCodesFromTerminfo();
+  impl->decoder.AddTerminfoKeys(TerminfoString);
+  SendToTerminal(impl->codes.keypad_on);
   impl->UpdateSize();
   return std::unique_ptr<Terminal>(new Terminal(std::move(impl)));
 }
@@ -496,7 +376,7 @@ std::uint8_t Terminal::ReadKey() {
   for (;;) {
     const DosKey key = t.WaitForKey();
     if (!key.extended && key.code == kCtrlC) throw ProgramInterrupted{kCtrlCStatus};
-    if (!t.Fits()) {
+    if (!t.LargeEnough()) {
       // The notice is up: the key cannot reach the command it would be.
       if (!key.extended && key.code == kEsc) throw SaveAndExit{};
       continue;

@@ -1,0 +1,46 @@
+// The codes of the PC keyboard, as the program reads its keys: a plain key's
+// nonzero code, or 0 and then an extended key's scan code. Every key code the
+// program names is here.
+#pragma once
+
+#include <cstdint>
+
+namespace varnatek {
+
+// One key in the codes of the PC keyboard: a plain key's nonzero code, or an
+// extended key's scan code.
+struct DosKey {
+  std::uint8_t code = 0;
+  bool extended = false;
+  friend bool operator==(const DosKey&, const DosKey&) = default;
+};
+
+constexpr DosKey Scan(std::uint8_t code) { return {code, true}; }
+
+// Scan codes of the extended keys.
+inline constexpr std::uint8_t kScanShiftTab = 15;
+inline constexpr std::uint8_t kScanF1 = 59;  // F2 to F10 follow it
+inline constexpr std::uint8_t kScanHome = 71;
+inline constexpr std::uint8_t kScanUp = 72;
+inline constexpr std::uint8_t kScanPgUp = 73;
+inline constexpr std::uint8_t kScanLeft = 75;
+inline constexpr std::uint8_t kScanRight = 77;
+inline constexpr std::uint8_t kScanEnd = 79;
+inline constexpr std::uint8_t kScanDown = 80;
+inline constexpr std::uint8_t kScanPgDn = 81;
+inline constexpr std::uint8_t kScanInsert = 82;
+inline constexpr std::uint8_t kScanDelete = 83;
+inline constexpr std::uint8_t kScanAltMinus = 130;
+inline constexpr std::uint8_t kScanAltEquals = 131;
+inline constexpr std::uint8_t kScanF11 = 133;
+inline constexpr std::uint8_t kScanF12 = 134;
+
+// Plain key codes.
+inline constexpr std::uint8_t kExtended = 0;  // an extended key's scan code follows
+inline constexpr std::uint8_t kCtrlC = 3;
+inline constexpr std::uint8_t kBackspace = 8;
+inline constexpr std::uint8_t kTab = 9;
+inline constexpr std::uint8_t kEnter = 13;
+inline constexpr std::uint8_t kEsc = 27;
+
+}  // namespace varnatek
