@@ -44,7 +44,7 @@ cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
 inside=$(cat <<'INSIDE'
 set -euo pipefail
 cd /root/varnatek
-installed() { dpkg-query -W -f='${binary:Package}\n' | sort; }
+installed() { dpkg-query -W -f='${Package}\n' | sort; }
 installed >/root/before.txt
 t0=$(date +%s)
 echo "== $(date -u +%H:%M:%S) ./scripts/run.sh --version"
