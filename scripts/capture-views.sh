@@ -20,46 +20,30 @@ bin=$(realpath "${1:-$root/build/release/varnatek}")
 [ -x "$bin" ] || { echo "no program at $bin: build it first" >&2; exit 2; }
 command -v tmux >/dev/null || { echo "tmux is needed" >&2; exit 2; }
 
-work=$(mktemp -d)
-sock="varnatek-capture-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-printf 'set -g status off\nset -g default-terminal tmux-256color\n' >"$work/tmux.conf"
-t() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+# The tests' terminal driver: a tmux server on a socket of its own, the
+# pane, the waits, and the scratch directory $work, removed at the end.
+source "$root/tests/e2e/lib.sh" "$bin" "$root"
 
 # The pane as text, without the blanks that end its lines and its rows.
-screen() { t capture-pane -p -t "$sock:0.0" | sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
-colours() { t capture-pane -p -e -t "$sock:0.0" | perl "$root/scripts/screen-to-svg.pl"; }
-wait_for() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  echo "timed out waiting for \"$1\"; the screen:" >&2
-  screen >&2
-  exit 1
-}
+screen() { pane_text | sed 's/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'; }
+colours() { t capture-pane -p -e -t "$target" | perl "$root/scripts/screen-to-svg.pl"; }
 
 cp -R "$root/examples/game" "$work/game"
-t new-session -d -s "$sock" -x 80 -y 50 "'$bin' '$work/game/book'"
-wait_for "Eero            Cosmin            Ayla"
-t send-keys -t "$sock:0.0" i
-wait_for "Ayla            Borek            Cosmin"
+start_in "$work" "'$bin' '$work/game/book'"
+wait_for_text "Eero            Cosmin            Ayla"
+t send-keys -t "$target" i
+wait_for_text "Ayla            Borek            Cosmin"
 # The cursor onto Borek, compared with Ayla.
-t send-keys -t "$sock:0.0" Right
-wait_for "+02.27"
-wait_for "Press 'H' for help"
+t send-keys -t "$target" Right
+wait_for_text "+02.27"
+wait_for_text "Press 'H' for help"
 screen >"$work/player"
 colours >"$work/player-view.svg"
-t send-keys -t "$sock:0.0" M
-wait_for " 5 Dagny"
+t send-keys -t "$target" M
+wait_for_text " 5 Dagny"
 screen >"$work/multiplayer"
 colours >"$work/multiplayer-view.svg"
-t send-keys -t "$sock:0.0" C-c
+t send-keys -t "$target" C-c
 
 # README.md with each marked block (a ``` block right after the marker line)
 # replaced by its capture.
