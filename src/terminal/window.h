@@ -43,12 +43,10 @@ enum class WindowMove { kLineUp, kLineDown, kPageUp, kPageDown, kTop, kBottom };
 // every other key.
 std::optional<WindowMove> ScrollKeyMove(DosKey key);
 
+// The window starts at the top of the screen and keeps its place through a
+// resize, so that a terminal resized and back shows what it showed before.
 class Window {
  public:
-  // Back to the top: at start and after a resize, so that the window shows
-  // what a fresh start at that size would.
-  void Reset() { top_ = 1; }
-
   // The layout for a terminal of terminal_rows rows (fewer than the screen's):
   // the band moved as little as it can to bring the focus in view.
   WindowLayout Fit(const ViewNeeds& needs, int terminal_rows);

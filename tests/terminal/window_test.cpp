@@ -51,9 +51,9 @@ TEST(Window, PlayerViewKeepsItsPinnedRowsAndScrollsTheLevelsAsLittleAsItCan) {
   // To the last level row, then the first: the band's edge reaches it.
   EXPECT_EQ(Shown(window.Fit(PlayerNeeds(43), 24)), Rows(26, 43, {1, 2}, {45, 46, 47, 50}));
   EXPECT_EQ(Shown(window.Fit(PlayerNeeds(4), 24)), Rows(4, 21, {1, 2}, {45, 46, 47, 50}));
-  // After a reset the window starts from the top, as a fresh start would.
-  window.Reset();
-  EXPECT_EQ(Shown(window.Fit(PlayerNeeds(30), 30)), Rows(7, 30, {1, 2}, {45, 46, 47, 50}));
+  // Another height keeps the band's first row where the focus allows.
+  EXPECT_EQ(Shown(window.Fit(PlayerNeeds(10), 30)), Rows(4, 27, {1, 2}, {45, 46, 47, 50}));
+  EXPECT_EQ(Shown(window.Fit(PlayerNeeds(10), 24)), Rows(4, 21, {1, 2}, {45, 46, 47, 50}));
 }
 
 TEST(Window, TheBandIsOneRunOfTerminalRowsUnlessAPinnedRowStandsInside) {

@@ -217,7 +217,6 @@ struct Terminal::Impl {
   // the terminal may show anything.
   void Redraw() {
     UpdateSize();
-    window.Reset();
     repaint = true;
     notice_shown = false;
     Present();
