@@ -9,11 +9,6 @@
 namespace varnatek {
 namespace {
 
-struct KeySequence {
-  std::string_view bytes;
-  DosKey key;
-};
-
 // What the common terminals send for the keys the program knows (xterm and
 // its kin in both cursor-key modes, the VT220 editing keys, rxvt, the Linux
 // console). The terminal's own terminfo strings are added to these.
@@ -35,11 +30,6 @@ constexpr KeySequence kKeySequences[] = {
     {"\x1bOM", DosKey{kEnter}},
 };
 
-struct TerminfoKey {
-  const char* name;
-  DosKey key;
-};
-
 // The terminfo names of the keys the program knows.
 constexpr TerminfoKey kTerminfoKeys[] = {
     {"kcuu1", Scan(kScanUp)},     {"kcud1", Scan(kScanDown)},    {"kcub1", Scan(kScanLeft)},
@@ -53,6 +43,10 @@ constexpr TerminfoKey kTerminfoKeys[] = {
 };
 
 }  // namespace
+
+std::span<const KeySequence> CommonKeySequences() { return kKeySequences; }
+
+std::span<const TerminfoKey> TerminfoKeys() { return kTerminfoKeys; }
 
 std::uint8_t AltScanCode(std::uint8_t key) {
   constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,21 @@
 #include "terminal/dos_keys.h"
 
 namespace varnatek {
+
+// What the common terminals send for the keys the program knows, added to
+// every decoder.
+struct KeySequence {
+  std::string_view bytes;
+  DosKey key;
+};
+std::span<const KeySequence> CommonKeySequences();
+
+// The terminfo names of the keys the program knows (kcuu1, kf3, ...).
+struct TerminfoKey {
+  const char* name;
+  DosKey key;
+};
+std::span<const TerminfoKey> TerminfoKeys();
 
 // The scan code of Alt with a key, 0 when that key has none: the letters by
 // their place on the PC keyboard (Alt-Q 16 ... Alt-M 50), the digits 120 to

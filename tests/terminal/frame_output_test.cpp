@@ -78,6 +78,17 @@ TEST(FrameDiff, ShortGapsAreWrittenOverLongOnesSkipped) {
   EXPECT_EQ(terminal.Show(frame), "\x1b[5;10HY  Z\x1b[26CW");
 }
 
+// A gap cell of another colour is passed by a move: written again in the
+// colour in effect, it would show the wrong colour.
+TEST(FrameDiff, AGapOfAnotherColourIsMovedOverNotRewritten) {
+  Screen frame = WithText(11, 5, kGreen, "x", WithText(10, 5, kYellow, "A B"));
+  Shown terminal(frame);
+  frame = WithText(10, 5, kYellow, "C", frame);
+  frame = WithText(12, 5, kYellow, "D", frame);
+  EXPECT_EQ(terminal.Show(frame), "\x1b[5;10HC\x1b[1CD");
+  EXPECT_EQ(terminal.shown.cells[4][10], (Cell{'x', kGreen}));
+}
+
 TEST(FrameDiff, TheNextRowIsReachedByReturnAndLineFeed) {
   Screen frame;
   Shown terminal(frame);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnatek {
@@ -26,38 +29,96 @@ std::vector<DosKey> DecodeAll(std::string_view bytes) {
 
 constexpr DosKey Plain(std::uint8_t code) { return {code, false}; }
 
-TEST(KeyDecoder, EveryKnownSequenceGivesItsKey) {
+constexpr DosKey FunctionKey(int n) { return Scan(n <= 10 ? kScanF1 + n - 1 : n == 11 ? kScanF11 : kScanF12); }
+
+// Every row of the table alone, followed by a key, and arriving byte by byte.
+TEST(KeyDecoder, EveryRowOfTheSequenceTableGivesItsKey) {
+  for (const auto& row : CommonKeySequences()) {
+    const std::string bytes(row.bytes);
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    EXPECT_EQ(DecodeAll(bytes), std::vector<DosKey>{row.key});
+    EXPECT_EQ(DecodeAll(bytes + "x"), (std::vector<DosKey>{row.key, Plain('x')}));
+    KeyDecoder decoder;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) EXPECT_TRUE(Decode(decoder, bytes.substr(i, 1)).empty());
+    EXPECT_EQ(Decode(decoder, bytes.substr(bytes.size() - 1)), std::vector<DosKey>{row.key});
+    // A row that began another would hold that one's bytes until the delay.
+    for (const auto& other : CommonKeySequences()) {
+      if (&other != &row) EXPECT_FALSE(other.bytes.starts_with(row.bytes)) << ::testing::PrintToString(other.bytes);
+    }
+  }
+}
+
+// What each family of terminals sends, by its own numbering: every row of the
+// table is one of these, and each of these is in the table.
+TEST(KeyDecoder, TheTableHoldsWhatEachTerminalFamilySends) {
+  std::vector<KeySequence> expected;
+  std::vector<std::string> texts;  // owns the bytes the rows view
+  texts.reserve(64);
+  auto add = [&](std::string bytes, DosKey key) { expected.push_back({texts.emplace_back(std::move(bytes)), key}); };
+  // Cursor keys in both cursor-key modes (CSI and SS3).
+  const std::pair<char, DosKey> cursor[] = {{'A', Scan(kScanUp)},    {'B', Scan(kScanDown)}, {'C', Scan(kScanRight)},
+                                            {'D', Scan(kScanLeft)},  {'H', Scan(kScanHome)}, {'F', Scan(kScanEnd)}};
+  for (const auto& [letter, key] : cursor) {
+    add(std::string("\x1b[") + letter, key);
+    add(std::string("\x1bO") + letter, key);
+  }
+  // The VT220 editing keys (Find and Select as Home and End) and rxvt's Home and End.
+  const DosKey editing[] = {Scan(kScanHome), Scan(kScanInsert), Scan(kScanDelete), Scan(kScanEnd),
+                            Scan(kScanPgUp), Scan(kScanPgDn),   Scan(kScanHome),   Scan(kScanEnd)};
+  for (int n = 1; n <= 8; ++n) add("\x1b[" + std::to_string(n) + "~", editing[n - 1]);
+  // Function keys: the VT220 numbers skip 16 and 22; SS3 P to S for F1 to F4;
+  // the Linux console's Esc [ [ A to E for F1 to F5.
+  for (int n = 1; n <= 12; ++n) add("\x1b[" + std::to_string(n + 10 + (n > 5) + (n > 10)) + "~", FunctionKey(n));
+  for (int n = 1; n <= 4; ++n) add(std::string("\x1bO") + static_cast<char>('P' + n - 1), FunctionKey(n));
+  for (int n = 1; n <= 5; ++n) add(std::string("\x1b[[") + static_cast<char>('A' + n - 1), FunctionKey(n));
+  add("\x1b[Z", Scan(kScanShiftTab));
+  add("\x1bOM", Plain(kEnter));  // the keypad's Enter
+
+  const auto table = CommonKeySequences();
+  for (const auto& want : expected) {
+    const auto row = std::find_if(table.begin(), table.end(), [&](const KeySequence& r) { return r.bytes == want.bytes; });
+    ASSERT_NE(row, table.end()) << ::testing::PrintToString(std::string(want.bytes));
+    EXPECT_EQ(row->key, want.key) << ::testing::PrintToString(std::string(want.bytes));
+  }
+  EXPECT_EQ(table.size(), expected.size());
+}
+
+// The terminal's own strings: every terminfo name the decoder asks for gives
+// the key of that name.
+std::deque<std::string> given_sequences;
+
+const char* TestCapability(const char*) {
+  given_sequences.push_back("\x1b[9" + std::to_string(given_sequences.size()) + "z");  // unlike any common sequence
+  return given_sequences.back().c_str();
+}
+
+TEST(KeyDecoder, EveryTerminfoKeyGivesTheKeyOfItsName) {
+  std::vector<std::pair<std::string, DosKey>> names = {
+      {"kcuu1", Scan(kScanUp)},     {"kcud1", Scan(kScanDown)},   {"kcub1", Scan(kScanLeft)},
+      {"kcuf1", Scan(kScanRight)},  {"khome", Scan(kScanHome)},   {"kend", Scan(kScanEnd)},
+      {"kpp", Scan(kScanPgUp)},     {"knp", Scan(kScanPgDn)},     {"kich1", Scan(kScanInsert)},
+      {"kdch1", Scan(kScanDelete)}, {"kcbt", Scan(kScanShiftTab)}, {"kent", Plain(kEnter)},
+  };
+  for (int n = 1; n <= 12; ++n) names.emplace_back("kf" + std::to_string(n), FunctionKey(n));
+  ASSERT_EQ(TerminfoKeys().size(), names.size());
+  KeyDecoder decoder;
+  given_sequences.clear();
+  decoder.AddTerminfoKeys(TestCapability);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto& row = TerminfoKeys()[i];
+    const auto known = std::find_if(names.begin(), names.end(), [&](const auto& n) { return n.first == row.name; });
+    ASSERT_NE(known, names.end()) << row.name;
+    EXPECT_EQ(row.key, known->second) << row.name;
+    EXPECT_EQ(Decode(decoder, "\x1b[9" + std::to_string(i) + "z"), std::vector<DosKey>{known->second}) << row.name;
+  }
+}
+
+// Plain keys and Alt with a key, which no table holds.
+TEST(KeyDecoder, PlainAndAltKeysGiveTheirCodes) {
   const struct {
     std::string_view bytes;
     DosKey key;
   } cases[] = {
-      {"\x1b[A", Scan(72)},
-      {"\x1bOA", Scan(72)},
-      {"\x1b[B", Scan(80)},
-      {"\x1bOB", Scan(80)},
-      {"\x1b[D", Scan(75)},
-      {"\x1b[C", Scan(77)},
-      {"\x1b[H", Scan(71)},
-      {"\x1bOH", Scan(71)},
-      {"\x1b[1~", Scan(71)},
-      {"\x1b[7~", Scan(71)},
-      {"\x1b[F", Scan(79)},
-      {"\x1bOF", Scan(79)},
-      {"\x1b[4~", Scan(79)},
-      {"\x1b[8~", Scan(79)},
-      {"\x1b[5~", Scan(73)},
-      {"\x1b[6~", Scan(81)},
-      {"\x1b[2~", Scan(82)},
-      {"\x1b[3~", Scan(83)},
-      {"\x1bOP", Scan(59)},
-      {"\x1b[11~", Scan(59)},
-      {"\x1b[[A", Scan(59)},
-      {"\x1bOS", Scan(62)},
-      {"\x1b[15~", Scan(63)},
-      {"\x1b[[E", Scan(63)},
-      {"\x1b[21~", Scan(68)},
-      {"\x1b[Z", Scan(15)},
-      {"\x1bOM", Plain(13)},
       {"\r", Plain(13)},
       {"\n", Plain(13)},
       {"\x7f", Plain(8)},
