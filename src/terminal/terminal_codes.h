@@ -14,14 +14,30 @@
 
 namespace varnatek {
 
+// Strings kept one after another in one block, read by their number: the
+// thousands of cursor strings take little room and need no allocation each.
+struct StringTable {
+  std::string bytes;
+  std::vector<std::uint32_t> ends;  // where each string ends in bytes
+
+  void Add(std::string_view s) {
+    bytes += s;
+    ends.push_back(static_cast<std::uint32_t>(bytes.size()));
+  }
+  bool empty() const { return ends.empty(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes).substr(begin, ends[i] - begin);
+  }
+};
+
 // Positions are 0-based. An empty string or table means the terminal lacks the
 // feature; padding marks ($<5>) are dropped, as no terminal this program
 // meets needs delays.
 struct TerminalCodes {
-  // cup for every cell of the screen, row by row, in one block (always
-  // present); MoveTo reads it.
-  std::string moves;
-  std::vector<std::uint32_t> move_ends;  // where each cell's string ends in moves
+  // cup for every cell of the screen, row by row (always present); MoveTo
+  // reads it.
+  StringTable moves;
   std::vector<std::string> right;   // cuf by count, 0 to kColumns
   std::vector<std::string> column;  // hpa by column, 0 to kColumns
   std::vector<std::string> down;    // cud by count, 0 to kRows
@@ -55,24 +71,17 @@ struct TerminalCodes {
   // Moving a run of rows (0-based, both ends included) up or down: a scroll
   // region (csr) with a line forward (ind) and back (ri), or deleting and
   // inserting lines (dl1, il1). Empty where the terminal lacks them.
-  std::vector<std::string> scroll_regions;  // csr by top * kRows + bottom; see ScrollRegion
+  StringTable scroll_regions;  // csr by top * kRows + bottom; see ScrollRegion
   std::string scroll_forward;
   std::string scroll_reverse;
   std::string delete_line;
   std::string insert_line;
 
-  void AddMove(std::string_view bytes) {
-    moves += bytes;
-    move_ends.push_back(static_cast<std::uint32_t>(moves.size()));
-  }
   std::string_view MoveTo(int row, int column) const {
-    const std::size_t cell = static_cast<std::size_t>(row * Screen::kColumns + column);
-    const std::uint32_t begin = cell == 0 ? 0 : move_ends[cell - 1];
-    return std::string_view(moves).substr(begin, move_ends[cell] - begin);
+    return moves[static_cast<std::size_t>(row * Screen::kColumns + column)];
   }
-
   bool HasScrollRegion() const { return !scroll_regions.empty(); }
-  const std::string& ScrollRegion(int top, int bottom) const {
+  std::string_view ScrollRegion(int top, int bottom) const {
     return scroll_regions[static_cast<std::size_t>(top * Screen::kRows + bottom)];
   }
 

@@ -16,7 +16,7 @@ TerminalCodes AnsiCodes(bool sixteen_colours = true) {
   TerminalCodes codes;
   for (int row = 0; row < Screen::kRows; ++row) {
     for (int column = 0; column < Screen::kColumns; ++column)
-      codes.AddMove("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
+      codes.moves.Add("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
   }
   for (int n = 0; n <= Screen::kColumns; ++n) {
     codes.right.push_back("\x1b[" + std::to_string(n) + "C");
@@ -179,7 +179,7 @@ TerminalCodes ScrollingCodes(bool scroll_region) {
   if (scroll_region) {
     for (int top = 0; top < Screen::kRows; ++top) {
       for (int bottom = 0; bottom < Screen::kRows; ++bottom)
-        codes.scroll_regions.push_back("\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r");
+        codes.scroll_regions.Add("\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r");
     }
     codes.scroll_forward = "\n";
     codes.scroll_reverse = "\x1bM";

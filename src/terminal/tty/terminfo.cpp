@@ -1,11 +1,14 @@
-// Every string the output needs, formed by tparm once when the terminal is
-// opened, so that no frame waits for terminfo.
+// Every string the output needs, formed once when the terminal is opened, so
+// that no frame waits for terminfo.
 #include "terminal/tty/terminfo.h"
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "terminal/parameter_string.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>
@@ -34,12 +37,32 @@ std::string Param(const char* capability, intptr_t a, intptr_t b = 0) {
   return Unpadded(tparm(capability, a, b));
 }
 
+// Forms a capability's strings for many parameters: directly where the
+// string has the plain form, by tparm otherwise.
+class ParamFormer {
+ public:
+  explicit ParamFormer(const char* capability)
+      : capability_(capability),
+        plain_(capability != nullptr ? PlainParameterString::Parse(capability) : std::nullopt),
+        padded_(capability != nullptr && std::strstr(capability, "$<") != nullptr) {}
+  std::string operator()(int a, int b = 0) const {
+    if (!plain_) return Param(capability_, a, b);
+    return padded_ ? Unpadded(plain_->Form(a, b).c_str()) : plain_->Form(a, b);
+  }
+
+ private:
+  const char* capability_;
+  std::optional<PlainParameterString> plain_;
+  bool padded_;
+};
+
 // A one-number capability's strings for 0 to last; none when the type lacks it.
 std::vector<std::string> ParamTable(const char* name, int last) {
   std::vector<std::string> table;
   const char* capability = TerminfoString(name);
   if (capability == nullptr) return table;
-  for (int value = 0; value <= last; ++value) table.push_back(Param(capability, value));
+  const ParamFormer form(capability);
+  for (int value = 0; value <= last; ++value) table.push_back(form(value));
   return table;
 }
 
@@ -60,10 +83,10 @@ std::string TerminfoMoveTo(int row, int column) { return Param(TerminfoString("c
 
 TerminalCodes TerminalCodesFromTerminfo() {
   TerminalCodes codes;
-  const char* cup = TerminfoString("cup");
-  codes.move_ends.reserve(Screen::kRows * Screen::kColumns);
+  const ParamFormer cup(TerminfoString("cup"));
+  codes.moves.ends.reserve(Screen::kRows * Screen::kColumns);
   for (int row = 0; row < Screen::kRows; ++row) {
-    for (int column = 0; column < Screen::kColumns; ++column) codes.AddMove(Param(cup, row, column));
+    for (int column = 0; column < Screen::kColumns; ++column) codes.moves.Add(cup(row, column));
   }
   codes.right = ParamTable("cuf", Screen::kColumns);
   codes.column = ParamTable("hpa", Screen::kColumns);
@@ -97,10 +120,11 @@ TerminalCodes TerminalCodesFromTerminfo() {
   }
 
   if (const char* csr = TerminfoString("csr")) {
-    codes.scroll_regions.resize(Screen::kRows * Screen::kRows);
+    const ParamFormer region(csr);
+    codes.scroll_regions.ends.reserve(Screen::kRows * Screen::kRows);
     for (int top = 0; top < Screen::kRows; ++top) {
-      for (int bottom = top; bottom < Screen::kRows; ++bottom)
-        codes.scroll_regions[static_cast<std::size_t>(top * Screen::kRows + bottom)] = Param(csr, top, bottom);
+      for (int bottom = 0; bottom < Screen::kRows; ++bottom)
+        codes.scroll_regions.Add(bottom >= top ? region(top, bottom) : std::string());
     }
   }
   codes.scroll_forward = TerminfoBytes("ind");
