@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "terminal/cp437.h"
@@ -15,6 +16,9 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 #include <term.h>
+// Names of TerminalCodes that term.h also takes for its capabilities.
+#undef scroll_forward
+#undef scroll_reverse
 
 namespace varnatek::bench {
 namespace {
@@ -47,12 +51,14 @@ std::optional<TerminalCodes> LoadTerminalCodes(const std::string& term) {
   int error = 0;
   if (setupterm(term.c_str(), STDERR_FILENO, &error) != OK) return std::nullopt;
   std::optional<TerminalCodes> codes;
-  if (TerminfoString("cup") != nullptr && TerminfoString("clear") != nullptr) codes = TerminalCodesFromTerminfo();
+  if (TerminfoString("cup") != nullptr && TerminfoString("clear") != nullptr)
+    codes = TerminalCodesFromTerminfo();
   del_curterm(cur_term);
   return codes;
 }
 
-std::size_t FloorBytes(const TerminalCodes& codes, const Screen& before, const Screen& after, PaintState& state) {
+std::size_t FloorBytes(const TerminalCodes& codes, const Screen& before, const Screen& after,
+                       PaintState& state) {
   std::size_t bytes = 0;
   for (int row = 1; row <= Screen::kRows; ++row) {
     bool in_run = false;
@@ -77,6 +83,36 @@ std::size_t FirstFrameFloorBytes(const TerminalCodes& codes, const Screen& frame
   cleared.Clear();
   state.colour = kLightGrey;
   return codes.colour[kLightGrey].size() + codes.clear.size() + FloorBytes(codes, cleared, frame, state);
+}
+
+std::size_t WindowFloorBytes(const TerminalCodes& codes, const Screen& before, const Screen& after,
+                             std::optional<RowScroll> scroll, int rows, PaintState& state) {
+  PaintState plain_state = state;
+  const std::size_t plain = FloorBytes(codes, before, after, plain_state);
+  const std::string& one_row = scroll && scroll->count > 0 ? codes.scroll_forward : codes.scroll_reverse;
+  if (!scroll || !codes.HasScrollRegion() || one_row.empty()) {
+    state = plain_state;
+    return plain;
+  }
+  const int moved_rows = std::abs(scroll->count);
+  std::size_t scrolled = codes.ScrollRegion(scroll->top, scroll->bottom).size() +
+                         codes.MoveTo(scroll->count > 0 ? scroll->bottom : scroll->top, 0).size() +
+                         moved_rows * one_row.size() + codes.ScrollRegion(0, rows - 1).size();
+  // What the terminal shows after the scroll: the rows moved, the ones that
+  // came in blank.
+  Screen moved = before;
+  for (int t = scroll->top; t <= scroll->bottom; ++t) {
+    const int from = t + scroll->count;
+    if (from >= scroll->top && from <= scroll->bottom) {
+      moved.CopyRow(t + 1, before, from + 1);
+    } else {
+      moved.CopyRow(t + 1, Screen{}, 1);
+    }
+  }
+  PaintState scrolled_state = state;
+  scrolled += FloorBytes(codes, moved, after, scrolled_state);
+  state = scrolled < plain ? scrolled_state : plain_state;
+  return std::min(scrolled, plain);
 }
 
 std::size_t RepaintBytes(const TerminalCodes& codes, const Screen& frame, PaintState& state) {

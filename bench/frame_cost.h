@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "terminal/frame_output.h"
 #include "terminal/screen.h"
 #include "terminal/terminal_codes.h"
 
@@ -28,11 +29,19 @@ struct PaintState {
 // different, an SGR only where the colour a visible cell needs is not the one
 // in effect (a blank looks the same in every colour), and the UTF-8 bytes of
 // each cell's glyph.
-std::size_t FloorBytes(const TerminalCodes& codes, const Screen& before, const Screen& after, PaintState& state);
+std::size_t FloorBytes(const TerminalCodes& codes, const Screen& before, const Screen& after,
+                       PaintState& state);
 
 // The floor of a first frame on a terminal that shows anything: the colour,
 // a clear, then the floor from the cleared screen.
 std::size_t FirstFrameFloorBytes(const TerminalCodes& codes, const Screen& frame, PaintState& state);
+
+// The floor of a frame of a window whose band moved: the cells that differ,
+// or, where that is less, one scroll of the rows that moved (csr, a move and
+// ind or ri per row, csr back to the whole terminal of rows rows) and then
+// the cells that differ from what the scroll leaves.
+std::size_t WindowFloorBytes(const TerminalCodes& codes, const Screen& before, const Screen& after,
+                             std::optional<RowScroll> scroll, int rows, PaintState& state);
 
 // Every cell written, row by row from a cup at its start, with an SGR
 // wherever the colour changes.

@@ -1,14 +1,15 @@
-// The terminal measurement: the real varnatek binary on a pty of 80x50 with a
-// busy book, beside the floor and the naive repaint of the same frames, a
-// program that only echoes keys, and a minimal ncursesw program. Prints one
-// tab-separated row per figure (measure, varnatek, peer, peer is, ratio,
-// target, result) for bench/run.sh; the absolute times go to stderr.
+// The terminal measurement: the real varnatek binary on a pty of 80x50 (and,
+// for the window onto the screen, 80x24) with a busy book, beside the floor
+// and the naive repaint of the same frames, a program that only echoes keys,
+// and a minimal ncursesw program. Prints one tab-separated row per figure
+// (measure, varnatek, peer, peer is, ratio, target, result) for bench/run.sh;
+// the absolute times go to stderr.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -28,6 +29,8 @@
 #include "support/pty_driver.h"
 #include "support/temp_dir.h"
 #include "terminal/console.h"
+#include "terminal/key_decoder.h"
+#include "terminal/window.h"
 
 namespace varnatek::bench {
 namespace {
@@ -123,12 +126,12 @@ void Row(const std::string& measure, const std::string& varnatek, const std::str
   if (ratio && !std::isfinite(*ratio)) ratio.reset();
   const std::string ratio_text = ratio ? Fixed(*ratio) : "-";
   const std::string target_text = target ? "<= " + Fixed(*target, 1) : "-";
-  const std::string result = !ratio ? (target ? "NOT MEASURED" : "-")
-                             : !target ? "-"
+  const std::string result = !ratio              ? (target ? "NOT MEASURED" : "-")
+                             : !target           ? "-"
                              : *ratio <= *target ? "held"
                                                  : "MISSED";
-  std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\n", measure.c_str(), varnatek.c_str(), peer.c_str(), peer_is.c_str(),
-              ratio_text.c_str(), target_text.c_str(), result.c_str());
+  std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\n", measure.c_str(), varnatek.c_str(), peer.c_str(),
+              peer_is.c_str(), ratio_text.c_str(), target_text.c_str(), result.c_str());
   std::fflush(stdout);
 }
 
@@ -184,10 +187,8 @@ class RecordingConsole : public Console {
 };
 
 // The first frame, then the frame after each key.
-std::vector<Screen> PresentedFrames(const BookDirectory& dir) {
-  std::deque<std::uint8_t> codes;
-  for (const Key& key : MeasuredKeys()) codes.insert(codes.end(), key.dos.begin(), key.dos.end());
-  RecordingConsole console(codes);
+std::vector<Screen> PresentedFrames(const BookDirectory& dir, std::deque<std::uint8_t> codes) {
+  RecordingConsole console(std::move(codes));
   console.screen().SetCursorHidden(1);
   Book book = DecodeStoreFile(EncodeStoreFile(MakeBusyBook()));
   Session session;
@@ -208,7 +209,9 @@ void MeasureBytes(const Programs& programs, const BookDirectory& dir, const std:
     std::fprintf(stderr, "%s: not in terminfo, skipped\n", term.c_str());
     return;
   }
-  const std::vector<Screen> frames = PresentedFrames(dir);
+  std::deque<std::uint8_t> codes_in;
+  for (const Key& key : MeasuredKeys()) codes_in.insert(codes_in.end(), key.dos.begin(), key.dos.end());
+  const std::vector<Screen> frames = PresentedFrames(dir, codes_in);
 
   dir.Reset();
   PtyDriver session({programs.varnatek}, dir.path(), term, kColumns, kRows);
@@ -241,7 +244,102 @@ void MeasureBytes(const Programs& programs, const BookDirectory& dir, const std:
     const std::size_t sent = outputs[k].size();
     if (sent == 0) Fail(term + ": no output for " + std::string(key.name));
     Row("Bytes, " + std::string(key.name) + label, std::to_string(sent), std::to_string(floor),
-        "floor: the cells that differ; naive repaint " + std::to_string(naive), floor == 0 ? 0.0 : double(sent) / floor, key.target);
+        "floor: the cells that differ; naive repaint " + std::to_string(naive),
+        floor == 0 ? 0.0 : double(sent) / floor, key.target);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Bytes per key through a window on 80x24
+
+constexpr unsigned short kWindowRows = 24;
+
+// A key on 80x24: the view takes it, or (where the screen leaves the scroll
+// keys free) the window does. Only the keys with a name are reported; the
+// others bring the window to where a measured key starts.
+struct WindowKey {
+  std::string_view name;
+  std::string_view bytes;
+  std::vector<std::uint8_t> dos;
+  std::optional<WindowMove> window_move;
+};
+
+std::vector<WindowKey> WindowKeys() {
+  const WindowKey down{"", "\x1b[B", {kExtended, kScanDown}, std::nullopt};
+  // The cursor from the first level row to the band's last row, on 24 rows.
+  std::vector<WindowKey> keys(16, down);
+  keys.push_back({"80x24, cursor Down at the window's edge", "\x1b[B", {kExtended, kScanDown}, std::nullopt});
+  keys.push_back({"80x24, PgDn", "\x1b[6~", {kExtended, kScanPgDn}, std::nullopt});
+  keys.push_back({"", "m", {'m'}, std::nullopt});
+  keys.push_back({"80x24, Down in the multiplayer view", "\x1b[B", {}, WindowMove::kLineDown});
+  keys.push_back({"80x24, PgDn in the multiplayer view", "\x1b[6~", {}, WindowMove::kPageDown});
+  return keys;
+}
+
+// The images the terminal should show: the first, then one after each key,
+// through a window kept as the program keeps it.
+struct WindowFrame {
+  Screen image;
+  WindowLayout layout;
+};
+
+std::vector<WindowFrame> WindowFrames(const BookDirectory& dir, const std::vector<WindowKey>& keys) {
+  std::deque<std::uint8_t> codes;
+  for (const WindowKey& key : keys) codes.insert(codes.end(), key.dos.begin(), key.dos.end());
+  const std::vector<Screen> frames = PresentedFrames(dir, codes);
+  Window window;
+  std::vector<WindowFrame> shown;
+  std::size_t frame = 0;
+  const auto show = [&](const Screen& screen) {
+    WindowFrame next;
+    next.layout = window.Fit(screen.needs(), kWindowRows);
+    ComposeWindow(screen, next.layout, next.image);
+    shown.push_back(next);
+  };
+  show(frames[frame]);
+  for (const WindowKey& key : keys) {
+    if (key.window_move) {
+      window.Move(*key.window_move, frames[frame].needs(), kWindowRows);
+    } else {
+      ++frame;
+    }
+    show(frames[frame]);
+  }
+  return shown;
+}
+
+void MeasureWindowBytes(const Programs& programs, const BookDirectory& dir, const std::string& term) {
+  auto codes = LoadTerminalCodes(term);
+  if (!codes) return;  // said once by MeasureBytes
+  const std::vector<WindowKey> keys = WindowKeys();
+  const std::vector<WindowFrame> frames = WindowFrames(dir, keys);
+
+  dir.Reset();
+  PtyDriver session({programs.varnatek}, dir.path(), term, kColumns, kWindowRows);
+  const Output first = ReadAnswer(session, kQuiet);
+  std::vector<std::string> outputs;
+  for (const WindowKey& key : keys) {
+    Send(session, key.bytes);
+    outputs.push_back(ReadAnswer(session, kQuiet).bytes);
+  }
+  const Exit exit = Quit(session, "\x1b");
+  if (exit.status != 0) Fail(term + ": varnatek on 80x24 ended with status " + std::to_string(exit.status));
+  if (first.bytes.empty()) Fail(term + ": varnatek drew nothing on 80x24");
+
+  PaintState floor_state;
+  FirstFrameFloorBytes(*codes, frames[0].image, floor_state);
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const auto scroll = BandScroll(frames[k].layout, frames[k + 1].layout);
+    const std::size_t floor =
+        WindowFloorBytes(*codes, frames[k].image, frames[k + 1].image, scroll, kWindowRows, floor_state);
+    if (keys[k].name.empty()) continue;
+    const std::size_t sent = outputs[k].size();
+    if (sent == 0) Fail(term + ": no output for " + std::string(keys[k].name));
+    Row("Bytes, " + std::string(keys[k].name) + " (" + term + ")", std::to_string(sent),
+        std::to_string(floor),
+        scroll ? "floor: the cells that differ, or one scroll of the rows that move and then those"
+               : "floor: the cells that differ",
+        floor == 0 ? 0.0 : double(sent) / floor, 1.2);
   }
 }
 
@@ -300,8 +398,8 @@ void MeasureLatency(const Programs& programs, const BookDirectory& dir, int keys
   std::fprintf(stderr,
                "latency over %d keys: varnatek p50 %.0f us, p99 %.0f us; echo p50 %.0f us, p99 %.0f us\n"
                "processor time per key, start-up included: varnatek %.0f us, echo %.0f us\n",
-               keys, varnatek.p50, varnatek.p99, peer.p50, peer.p99, ProcessorMicros(program_exit.usage) / keys,
-               ProcessorMicros(echo_exit.usage) / keys);
+               keys, varnatek.p50, varnatek.p99, peer.p50, peer.p99,
+               ProcessorMicros(program_exit.usage) / keys, ProcessorMicros(echo_exit.usage) / keys);
   const std::string over = " (" + std::to_string(keys) + " cursor keys)";
   Row("Key to frame, p50" + over, "-", "-", "a program that echoes each key", varnatek.p50 / peer.p50, 1.5);
   Row("Key to frame, p99" + over, "-", "-", "a program that echoes each key", varnatek.p99 / peer.p99, 1.5);
@@ -327,7 +425,8 @@ StartFigures MeasureStarts(const std::string& binary, const BookDirectory& dir, 
       Fail(binary + " did not start and end cleanly (status " + std::to_string(exit.status) + ")");
       continue;
     }
-    starts.push_back(std::chrono::duration<double, std::milli>(first.last_byte - session.start_time()).count());
+    starts.push_back(
+        std::chrono::duration<double, std::milli>(first.last_byte - session.start_time()).count());
     rss.push_back(exit.usage.ru_maxrss);
   }
   if (starts.empty()) return {};
@@ -339,7 +438,8 @@ StartFigures MeasureStarts(const std::string& binary, const BookDirectory& dir, 
 void MeasureStartUp(const Programs& programs, const BookDirectory& dir, int runs) {
   const StartFigures varnatek = MeasureStarts(programs.varnatek, dir, runs);
   const StartFigures minimal = MeasureStarts(programs.minimal, dir, runs);
-  std::fprintf(stderr, "start-up (median of %d): varnatek %.1f ms, %ld KB; minimal ncursesw %.1f ms, %ld KB\n", runs,
+  std::fprintf(stderr,
+               "start-up (median of %d): varnatek %.1f ms, %ld KB; minimal ncursesw %.1f ms, %ld KB\n", runs,
                varnatek.start_ms, varnatek.max_rss_kb, minimal.start_ms, minimal.max_rss_kb);
   const std::string peer = "a minimal ncursesw program";
   Row("Start-up to the first frame", "-", "-", peer, varnatek.start_ms / minimal.start_ms, 1.5);
@@ -385,7 +485,10 @@ int main(int argc, char** argv) {
     }
   }
   const BookDirectory dir;
-  for (const std::string term : {"xterm-256color", "tmux-256color"}) MeasureBytes(programs, dir, term);
+  for (const std::string term : {"xterm-256color", "tmux-256color"}) {
+    MeasureBytes(programs, dir, term);
+    MeasureWindowBytes(programs, dir, term);
+  }
   MeasureLatency(programs, dir, keys, std::chrono::milliseconds(quiet_ms));
   MeasureStartUp(programs, dir, starts);
   return measurement_failed ? 1 : 0;
