@@ -6,13 +6,13 @@
 #include <array>
 #include <cstring>
 
+#include "files/c_text.h"
 #include "views/input_box.h"
 #include "views/time_entry.h"
 
 namespace varnatek {
 namespace {
 
-bool IsCSpace(unsigned char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
 
 // The name field and a typed text as the finder compares them: the text,
 // then zero bytes up to 16.
@@ -54,19 +54,6 @@ int FindPlayerRow(const Book& book, std::string_view text) {
 void FindPlayer(Console& console, Book& book) {
   const int row = FindPlayerRow(book, InputBox(console, "Find Player", 16));
   if (row >= 0) CursorPlayer(book) = static_cast<std::uint8_t>(row);
-}
-
-long LeadingNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsCSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long value = 0;
-  // Past nine digits the value no longer grows: no caller reads that far.
-  constexpr long kCeiling = 1000000000;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    if (value < kCeiling) value = value * 10 + (text[i] - '0');
-  return negative ? -value : value;
 }
 
 void GotoLevel(Console& console, Book& book) {

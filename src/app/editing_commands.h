@@ -32,7 +32,4 @@ int FindPlayerRow(const Book& book, std::string_view text);
 // "Goto level": 1 to 92 go to that level (91 and 92 the totals), anything else to the first.
 void GotoLevel(Console& console, Book& book);
 
-// The number a text begins with, as the C library's atoi reads it.
-long LeadingNumber(std::string_view text);
-
 }  // namespace varnatek

@@ -4,36 +4,17 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <string>
-#include <system_error>
 
+#include "files/c_text.h"
 #include "files/dos_text.h"
+#include "files/file_io.h"
 
 namespace varnatek {
 namespace {
 
-// White space as the C library's formatted scan knows it in the C locale,
-// and the bytes that end a word: white space and the NUL that ends a line's
-// text. Tables, as a large file tests every byte of its lines.
-constexpr std::array<bool, 256> kSpace = [] {
-  std::array<bool, 256> space{};
-  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) space[static_cast<unsigned char>(c)] = true;
-  return space;
-}();
-constexpr std::array<bool, 256> kWordEnd = [] {
-  std::array<bool, 256> word_end = kSpace;
-  word_end[0] = true;
-  return word_end;
-}();
-
-bool IsSpace(char c) { return kSpace[static_cast<unsigned char>(c)]; }
-bool EndsWord(char c) { return kWordEnd[static_cast<unsigned char>(c)]; }
-
-std::size_t SkipSpace(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && IsSpace(text[pos])) ++pos;
-  return pos;
-}
+// The bytes that end a name: white space and the NUL that ends a line's text.
+bool EndsWord(char c) { return c == '\0' || IsCSpace(c); }
 
 // A two-character time field as a signed number: leading white space, an
 // optional sign, then digits up to the first character that is not one.
@@ -42,7 +23,7 @@ std::int32_t FieldValue(char first, char second) {
   // The game writes two digits: the quick way for the common case.
   if (digit(first) && digit(second)) return (first - '0') * 10 + (second - '0');
   if (digit(first)) return first - '0';
-  if (IsSpace(first) || first == '+') return digit(second) ? second - '0' : 0;
+  if (IsCSpace(first) || first == '+') return digit(second) ? second - '0' : 0;
   if (first == '-') return digit(second) ? '0' - second : 0;
   return 0;
 }
@@ -125,10 +106,7 @@ void MergeTimeLine(Book& book, const NameIndex& names, int slot, const TimeLine&
 
 bool IsLevelHeader(std::string_view line) {
   line = CText(line);
-  const std::size_t start = SkipSpace(line, 0);
-  std::size_t end = start;
-  while (end < line.size() && !IsSpace(line[end])) ++end;
-  return line.substr(start, end - start).starts_with("Level");
+  return FirstWord(line).starts_with("Level");
 }
 
 // The line ends at its first NUL, as the C string functions see it. The scan
@@ -137,7 +115,7 @@ bool IsLevelHeader(std::string_view line) {
 std::optional<TimeLine> ParseTimeLine(std::string_view line) {
   const char* at = line.data();
   const char* const end = at + line.size();
-  while (at < end && IsSpace(*at)) ++at;
+  while (at < end && IsCSpace(*at)) ++at;
   // Minutes, seconds and hundredths: two characters each, taken as they stand,
   // with a ':' after the first two.
   std::uint32_t fields[3];
@@ -151,7 +129,7 @@ std::optional<TimeLine> ParseTimeLine(std::string_view line) {
     fields[i] = static_cast<std::uint32_t>(FieldValue(at[0], at[1]));
     at += 2;
   }
-  while (at < end && IsSpace(*at)) ++at;
+  while (at < end && IsCSpace(*at)) ++at;
   const char* const name = at;
   while (at < end && !EndsWord(*at)) ++at;
   if (at == name) return std::nullopt;
@@ -161,14 +139,11 @@ std::optional<TimeLine> ParseTimeLine(std::string_view line) {
 
 bool ImportStatistics(Book& book, const std::filesystem::path& dir) {
   const std::filesystem::path file = dir / ".." / kStatisticsFileName;
-  // Only a regular file is read: opening a FIFO of that name would wait forever.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  const OpenedFile opened = OpenRegularFile(file);
+  if (!opened.ok()) return false;
 
   const NameIndex names(book);
-  DosLineReader reader(in);
+  DosLineReader reader(opened.fd.get());
   std::string_view line;
   for (int i = 0; i < kStatisticsPreambleLines; ++i)
     if (!reader.ReadLineView(line)) return true;

@@ -1,8 +1,11 @@
 // The DOS text line reader and writer.
 #include "files/dos_text.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -43,13 +46,30 @@ const char* FindLineEnd(const char* start, std::size_t size) {
 
 }  // namespace
 
-DosLineReader::DosLineReader(std::istream& in) : in_(in), buffer_(kReadAheadSize + kWordSlack) {}
+DosLineReader::DosLineReader(std::istream& in)
+    : read_block_([&in](char* into, std::size_t size) -> std::size_t {
+        if (!in) return 0;
+        in.read(into, static_cast<std::streamsize>(size));
+        return static_cast<std::size_t>(in.gcount());
+      }),
+      buffer_(kReadAheadSize + kWordSlack) {}
+
+DosLineReader::DosLineReader(int fd)
+    : read_block_([fd](char* into, std::size_t size) -> std::size_t {
+        std::size_t done = 0;
+        while (done < size) {
+          const ssize_t n = ::read(fd, into + done, size - done);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          done += static_cast<std::size_t>(n);
+        }
+        return done;
+      }),
+      buffer_(kReadAheadSize + kWordSlack) {}
 
 bool DosLineReader::Refill() {
-  pos_ = end_ = 0;
-  if (!in_) return false;
-  in_.read(buffer_.data(), static_cast<std::streamsize>(kReadAheadSize));
-  end_ = static_cast<std::size_t>(in_.gcount());
+  pos_ = 0;
+  end_ = read_block_(buffer_.data(), kReadAheadSize);
   return end_ > 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ class DosLineReader {
   // in should be opened in binary mode: the reader does the CR LF itself. It
   // reads ahead from in in large blocks, so in is the reader's alone.
   explicit DosLineReader(std::istream& in);
+  // Reads from an open file descriptor (see OpenRegularFile); a failed read
+  // ends the file there.
+  explicit DosLineReader(int fd);
 
   // Reads the next line: its characters up to and including the LF, with a CR
   // just before an LF dropped, and never more than 79 characters (the LF counts
@@ -38,7 +42,8 @@ class DosLineReader {
   bool Refill();
   bool ReadUsualLine(std::string_view& line);
 
-  std::istream& in_;
+  // Fills up to size bytes, returning how many; 0 at the end.
+  std::function<std::size_t(char* into, std::size_t size)> read_block_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;       // the next byte in buffer_
   std::size_t end_ = 0;       // one past the last byte read ahead
