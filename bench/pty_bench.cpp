@@ -160,6 +160,7 @@ class RecordingConsole : public Console {
  public:
   explicit RecordingConsole(std::deque<std::uint8_t> codes) : codes_(std::move(codes)) {}
   Screen& screen() override { return screen_; }
+  void Bell() override {}
   std::uint8_t ReadKey() override {
     if (scan_pending_) {
       scan_pending_ = false;

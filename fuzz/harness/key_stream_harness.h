@@ -35,6 +35,7 @@ class FuzzConsole : public Console {
 
   Screen& screen() override { return screen_; }
 
+  void Bell() override {}
   std::uint8_t ReadKey() override {
     if (problems_.empty()) CheckState();
     if (next_ == keys_.size()) throw KeysExhausted{};
@@ -180,8 +181,8 @@ class KeyStreamHarness {
   }
 
   // Whatever the keys did, the game directory holds only the statistics file
-  // and the book directory; the book directory only the store file, level
-  // lists and save/; save/ only files, but for its own fixture directory.
+  // and the book directory; the book directory only the store file, its
+  // backup, level lists and save/; save/ only files, but for its own fixture directory.
   std::string StrayFiles() const {
     std::string problems;
     std::error_code ignored;
@@ -196,7 +197,7 @@ class KeyStreamHarness {
       problems += "the statistics file changed\n";
     for (const auto& entry : std::filesystem::directory_iterator(book_directory(), ignored)) {
       const std::string name = entry.path().filename().string();
-      if (name == kSaveDirectoryName || name == kStoreFileName) continue;
+      if (name == kSaveDirectoryName || name == kStoreFileName || name == kBackupFileName) continue;
       bool level_list = false;
       for (int level = 0; level < kSlotCount && !level_list; ++level)
         level_list = name == LevelListFileName(level);

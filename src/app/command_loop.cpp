@@ -21,8 +21,17 @@ struct CommandContext {
   Session& session;
   Console& console;
   const std::filesystem::path& dir;
+  SessionObserver* observer;
   CommandKey key;  // the key that runs the command
 };
+
+// A write that fails is never silent: the bell, and the observer keeps it
+// for the line at exit.
+void Report(CommandContext& c, const std::optional<WriteError>& error) {
+  if (!error) return;
+  c.console.Bell();
+  if (c.observer) c.observer->WriteFailed(*error);
+}
 
 // What the loop does after a command: draw over the screen as it stands,
 // clear it first, or end.
@@ -118,7 +127,7 @@ Reaction Load(CommandContext& c) {
   return Reaction::kClearScreen;
 }
 Reaction Save(CommandContext& c) {
-  SavePlayerFile(c.book, InputBox(c.console, "Filename", 8), c.dir);
+  Report(c, SavePlayerFile(c.book, InputBox(c.console, "Filename", 8), c.dir));
   return Reaction::kClearScreen;
 }
 
@@ -199,12 +208,12 @@ Reaction Goto(CommandContext& c) {
   return Reaction::kClearScreen;
 }
 
-// A file that cannot be written leaves the old one; nothing is shown either way.
+// A file that cannot be written leaves the old one and rings the bell.
 Reaction Export(CommandContext& c) {
   if (c.book.MultiplayerMode == 0)
-    ExportPelFile(c.book, c.dir);
+    Report(c, ExportPelFile(c.book, c.dir));
   else
-    WriteLevelList(c.book, c.session, c.dir);
+    Report(c, WriteLevelList(c.book, c.session, c.dir));
   return Reaction::kKeepScreen;
 }
 
@@ -310,12 +319,14 @@ Reaction RunCommand(CommandContext& context) {
 
 }  // namespace
 
-void RunCommandLoop(Book& book, Session& session, Console& console, const std::filesystem::path& dir) {
-  CommandContext context{book, session, console, dir, {}};
+void RunCommandLoop(Book& book, Session& session, Console& console, const std::filesystem::path& dir,
+                    SessionObserver* observer) {
+  CommandContext context{book, session, console, dir, observer, {}};
   for (;;) {
     DrawCurrentView(console.screen(), book, session);
     context.key = ReadCommandKey(console);
     const Reaction reaction = RunCommand(context);
+    if (observer) observer->AfterCommand(book);
     if (reaction == Reaction::kLeave) return;
     if (reaction == Reaction::kClearScreen) console.screen().Clear();
   }

@@ -50,6 +50,7 @@ struct Book {
   std::uint8_t CurrentLevel = 0;
   std::array<std::uint8_t, kColumnCount> ShownPlayers{};
   std::uint8_t RatingMode = 0;
+  friend bool operator==(const Book&, const Book&) = default;
 };
 
 // The rows in index order: the ranking before any level has been ranked.

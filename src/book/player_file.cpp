@@ -2,21 +2,18 @@
 #include "book/player_file.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <span>
 #include <string>
-#include <system_error>
 
 #include "files/byte_codec.h"
+#include "files/c_text.h"
 #include "files/dos_text.h"
 
 namespace varnatek {
 namespace {
 
 constexpr std::size_t kOldNameSize = 12;
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 std::filesystem::path SaveFilePath(const std::filesystem::path& dir, std::string_view base_name,
                                    std::string_view extension) {
@@ -44,48 +41,17 @@ void ReadPlayerFile(std::span<const std::uint8_t> bytes, PlayerName& name, TimeR
   for (std::uint32_t& time : row) in.GetU32(time);
 }
 
-// The number a pel line begins with, read as strtol reads a signed 32-bit
-// long: leading white space, an optional sign, decimal digits; no digits give
-// 0 and a number out of range the nearest limit.
-std::int32_t PelNumber(std::string_view line) {
-  constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
-  std::size_t pos = 0;
-  while (pos < line.size() && IsSpace(line[pos])) ++pos;
-  bool negative = false;
-  if (pos < line.size() && (line[pos] == '+' || line[pos] == '-')) negative = line[pos++] == '-';
-  std::uint64_t magnitude = 0;
-  for (; pos < line.size() && line[pos] >= '0' && line[pos] <= '9'; ++pos)
-    magnitude = std::min(kLimit, magnitude * 10 + static_cast<std::uint64_t>(line[pos] - '0'));
-  if (negative)
-    return magnitude >= kLimit ? std::numeric_limits<std::int32_t>::min()
-                               : -static_cast<std::int32_t>(magnitude);
-  return magnitude >= kLimit ? std::numeric_limits<std::int32_t>::max()
-                             : static_cast<std::int32_t>(magnitude);
-}
-
-// The first word of a typed base name, or nothing when it is all blanks.
-std::string_view FirstWord(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size() && IsSpace(text[start])) ++start;
-  std::size_t end = start;
-  while (end < text.size() && !IsSpace(text[end])) ++end;
-  return text.substr(start, end - start);
-}
-
 // The pel file's lines give slots 0 to 53; a file of fewer lines leaves the
 // slots after its last line as they were.
 bool ReadPelFile(const std::filesystem::path& file, std::string_view base_name, PlayerName& name,
                  TimeRow& row) {
-  // Only a regular file is read: opening a FIFO of that name would wait forever.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return false;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
+  const OpenedFile opened = OpenRegularFile(file);
+  if (!opened.ok()) return false;
   if (const std::string_view word = FirstWord(base_name); !word.empty()) SetName(name, word);
-  DosLineReader reader(in);
+  DosLineReader reader(opened.fd.get());
   std::string line;
   for (int slot = 0; slot < kInternalLevelCount && reader.ReadLine(line); ++slot) {
-    const std::int32_t number = PelNumber(CText(line));
+    const std::int32_t number = LeadingNumber32(CText(line));
     row[slot] = number == static_cast<std::int32_t>(kPelNoTime) ? 0 : static_cast<std::uint32_t>(number);
   }
   return true;
@@ -126,13 +92,13 @@ bool LoadPlayerFile(Book& book, std::string_view base_name, const std::filesyste
   TimeRow& row = book.TimeTable[player];
 
   // Once a .tim file opens, the pel file is not tried, whatever the length.
-  if (const auto bytes = ReadFileBytes(SaveFilePath(dir, base_name, ".tim"), kPlayerFileSize)) {
-    if (bytes->size() == kOldPlayerFileSize) {
-      ReadOldPlayerFile(*bytes, name, row);
+  if (const FileBytes tim = ReadFileBytes(SaveFilePath(dir, base_name, ".tim"), kPlayerFileSize); tim.ok()) {
+    if (tim.bytes.size() == kOldPlayerFileSize) {
+      ReadOldPlayerFile(tim.bytes, name, row);
       return true;
     }
-    if (bytes->size() >= kShortestPlayerFileSize) {
-      ReadPlayerFile(*bytes, name, row);
+    if (tim.bytes.size() >= kShortestPlayerFileSize) {
+      ReadPlayerFile(tim.bytes, name, row);
       return true;
     }
     return false;

@@ -1,6 +1,15 @@
 // The store file's eleven pieces, in the order they lie in the file.
 #include "book/store_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
 #include "files/byte_codec.h"
 
 namespace varnatek {
@@ -41,14 +50,104 @@ Book DecodeStoreFile(std::span<const std::uint8_t> bytes) {
   return book;
 }
 
-Book ReadStoreFile(const std::filesystem::path& dir) {
-  const auto bytes = ReadFileBytes(dir / kStoreFileName, kStoreFileSize);
-  if (!bytes) return MakeDefaultBook();
-  return DecodeStoreFile(*bytes);
+LoadedBook LoadStoreFile(const std::filesystem::path& dir) {
+  const FileBytes read = ReadFileBytes(dir / kStoreFileName, kStoreFileSize);
+  if (read.missing) return {MakeDefaultBook(), {}};
+  if (!read.ok()) return {Book{}, read.why_not};
+  return {DecodeStoreFile(read.bytes), {}};
 }
 
+Book ReadStoreFile(const std::filesystem::path& dir) {
+  LoadedBook loaded = LoadStoreFile(dir);
+  if (!loaded.ok()) throw std::runtime_error("cannot read " + (dir / kStoreFileName).string() + ": " + loaded.why_not);
+  return loaded.book;
+}
+
+namespace {
+
+// The file the store file's name stands for: itself, or the file a symbolic
+// link of that name leads to.
+std::optional<std::filesystem::path> StoreFileTarget(const std::filesystem::path& file, std::string& why_not) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return file;
+  std::error_code error;
+  std::filesystem::path target = std::filesystem::canonical(file, error);
+  if (error) {
+    why_not = error.message();
+    return std::nullopt;
+  }
+  return target;
+}
+
+bool IsReadOnly(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return false;
+  return (info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+// A second name for the file being replaced, made before the replace, that
+// becomes the backup once the replace has succeeded: no bytes are copied,
+// and a failed replace leaves nothing behind.
+class BackupLink {
+ public:
+  BackupLink(const std::filesystem::path& old_file, const std::filesystem::path& backup) : backup_(backup) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+      const unsigned tag = (static_cast<unsigned>(::getpid()) * 7919u + attempt) % (36u * 36u * 36u * 36u * 36u * 36u);
+      std::string random(6, '0');
+      for (unsigned i = 0, t = tag; i < 6; ++i, t /= 36) random[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[t % 36];
+      const std::filesystem::path temp = backup.parent_path() / ("." + backup.filename().string() + "." + random);
+      if (::link(old_file.c_str(), temp.c_str()) == 0) {
+        temp_ = temp;
+        return;
+      }
+      if (errno != EEXIST) return;
+    }
+  }
+  BackupLink(const BackupLink&) = delete;
+  BackupLink& operator=(const BackupLink&) = delete;
+  ~BackupLink() {
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+  }
+  bool made() const { return !temp_.empty(); }
+  std::optional<WriteError> Keep() {
+    if (::rename(temp_.c_str(), backup_.c_str()) != 0) return WriteError{backup_, std::strerror(errno)};
+    temp_.clear();
+    return std::nullopt;
+  }
+
+ private:
+  std::filesystem::path backup_;
+  std::filesystem::path temp_;
+};
+
+}  // namespace
+
 std::optional<WriteError> WriteStoreFile(const Book& book, const std::filesystem::path& dir) {
-  return ReplaceFile(dir / kStoreFileName, EncodeStoreFile(book));
+  const std::filesystem::path file = dir / kStoreFileName;
+  const std::filesystem::path backup = dir / kBackupFileName;
+  std::string why_not;
+  const auto target = StoreFileTarget(file, why_not);
+  if (!target) return WriteError{file, why_not};
+  if (IsReadOnly(*target)) return WriteError{file, kReadOnlyReason};
+
+  const std::vector<std::uint8_t> bytes = EncodeStoreFile(book);
+  struct stat info {};
+  if (::stat(target->c_str(), &info) != 0) {
+    // A first save: nothing to keep.
+    if (auto error = ReplaceFile(*target, bytes)) return WriteError{file, error->reason};
+    return std::nullopt;
+  }
+  BackupLink link(*target, backup);
+  if (!link.made()) {
+    // No second name can be made there (another file system, or one without
+    // hard links): the backup is a copy, written first.
+    const FileBytes old = ReadFileBytes(*target, static_cast<std::size_t>(info.st_size));
+    if (!old.ok()) return WriteError{file, old.why_not};
+    if (auto error = ReplaceFile(backup, old.bytes)) return error;
+  }
+  if (auto error = ReplaceFile(*target, bytes)) return WriteError{file, error->reason};
+  if (link.made()) return link.Keep();
+  return std::nullopt;
 }
 
 }  // namespace varnatek

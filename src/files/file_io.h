@@ -15,19 +15,67 @@ namespace varnatek {
 struct WriteError {
   std::filesystem::path file;
   std::string reason;
+  friend bool operator==(const WriteError&, const WriteError&) = default;
 };
 
-// Reads at most max_size bytes from the start of the file; nullopt when it
-// cannot be opened (missing, a directory, no permission).
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& file,
-                                                       std::size_t max_size);
+// Closes a descriptor on every way out of a scope.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor();
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes now and says whether the close itself succeeded (NFS and some
+  // file systems report a failed write only here).
+  bool Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// A file opened for reading, or why not. Only a regular file is opened: the
+// name is opened without waiting and then looked at, so that a FIFO or a
+// device of that name is refused rather than waited on, and nothing can
+// change between a look at the name and the open.
+struct OpenedFile {
+  FileDescriptor fd;
+  bool missing = false;  // nothing at all has that name
+  std::string why_not;   // why something of that name cannot be read
+  bool ok() const { return fd.valid(); }
+};
+OpenedFile OpenRegularFile(const std::filesystem::path& file);
+
+// The bytes of a file from its start, at most max_size of them.
+struct FileBytes {
+  std::vector<std::uint8_t> bytes;
+  bool missing = false;
+  std::string why_not;  // set too when a read fails before the end
+  bool ok() const { return !missing && why_not.empty(); }
+};
+FileBytes ReadFileBytes(const std::filesystem::path& file, std::size_t max_size);
 
 // Replaces target with bytes, or leaves it exactly as it was. The bytes go
 // to a new temporary file beside the target, are flushed to the disk, and the
 // temporary file is renamed over the target; the directory is synced so the
-// rename survives a power cut. On any failure the temporary file is removed
-// and the reason comes back.
+// rename survives a power cut. The new file keeps the old one's mode, and its
+// owner and group where the process may set them. A symbolic link at target
+// is itself replaced. On any failure the temporary file is removed and the
+// reason comes back.
 std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
                                       std::span<const std::uint8_t> bytes);
+
+// Whether name is a temporary file ReplaceFile makes for a file whose name
+// ends with suffix: "." + the file's name + "." + six characters.
+bool IsReplaceTemporaryName(std::string_view name, std::string_view suffix);
+
+// The flush to the disk that ReplaceFile trusts; a test may put a failing one
+// in its place to see that every writer reports what the disk reports.
+using SyncFunction = int (*)(int fd);
+void SetSyncFunctionForTesting(SyncFunction sync);
 
 }  // namespace varnatek

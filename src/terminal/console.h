@@ -27,6 +27,9 @@ class Console {
   // Shows the screen, then waits for one key: a plain key's nonzero code, or
   // 0 and, on the next call, the extended key's scan code.
   virtual std::uint8_t ReadKey() = 0;
+  // Tells the user at once that something failed (a write): the terminal's
+  // visible bell where it has one, else its bell, with no cell changed.
+  virtual void Bell() = 0;
 };
 
 }  // namespace varnatek

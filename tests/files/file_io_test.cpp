@@ -9,6 +9,8 @@
 
 #include "support/temp_dir.h"
 
+#include <filesystem>
+
 namespace varnatek {
 namespace {
 
@@ -87,13 +89,44 @@ TEST(ReplaceFile, WriteCutShortKeepsTheOldFile) {
   }
 }
 
-TEST(ReadFileBytes, ReadsAtMostTheSizeAskedAndRefusesWhatIsNoFile) {
+TEST(ReadFileBytes, ReadsAtMostTheSizeAsked) {
   TempDir dir;
   WriteBytes(dir / "f", {1, 2, 3, 4, 5});
-  EXPECT_EQ(ReadFileBytes(dir / "f", 3), (std::vector<std::uint8_t>{1, 2, 3}));
-  EXPECT_EQ(ReadFileBytes(dir / "f", 100), (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
-  EXPECT_FALSE(ReadFileBytes(dir / "missing", 10));
-  EXPECT_FALSE(ReadFileBytes(dir.path(), 10));
+  EXPECT_EQ(ReadFileBytes(dir / "f", 3).bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+  const FileBytes whole = ReadFileBytes(dir / "f", 100);
+  EXPECT_TRUE(whole.ok());
+  EXPECT_EQ(whole.bytes, (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
+}
+
+// Only a name that nothing has is missing; everything else that is no
+// readable regular file says why, and a FIFO is refused without a wait.
+TEST(ReadFileBytes, TellsMissingFromUnreadable) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink(dir / "nothing", dir / "dangling");
+  std::filesystem::create_directory(dir / "directory");
+  WriteBytes(dir / "file", {1});
+  const struct {
+    std::filesystem::path file;
+    bool missing;
+    const char* reason;  // a part of the reason; empty for a missing file
+  } cases[] = {
+      {dir / "missing", true, ""},
+      {dir / "file" / "below", false, "Not a directory"},
+      {dir / "directory", false, "Is a directory"},
+      {dir / "fifo", false, "FIFO"},
+      {dir / "dangling", false, "symbolic link"},
+      {"/dev/null", false, "device"},
+      // The kernel fails a read at an address that is not mapped, as a disk fails.
+      {"/proc/self/mem", false, "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    const FileBytes read = ReadFileBytes(c.file, 100);
+    EXPECT_FALSE(read.ok()) << c.file;
+    EXPECT_EQ(read.missing, c.missing) << c.file;
+    EXPECT_NE(read.why_not.find(c.reason), std::string::npos) << c.file << ": " << read.why_not;
+    EXPECT_EQ(read.why_not.empty(), c.missing) << c.file;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ class ScriptedConsole : public Console {
 
   Screen& screen() override { return screen_; }
   std::uint8_t ReadKey() override;
+  void Bell() override { ++bells_; }
 
   // Appends keys: plain bytes, typed text, or an extended key (0, scan code).
   ScriptedConsole& Keys(std::initializer_list<std::uint8_t> keys);
@@ -34,12 +35,15 @@ class ScriptedConsole : public Console {
   // The screen as it stood at each key wait, oldest first.
   const std::vector<Screen>& shown() const { return shown_; }
   void RecordScreens(bool on) { record_ = on; }
+  // How many times the bell rang.
+  int bells() const { return bells_; }
 
  private:
   Screen screen_;
   std::deque<std::uint8_t> keys_;
   std::vector<Screen> shown_;
   bool record_ = false;
+  int bells_ = 0;
 };
 
 }  // namespace varnatek::testing

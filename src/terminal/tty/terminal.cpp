@@ -393,6 +393,9 @@ std::uint8_t Terminal::ReadKey() {
   }
 }
 
+// ncurses' flash uses the terminal's visible bell and falls back to its bell.
+void Terminal::Bell() { flash(); }
+
 void Terminal::Leave() { impl_->Leave(true); }
 
 void Terminal::Restore() { impl_->Leave(false); }

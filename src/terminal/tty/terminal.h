@@ -25,6 +25,7 @@ class Terminal : public Console {
 
   Screen& screen() override;
   std::uint8_t ReadKey() override;
+  void Bell() override;
 
   // Gives the terminal back as it was: modes, cursor, normal screen. After
   // Leave the last screen stays in view; after Restore it is gone.

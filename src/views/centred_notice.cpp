@@ -1,0 +1,27 @@
+#include "views/centred_notice.h"
+
+#include <algorithm>
+
+namespace varnatek {
+
+void DrawCentredNotice(Screen& screen, std::span<const std::string> lines) {
+  screen.Clear();
+  screen.SetColour(kBrightWhite);
+  const int count = static_cast<int>(lines.size());
+  const int top = std::max(0, (Screen::kRows - count) / 2);
+  for (int i = 0; i < count && top + i < Screen::kRows; ++i) {
+    const std::string& text = lines[static_cast<std::size_t>(i)];
+    const int left = std::max(0, (Screen::kColumns - static_cast<int>(text.size())) / 2);
+    screen.PrintAt(left + 1, top + i + 1, text);
+  }
+}
+
+std::uint8_t ReadNoticeKey(Console& console) {
+  while (true) {
+    const std::uint8_t key = console.ReadKey();
+    if (key != kExtended) return key;
+    console.ReadKey();
+  }
+}
+
+}  // namespace varnatek

@@ -1,0 +1,46 @@
+# One program per book: a second program on a book that is open refuses with
+# one line naming the first one's process id, status 2, and leaves the book
+# alone; once the first has left, the book opens again, and nothing of the
+# lock is left in the book directory.
+source "$(dirname "$0")/lib.sh"
+
+dir=$(new_dir)
+start_program "$dir"
+wait_for_text "Press 'H' for help"
+wait_for_program
+first=$(program_pid) || fail "no first program"
+
+# The second program, in a window of its own in the same server.
+t new-window -t "$sock" -c "$dir" "'$bin'; echo \"[second exit \$?]\"; exec sleep 3600"
+second="$sock:1.0"
+second_text() { t capture-pane -p -t "$second"; }
+second_done() { second_text | grep -F "[second exit" >/dev/null; }
+wait_until "the second program to end" second_done
+second_text | grep -F "[second exit 2]" >/dev/null || fail "the second program: $(second_text)"
+second_text | grep -F "varnatek: the book is open in another program (process $first)" >/dev/null ||
+  fail "the second program's line: $(second_text)"
+[ -z "$(ls -A "$dir")" ] || fail "the second program wrote: $(ls -A "$dir")"
+
+# The first goes on as before and saves.
+t send-keys -t "$target" Enter 1 2 3 4 5
+wait_for_text "1:23.45"
+t send-keys -t "$target" Escape
+expect_exit 0
+[ "$(ls -A "$dir")" = varnatek.dat ] || fail "left in the book directory: $(ls -A "$dir")"
+
+# A killed program's lock goes with it.
+fresh_server
+start_program "$dir"
+wait_for_program
+pid=$(program_pid)
+kill -9 "$pid"
+gone() { ! kill -0 "$pid" 2>/dev/null; }
+wait_until "the killed program to go" gone
+fresh_server
+start_program "$dir"
+wait_for_text "1:23.45"
+wait_for_program
+t send-keys -t "$target" Escape
+expect_exit 0
+
+pass

@@ -1,0 +1,52 @@
+# A store file that exists but cannot be read is never written over: the
+# program stops at start with one line naming the file and why, status 2,
+# and the book directory stays exactly as it was.
+source "$(dirname "$0")/lib.sh"
+
+# The listing and the bytes of everything in a directory, links as links.
+snapshot() { (cd "$1" && ls -lA --time-style=+ && find . -type f ! -name fifo -exec md5sum {} +); }
+
+# check NAME REASON [PREFIX]: the program in a directory laid out by
+# lay_out_NAME refuses with REASON in its line.
+check() {
+  local name=$1 reason=$2 prefix=${3:-} dir before
+  dir=$(new_dir)
+  chmod 755 "$dir"
+  "lay_out_$name" "$dir"
+  before=$(snapshot "$dir")
+  fresh_server
+  start_program "$dir" "$prefix"
+  expect_exit 2
+  wait_for_text "varnatek: cannot read varnatek.dat: $reason"
+  [ "$(pane_history | grep -c '^varnatek: ')" = 1 ] || fail "$name: expected one error line"
+  [ "$(snapshot "$dir")" = "$before" ] || fail "$name: the book directory changed"
+}
+
+lay_out_directory() { mkdir "$1/varnatek.dat"; }
+lay_out_fifo() { mkfifo "$1/varnatek.dat"; }
+lay_out_dangling_link() { ln -s missing.dat "$1/varnatek.dat"; }
+# The kernel fails every read of this file at its start with EIO, as a
+# failing disk does: a real read error, with nothing in the program faked.
+lay_out_failing_disk() { ln -s /proc/self/mem "$1/varnatek.dat"; }
+# An ordinary user's own book without read permission.
+lay_out_no_permission() {
+  printf 'the real book' >"$1/varnatek.dat"
+  chmod 0000 "$1/varnatek.dat"
+  chown -R 65534:65534 "$1"
+}
+
+check directory "Is a directory"
+check fifo "a FIFO, not a regular file"
+check dangling_link "a dangling symbolic link"
+check failing_disk "Input/output error"
+if [ "$(id -u)" = 0 ]; then
+  # Root reads any file: the program runs as the book's owner, a plain user.
+  chmod 711 "$work"
+  cp "$bin" "$work/varnatek" && chmod 755 "$work/varnatek"
+  bin=$work/varnatek
+  check no_permission "Permission denied" "setpriv --reuid=65534 --regid=65534 --clear-groups"
+else
+  check no_permission "Permission denied"
+fi
+
+pass
