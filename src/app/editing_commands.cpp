@@ -13,7 +13,6 @@
 namespace varnatek {
 namespace {
 
-
 // The name field and a typed text as the finder compares them: the text,
 // then zero bytes up to 16.
 std::array<char, kNameFieldSize> ZeroPadded(std::string_view text) {

@@ -16,12 +16,4 @@ void DrawCentredNotice(Screen& screen, std::span<const std::string> lines) {
   }
 }
 
-std::uint8_t ReadNoticeKey(Console& console) {
-  while (true) {
-    const std::uint8_t key = console.ReadKey();
-    if (key != kExtended) return key;
-    console.ReadKey();
-  }
-}
-
 }  // namespace varnatek

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "views/centred_notice.h"
+#include "views/command_key.h"
 
 namespace varnatek {
 
@@ -22,7 +23,7 @@ RecoveryChoice AskRecovery(Console& console, const std::string& last_changed, co
   DrawRecoveryScreen(console.screen(), last_changed, changes);
   try {
     while (true) {
-      const std::uint8_t key = ReadNoticeKey(console);
+      const std::uint8_t key = ReadPlainKey(console);
       if (key == 'r' || key == 'R') return RecoveryChoice::kTakeUp;
       if (key == 'd' || key == 'D') return RecoveryChoice::kDrop;
       if (key == kEsc) return RecoveryChoice::kLeave;

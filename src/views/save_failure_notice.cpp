@@ -3,6 +3,7 @@
 #include <array>
 
 #include "views/centred_notice.h"
+#include "views/command_key.h"
 
 namespace varnatek {
 
@@ -19,7 +20,7 @@ void DrawSaveFailureNotice(Screen& screen, const WriteError& error) {
 void ShowSaveFailureNotice(Console& console, const WriteError& error) {
   DrawSaveFailureNotice(console.screen(), error);
   try {
-    while (ReadNoticeKey(console) != kEsc) {
+    while (ReadPlainKey(console) != kEsc) {
     }
   } catch (const SaveAndExit&) {
     // Esc on a terminal too small to show the notice: another try as well.
