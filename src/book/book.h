@@ -88,8 +88,9 @@ inline std::uint8_t CursorPlayer(const Book& book) { return book.ShownPlayers[bo
 inline std::uint8_t& CursorPlayer(Book& book) { return book.ShownPlayers[book.CursorColumn]; }
 inline std::uint8_t CursorLevel(const Book& book) { return book.CursorRow + book.FirstRowLevel; }
 
-// Brings every view-state byte into its range (a damaged or foreign store
-// file can hold anything), to the nearest value in range.
+// Establishes the Book's range invariant (a damaged or foreign store file can
+// hold anything): each view-state byte out of range goes to the nearest value
+// in range, RatingMode above 1 to 0.
 void ClampViewState(Book& book);
 
 }  // namespace varnatek

@@ -11,7 +11,7 @@
 namespace varnatek {
 namespace {
 
-constexpr int kEntriesPerHalf = 50;
+constexpr int kEntriesPerHalf = kPlayerCount / 2;
 constexpr int kHeadingRow = 1;
 constexpr int kHeadingColumn = 33;
 // Rows 0 to 8 are drawn in yellow: the record rows and the first pinned players.

@@ -10,8 +10,8 @@ namespace varnatek {
 namespace {
 
 constexpr int kFirstRow = 4;
-constexpr int kReferenceColumn = 76;
-constexpr int kPercentageColumn = 75;
+constexpr int kReferenceLabelColumn = 76;
+constexpr int kPercentageLabelColumn = 75;
 
 constexpr std::array<std::string_view, kRatingClassCount> kReferenceLabels = {"WCls", "Pro ", "Good",
                                                                               "OK  ", "Beg ", "Lame"};
@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, kRatingClassCount> kPercentageLabels = {"
 void DrawRatingLegend(Screen& screen, std::uint8_t rating_mode) {
   const bool reference_mode = rating_mode == kReferenceMode;
   const auto& labels = reference_mode ? kReferenceLabels : kPercentageLabels;
-  const int column = reference_mode ? kReferenceColumn : kPercentageColumn;
+  const int column = reference_mode ? kReferenceLabelColumn : kPercentageLabelColumn;
   for (int k = 0; k < kRatingClassCount; ++k) {
     screen.SetColour(kRatingColours[k]);
     screen.PrintAt(column, kFirstRow + k, labels[k]);
