@@ -228,18 +228,18 @@ TEST(DrawPlayerView, ShorterTextsCoverLongerOnes) {
   book.TimeTable[1][21] = 359999;  // "+59:58.99"
   Screen screen;
   DrawPlayerView(screen, book);
-  EXPECT_EQ(screen.TextAt(21, 24, 17), "   11930:27:52.95");
-  EXPECT_EQ(screen.TextAt(60, 24, 18), "+11930:27 32767%  ");
-  EXPECT_EQ(screen.TextAt(60, 25, 18), "+59:58.99 32767%  ");
+  // Whole rows 1, 24 and 25, column 1 to 80.
+  EXPECT_EQ(screen.RowText(1), "              Player 1     Fifteen Letters      Player 3                        ");
+  EXPECT_EQ(screen.RowText(24), "21 INT         01.00   11930:27:52.95            DNF       +11930:27 32767%     ");
+  EXPECT_EQ(screen.RowText(25), "22 INT         01.00         59:59.99            DNF       +59:58.99 32767%     ");
 
   SetName(book.PlayerNames[1], "Al");
   book.TimeTable[1][20] = 1500;
   book.TimeTable[1][21] = 0;
   DrawPlayerView(screen, book);
-  EXPECT_EQ(screen.TextAt(28, 1, 16), "       Al       ");
-  EXPECT_EQ(screen.TextAt(21, 24, 17), Blanks(10) + "  15.00");
-  EXPECT_EQ(screen.TextAt(60, 24, 18), "  +14.00  1500%   ");
-  EXPECT_EQ(screen.TextAt(60, 25, 18), "   --   " + Blanks(10));
+  EXPECT_EQ(screen.RowText(1), "              Player 1            Al            Player 3                        ");
+  EXPECT_EQ(screen.RowText(24), "21 INT         01.00            15.00            DNF         +14.00  1500%      ");
+  EXPECT_EQ(screen.RowText(25), "22 INT         01.00            DNF              DNF          --                ");
 }
 
 // A level difference of an hour or more loses its smallest fields until it
