@@ -65,8 +65,8 @@ const std::vector<Key>& MeasuredKeys() {
 // ---------------------------------------------------------------------------
 // The programs on a pty of 80x50
 
-constexpr unsigned short kColumns = 80;
-constexpr unsigned short kRows = 50;
+constexpr unsigned short kColumns = Screen::kColumns;
+constexpr unsigned short kRows = Screen::kRows;
 
 // A key the pty would not take leaves every later figure wrong.
 void Send(PtyDriver& session, std::string_view bytes) {
