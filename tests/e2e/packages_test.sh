@@ -9,12 +9,14 @@ mkdir "$work/bin"
 for tool in bash dpkg-query grep id apt-get; do
   ln -s "$(command -v "$tool")" "$work/bin/$tool"
 done
+# The list is read from a copy: the user may not reach the source tree.
+cp "$src/scripts/packages.sh" "$work/packages.sh"
 as_user=()
 if [ "$(id -u)" = 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
 chmod 755 "$work"
 status=0
 "${as_user[@]}" env -i PATH="$work/bin" bash -c 'source "$1"; ensure_packages bash varnatek-no-such-package; echo reached' \
-  check "$src/scripts/packages.sh" </dev/null >"$work/out" 2>"$work/err" || status=$?
+  check "$work/packages.sh" </dev/null >"$work/out" 2>"$work/err" || status=$?
 [ "$status" = 1 ] || fail "exited with $status, expected 1: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "went on after a missing package: $(cat "$work/out")"
 grep -qxF "  apt-get update && apt-get install -y --no-install-recommends varnatek-no-such-package" "$work/err" ||
