@@ -44,54 +44,61 @@ report() {
   problems=$((problems + 1))
 }
 
-while IFS= read -r -d '' file; do
-  rel=${file#"$src"/}
+# Every file stands on a floor.
+while IFS= read -r rel; do
+  floor_of "$rel"
+  [ -n "${may_include[$floor]+set}" ] ||
+    report "$rel: src/${rel%%/*}/ has no floor; give it one in scripts/check-floors.sh"
+done < <(cd "$src" && find . -type f \( -name '*.h' -o -name '*.cpp' \) | sed 's|^\./||' | sort)
+
+# Every include goes to the file's own floor or one below it. One grep finds
+# them all: reading the files line by line in the shell is slow.
+while IFS= read -r record; do
+  rel=${record%%:*}
+  record=${record#*:}
+  line=${record%%:*}
+  text=${record#*:}
   floor_of "$rel"
   from=$floor
-  if [ -z "${may_include[$from]+set}" ]; then
-    report "$rel: src/${rel%%/*}/ has no floor; give it one in scripts/check-floors.sh"
+  [ -n "${may_include[$from]+set}" ] || continue
+  allowed=" $from ${may_include[$from]} "
+  [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*(.*)$ ]] || continue
+  include=${BASH_REMATCH[1]}
+  if [[ $include =~ ^(\<[^>]*\>) ]]; then
+    header=${BASH_REMATCH[1]}
+    if [[ $header =~ $curses_header ]] && [ "$from" != tty ] && [ "$from" != main ]; then
+      report "$rel:$line: includes $header; only src/app/main.cpp and src/terminal/tty/ talk to ncurses"
+    fi
     continue
   fi
-  allowed=" $from ${may_include[$from]} "
-  line=0
-  while IFS= read -r text; do
-    line=$((line + 1))
-    [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*(.*)$ ]] || continue
-    include=${BASH_REMATCH[1]}
-    if [[ $include =~ ^(\<[^>]*\>) ]]; then
-      if [[ ${BASH_REMATCH[1]} =~ $curses_header ]] && [ "$from" != tty ] && [ "$from" != main ]; then
-        report "$rel:$line: includes ${BASH_REMATCH[1]}; only src/app/main.cpp and src/terminal/tty/ talk to ncurses"
-      fi
-      continue
+  if ! [[ $include =~ ^\"([^\"]*)\" ]]; then
+    report "$rel:$line: an include that cannot be read: $include"
+    continue
+  fi
+  name=${BASH_REMATCH[1]}
+  # As the compiler looks: beside the including file, then in src/.
+  target=""
+  for candidate in "$src/${rel%/*}/$name" "$src/$name"; do
+    if [ -f "$candidate" ]; then
+      target=$candidate
+      [[ $name == *..* ]] && target=$(realpath "$candidate")
+      break
     fi
-    if ! [[ $include =~ ^\"([^\"]*)\" ]]; then
-      report "$rel:$line: an include that cannot be read: $include"
-      continue
-    fi
-    name=${BASH_REMATCH[1]}
-    # As the compiler looks: beside the including file, then in src/.
-    target=""
-    for candidate in "${file%/*}/$name" "$src/$name"; do
-      if [ -f "$candidate" ]; then
-        target=$candidate
-        [[ $name == *..* ]] && target=$(realpath "$candidate")
-        break
-      fi
-    done
-    if [ -z "$target" ]; then
-      report "$rel:$line: includes \"$name\", which is nowhere under src/"
-      continue
-    fi
-    case $target in
-      "$src"/*) ;;
-      *) report "$rel:$line: includes \"$name\" from outside src/"; continue ;;
-    esac
-    floor_of "${target#"$src"/}"
-    if [[ $allowed != *" $floor "* ]]; then
-      report "$rel:$line: $from/ includes ${target#"$src"/}, a floor it may not depend on"
-    fi
-  done <"$file"
-done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+  done
+  if [ -z "$target" ]; then
+    report "$rel:$line: includes \"$name\", which is nowhere under src/"
+    continue
+  fi
+  case $target in
+    "$src"/*) ;;
+    *) report "$rel:$line: includes \"$name\" from outside src/"; continue ;;
+  esac
+  floor_of "${target#"$src"/}"
+  if [[ $allowed != *" $floor "* ]]; then
+    report "$rel:$line: $from/ includes ${target#"$src"/}, a floor it may not depend on"
+  fi
+done < <(cd "$src" && grep -rn -E --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include' . |
+  sed 's|^\./||' | sort)
 
 if [ $problems -gt 0 ]; then
   echo "$problems include(s) go up a floor" >&2

@@ -1,6 +1,6 @@
 # The floors of the sources hold on this tree, and the check that says so
 # catches an include planted one floor up, a skip up to the tty or ncurses,
-# and a folder that has no floor, each in a copy of src/ of its own.
+# and a folder that has no floor, each planted alone in a copy of src/.
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 check=$root/scripts/check-floors.sh
@@ -41,21 +41,20 @@ plants=(
   "app|#include <term.h>"
 )
 
+copy=$work/src
+cp -r "$root/src" "$copy"
 for plant in "${plants[@]}"; do
   folder=${plant%%|*}
   text=${plant#*|}
-  copy=$work/src.$RANDOM
-  cp -r "$root/src" "$copy"
   file=$(header_in "$folder")
   echo "$text" >>"$copy/$file"
   if out=$("$check" "$copy" 2>&1); then fail "no complaint about $text in $file"; fi
   grep -qF "$file:" <<<"$out" || fail "the complaint about $text does not name $file: $out"
-  rm -rf "$copy"
+  cp "$root/src/$file" "$copy/$file"
 done
+"$check" "$copy" || fail "the copy of src/ does not pass once the plants are gone"
 
 # A folder nobody gave a floor.
-copy=$work/src.new
-cp -r "$root/src" "$copy"
 mkdir "$copy/journal"
 echo '#include "book/book.h"' >"$copy/journal/journal.h"
 if out=$("$check" "$copy" 2>&1); then fail "a folder without a floor passed"; fi
