@@ -45,6 +45,10 @@ constexpr char kHelp[] =
     "terminal of at least 80x24 (the screens are laid out for 80x50; on fewer\n"
     "rows a window onto them follows the cursor), and uses, relative to it:\n"
     "  varnatek.dat   the book, read at start and written when you leave with Esc\n"
+    "  varnatek.bak   the book as it was before the last save at Esc\n"
+    "  varnatek.jnl   the recovery journal: the book as it stands while the\n"
+    "                 program runs; after a session that did not end with Esc or\n"
+    "                 Ctrl-C, the next start offers it (R takes it up, D drops it)\n"
     "  ../stats.txt   the game's statistics file, read by the import command (I)\n"
     "  save/          player files (.tim, S and L) and .pel exports (X in the\n"
     "                 player view); it must exist for S, L and X, the program\n"
@@ -52,6 +56,14 @@ constexpr char kHelp[] =
     "  NNlvl.txt      level lists, written by X in the multiplayer view\n"
     "\n"
     "Esc leaves and saves the book; Ctrl-C leaves without saving. H shows the keys.\n"
+    "A save that fails at Esc keeps the program open with a notice: Esc tries\n"
+    "again, Ctrl-C leaves without saving. A write that fails (S, X, the journal)\n"
+    "rings the bell and is named on standard error at the end. One program at a\n"
+    "time works on a book; a second one says which process has it.\n"
+    "\n"
+    "Exit status: 0 saved; 1 a write failed; 2 not started (an argument, no\n"
+    "terminal, a book that cannot be read or is open elsewhere); 130 Ctrl-C;\n"
+    "128+N ended by signal N, the journal kept.\n"
     "\n"
     "  -h, --help      show this text\n"
     "  -V, --version   show the version\n"
@@ -223,7 +235,7 @@ int Run() {
         save_error.reset();
         break;
       }
-      keeper.AfterCommand(book);
+      journal->RetryFailedWrite();
       journal->Flush();
       keeper.TakeJournalFailures();
       ShowSaveFailureNotice(*terminal, *save_error);

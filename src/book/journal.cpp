@@ -11,8 +11,12 @@
 
 namespace varnatek {
 
+std::optional<WriteError> WriteJournal(const Book& book, const std::filesystem::path& dir) {
+  return ReplaceFile(dir / kJournalFileName, EncodeStoreFile(book));
+}
+
 JournalWriter::JournalWriter(std::filesystem::path dir, const Book& written)
-    : file_(std::move(dir) / kJournalFileName), last_handed_(written) {
+    : dir_(std::move(dir)), last_handed_(written) {
   // Signals are for the thread that waits for keys; this one never takes them.
   sigset_t all, old;
   sigfillset(&all);
@@ -34,10 +38,18 @@ JournalWriter::~JournalWriter() {
 void JournalWriter::Update(const Book& book) {
   if (book == last_handed_) return;
   last_handed_ = book;
-  std::vector<std::uint8_t> bytes = EncodeStoreFile(book);
   {
     std::lock_guard lock(mutex_);
-    pending_ = std::move(bytes);
+    pending_ = book;
+  }
+  changed_.notify_all();
+}
+
+void JournalWriter::RetryFailedWrite() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!last_write_failed_ || pending_) return;
+    pending_ = last_handed_;
   }
   changed_.notify_all();
 }
@@ -60,7 +72,7 @@ bool JournalWriter::Remove() {
     changed_.notify_all();
     changed_.wait(lock, [this] { return !writing_; });
   }
-  return ::unlink(file_.c_str()) == 0 || errno == ENOENT;
+  return ::unlink((dir_ / kJournalFileName).c_str()) == 0 || errno == ENOENT;
 }
 
 void JournalWriter::Run() {
@@ -68,13 +80,14 @@ void JournalWriter::Run() {
   while (true) {
     changed_.wait(lock, [this] { return stopping_ || pending_; });
     if (stopping_) return;
-    const std::vector<std::uint8_t> bytes = std::move(*pending_);
+    const Book book = *pending_;
     pending_.reset();
     writing_ = true;
     lock.unlock();
-    std::optional<WriteError> error = ReplaceFile(file_, bytes);
+    std::optional<WriteError> error = WriteJournal(book, dir_);
     lock.lock();
     writing_ = false;
+    last_write_failed_ = error.has_value();
     if (error) failures_.push_back(std::move(*error));
     changed_.notify_all();
   }

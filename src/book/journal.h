@@ -20,6 +20,9 @@ namespace varnatek {
 
 inline constexpr char kJournalFileName[] = "varnatek.jnl";
 
+// Writes dir/varnatek.jnl, the book's store-file image, whole or not at all.
+std::optional<WriteError> WriteJournal(const Book& book, const std::filesystem::path& dir);
+
 // Keeps dir/varnatek.jnl up to date from a thread of its own, so that the
 // flush to the disk never holds up a key: the newest book handed over is
 // written through ReplaceFile as soon as the last write is done, and books
@@ -37,6 +40,8 @@ class JournalWriter {
 
   // The book after a command; cheap when it has not changed.
   void Update(const Book& book);
+  // Tries the last book handed over again when its write failed.
+  void RetryFailedWrite();
   // Waits until the last book handed over is on disk or its write failed.
   void Flush();
   // The writes that failed since the last call.
@@ -48,12 +53,13 @@ class JournalWriter {
  private:
   void Run();
 
-  const std::filesystem::path file_;
+  const std::filesystem::path dir_;
   Book last_handed_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::optional<std::vector<std::uint8_t>> pending_;
+  std::optional<Book> pending_;
   bool writing_ = false;
+  bool last_write_failed_ = false;
   bool stopping_ = false;
   std::vector<WriteError> failures_;
   std::thread thread_;

@@ -14,6 +14,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "app/command_loop.h"
+#include "book/journal.h"
 #include "book/player_file.h"
 #include "book/store_file.h"
 #include "exchange/level_list.h"
@@ -64,6 +67,10 @@ const WrittenFile kStoreFile{"StoreFile",
                              [](const fs::path& dir) { return dir / kStoreFileName; },
                              [](const Book& book, const fs::path& dir) { return WriteStoreFile(book, dir); },
                              {}};
+const WrittenFile kJournal{"Journal",
+                           [](const fs::path& dir) { return dir / kJournalFileName; },
+                           [](const Book& book, const fs::path& dir) { return WriteJournal(book, dir); },
+                           {}};
 const WrittenFile kPlayerFile{
     "PlayerFile",
     [](const fs::path& dir) { return dir / "save" / "abc.tim"; },
@@ -227,6 +234,22 @@ TEST_P(WriteFaults, DirectoryInTheWayStaysAndNoTemporaryFileIsLeft) {
   EXPECT_TRUE(fs::is_directory(target()));
 }
 
+// The disk reports a failed write-back only at the flush: a writer that did
+// not flush, or did not look at what the flush said, would report success.
+TEST_P(WriteFaults, FlushFailingWithAnIoErrorKeepsTheOldFile) {
+  EXPECT_EQ(InChild([&]() -> std::string {
+              SetSyncFunctionForTesting([](int) {
+                errno = EIO;
+                return -1;
+              });
+              const std::string problem = CheckFailure();
+              if (!problem.empty()) return problem;
+              if (file().write(book_, book_dir_)->reason != std::strerror(EIO)) return "the reason is not the disk's";
+              return {};
+            }),
+            "");
+}
+
 // Makes a small file system of its own, in a private user and mount
 // namespace, over dir. Empty when it is mounted; otherwise why not.
 std::string MountSmallFileSystem(const fs::path& dir, std::size_t bytes) {
@@ -281,7 +304,7 @@ TEST_P(WriteFaults, FullDeviceKeepsTheOldFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWrittenFile, WriteFaults,
-                         ::testing::Values(&kStoreFile, &kPlayerFile, &kPelFile, &kLevelList),
+                         ::testing::Values(&kStoreFile, &kJournal, &kPlayerFile, &kPelFile, &kLevelList),
                          [](const auto& info) { return std::string(info.param->name); });
 
 }  // namespace

@@ -1,0 +1,56 @@
+# A full disk: the journal's writes fail and ring the bell, the save at Esc
+# fails and keeps the program open with a notice; once space is freed, Esc
+# writes the book. At exit one line names the journal's failure, status 1.
+# The disk is a small tmpfs in a mount namespace of the program's own.
+source "$(dirname "$0")/lib.sh"
+
+unshare -m true 2>/dev/null || unshare -rm true 2>/dev/null || {
+  echo "SKIP: no private mount namespace here" >&2
+  pass
+  exit 0
+}
+as_root=$([ "$(id -u)" = 0 ] && echo "unshare -m" || echo "unshare -rm")
+
+dir=$(new_dir)
+# In the namespace: a 256 KB disk over the book directory, filled up, then
+# the program; after it, what the disk holds.
+cat >"$work/inside.sh" <<INSIDE
+mount -t tmpfs -o size=256k varnatek-test "$dir" || exit 99
+cd "$dir"
+dd if=/dev/zero of=filler bs=4k 2>/dev/null
+'$bin'
+echo "[exit \$?]"
+echo "[first time \$(od -An -tu4 -N4 varnatek.dat | tr -d ' ')]"
+echo "[left \$(ls -A | tr '\n' ' ')]"
+exec sleep 3600
+INSIDE
+start_in "$dir" "$as_root sh $work/inside.sh"
+wait_for_text "Press 'H' for help"
+wait_for_program
+t pipe-pane -t "$target" -o "cat >>'$work/bytes'"
+pid=$(pgrep -s "$(pane_format '#{pane_pid}')" -x varnatek)
+
+t send-keys -t "$target" Enter 1 2 3 4 5
+wait_for_text "1:23.45"
+# The journal is written beside the key waits; its failure is told at the
+# next key (here one that does nothing).
+rang() {
+  t send-keys -t "$target" z
+  [ -f "$work/bytes" ] && grep -q -a -e $'\a' -e $'\033g' "$work/bytes"
+}
+wait_until "the bell for the journal's failed write" rang
+
+t send-keys -t "$target" Escape
+wait_for_text "The book could not be saved."
+wait_for_text "varnatek.dat: No space left on device"
+nsenter -t "$pid" -m rm "$dir/filler"
+t send-keys -t "$target" Escape
+wait_until "the program to exit" exit_status_shown
+[ "$(exit_status)" = 1 ] || fail "exit status $(exit_status), expected 1"
+expect_terminal_restored
+wait_for_text "varnatek: cannot write varnatek.jnl: No space left on device"
+[ "$(pane_history | grep -c '^varnatek: ')" = 1 ] || fail "expected one error line"
+wait_for_text "[first time 8345]"
+wait_for_text "[left varnatek.dat ]"
+
+pass

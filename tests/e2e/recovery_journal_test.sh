@@ -1,0 +1,84 @@
+# The recovery journal: a session that ends without Esc or Ctrl-C (kill -9,
+# a closed terminal, SIGTERM) leaves varnatek.jnl with the book as it stood;
+# the next start shows what it changed, and R takes the session up again
+# while D drops it. Esc and Ctrl-C leave no journal behind.
+source "$(dirname "$0")/lib.sh"
+
+journal_has_time() { [ -f "$dir/varnatek.jnl" ] && [ "$(od -An -tu4 -j0 -N4 "$dir/varnatek.jnl" | tr -d ' ')" = 8345 ]; }
+
+# A session on the book in $dir that types 1:23.45 into the first cell and
+# then waits until the journal holds it.
+type_a_time() {
+  fresh_server
+  start_program "$dir"
+  wait_for_text "Press 'H' for help"
+  wait_for_program
+  t send-keys -t "$target" Enter 1 2 3 4 5
+  wait_for_text "1:23.45"
+  wait_until "the journal to hold the time" journal_has_time
+}
+
+# end_with HOW: ends the session of type_a_time.
+end_with() {
+  local pid
+  pid=$(program_pid)
+  case $1 in
+    kill) kill -9 "$pid" ;;
+    hangup) t kill-server ;;
+    term) kill -TERM "$pid" ;;
+  esac
+  gone() { ! kill -0 "$pid" 2>/dev/null; }
+  wait_until "the program to end" gone
+}
+
+start_with_journal() {
+  fresh_server
+  start_program "$dir"
+  wait_for_text "The last session on this book ended without saving."
+  wait_for_text "It changed 1 time."
+  wait_for_text "R: take it up again   D: drop it   Esc: leave and keep it"
+}
+
+for how in kill hangup term; do
+  dir=$(new_dir)
+  type_a_time
+  end_with "$how"
+  [ ! -e "$dir/varnatek.dat" ] || fail "$how: the store file was written"
+  [ -z "$(find "$dir" -name '.varnatek*')" ] || fail "$how: temporary files left"
+
+  # Esc on the recovery screen leaves and keeps the journal.
+  start_with_journal
+  t send-keys -t "$target" Escape
+  expect_exit 0
+  journal_has_time || fail "$how: Esc on the recovery screen lost the journal"
+
+  if [ "$how" = term ]; then
+    # D drops it: the book of the store file (here the default one) is shown.
+    start_with_journal
+    t send-keys -t "$target" d
+    wait_for_text "Press 'H' for help"
+    has_text "1:23.45" && fail "D kept the session"
+    [ ! -e "$dir/varnatek.jnl" ] || fail "D left the journal"
+    t send-keys -t "$target" Escape
+    expect_exit 0
+    [ "$(od -An -tu4 -j0 -N4 "$dir/varnatek.dat" | tr -d ' ')" = 0 ] || fail "D saved the dropped time"
+  else
+    # R takes it up: the time is there, and Esc writes it to the store file.
+    start_with_journal
+    t send-keys -t "$target" R
+    wait_for_text "1:23.45"
+    t send-keys -t "$target" Escape
+    expect_exit 0
+    [ "$(od -An -tu4 -j0 -N4 "$dir/varnatek.dat" | tr -d ' ')" = 8345 ] || fail "$how: R did not keep the time"
+    [ "$(ls -A "$dir")" = varnatek.dat ] || fail "$how: left after Esc: $(ls -A "$dir")"
+  fi
+done
+
+# Ctrl-C leaves without saving and takes the journal with it.
+dir=$(new_dir)
+type_a_time
+t send-keys -t "$target" C-c
+expect_exit 130
+[ -z "$(ls -A "$dir")" ] || fail "Ctrl-C left: $(ls -A "$dir")"
+
+pass
