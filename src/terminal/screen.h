@@ -47,7 +47,9 @@ struct ViewNeeds {
   // as it can to keep them there.
   RowRange focus;
   // The screen gives Up, Down, PgUp, PgDn, Home and End no meaning, so the
-  // terminal layer may take them to move the window.
+  // terminal layer may take them to move the window. It clears this when it
+  // hands a key to the program: a screen drawn after the key has the scroll
+  // keys only where it says so itself.
   bool scroll_keys_free = false;
   friend bool operator==(const ViewNeeds&, const ViewNeeds&) = default;
 };

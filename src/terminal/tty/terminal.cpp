@@ -387,6 +387,9 @@ std::uint8_t Terminal::ReadKey() {
       t.Present();
       continue;
     }
+    // The key may open another screen over this one, which has the scroll
+    // keys only where it says so itself.
+    t.screen.LeaveScrollKeysFree(false);
     if (!key.extended) return key.code;
     t.scan_code = key.code;
     return kExtended;
