@@ -2,7 +2,8 @@
 # and back, while the Name box and then the time entry are open, shows after
 # each resize what a fresh draw at that size shows (a twin that stayed at
 # 80x24 with the same keys), and the box and the entry go on taking keys. The
-# book both leave behind is the same.
+# book both leave behind is the same, and the window's last screen stays in
+# the shell's.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/window_lib.sh"
 
@@ -63,6 +64,10 @@ both_show "1:23.45"
 
 key Escape
 expect_exit 0
+# What the window showed stays in the shell's screen.
+history_has_text "Zed" || fail "the names row is not left in view"
+history_has_text "1:23.45" || fail "the cursor row is not left in view"
+history_has_text "Varnatek V1.2I" || fail "the title line is not left in view"
 wait_until "the twin to end" twin_ended
 cmp "$work/small/book/varnatek.dat" "$work/twin/book/varnatek.dat" || fail "the books differ"
 pass
