@@ -14,6 +14,8 @@ void DrawCentredNotice(Screen& screen, std::span<const std::string> lines) {
     const int left = std::max(0, (Screen::kColumns - static_cast<int>(text.size())) / 2);
     screen.PrintAt(left + 1, top + i + 1, text);
   }
+  // The whole notice in view on a terminal of fewer rows.
+  if (count > 0) screen.SetFocus({top + 1, std::min(top + count, Screen::kRows)});
 }
 
 }  // namespace varnatek

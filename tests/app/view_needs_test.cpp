@@ -11,6 +11,8 @@
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 #include "terminal/key_decoder.h"
+#include "terminal/window.h"
+#include "views/centred_notice.h"
 
 namespace varnatek {
 namespace {
@@ -72,6 +74,23 @@ TEST_F(ViewNeedsTest, EachScreenKeepsWhatTheUserWorksOnInView) {
     EXPECT_EQ(needs.focus, c.focus) << c.screen << ": focus " << needs.focus.first << "-" << needs.focus.last;
     EXPECT_EQ(needs.scroll_keys_free, c.scroll_keys_free) << c.screen;
   }
+}
+
+TEST_F(ViewNeedsTest, ANoticeKeepsAllItsLinesInViewOnTwentyFourRows) {
+  Screen screen;
+  const std::string lines[] = {"one", "two", "three", "four"};
+  DrawCentredNotice(screen, lines);
+  Window window;
+  const WindowLayout layout = window.Fit(screen.needs(), kSmallestWindowRows);
+  Screen image;
+  ComposeWindow(screen, layout, image);
+  std::string shown;
+  for (int row = 1; row <= layout.rows; ++row) {
+    const std::string text = image.RowText(row);
+    const auto first = text.find_first_not_of(' ');
+    if (first != std::string::npos) shown += text.substr(first, text.find_last_not_of(' ') + 1 - first) + "|";
+  }
+  EXPECT_EQ(shown, "one|two|three|four|");
 }
 
 // The terminal takes the keys the multiplayer view leaves free; where it
