@@ -57,14 +57,6 @@ bool ReadPelFile(const std::filesystem::path& file, std::string_view base_name, 
   return true;
 }
 
-// The cursor player's row, or -1 when the view state names none (only a
-// book whose view state was never brought into range can).
-int CursorPlayerRow(const Book& book) {
-  if (book.CursorColumn > kLastCursorColumn) return -1;
-  const int player = CursorPlayer(book);
-  return player < kPlayerCount ? player : -1;
-}
-
 }  // namespace
 
 bool IsSaveFileBaseName(std::string_view name) {
@@ -76,8 +68,7 @@ std::optional<WriteError> SavePlayerFile(const Book& book, std::string_view base
                                          const std::filesystem::path& dir) {
   const std::filesystem::path file = SaveFilePath(dir, base_name, ".tim");
   if (!IsSaveFileBaseName(base_name)) return WriteError{file, "the name is not a file name"};
-  const int player = CursorPlayerRow(book);
-  if (player < 0) return WriteError{file, "no such player"};
+  const std::uint8_t player = CursorPlayer(book);
   ByteWriter out;
   out.PutBytes(book.PlayerNames[player].data(), kNameFieldSize);
   for (const std::uint32_t time : book.TimeTable[player]) out.PutU32(time);
@@ -86,8 +77,7 @@ std::optional<WriteError> SavePlayerFile(const Book& book, std::string_view base
 
 bool LoadPlayerFile(Book& book, std::string_view base_name, const std::filesystem::path& dir) {
   if (!IsSaveFileBaseName(base_name)) return false;
-  const int player = CursorPlayerRow(book);
-  if (player < 0) return false;
+  const std::uint8_t player = CursorPlayer(book);
   PlayerName& name = book.PlayerNames[player];
   TimeRow& row = book.TimeTable[player];
 
