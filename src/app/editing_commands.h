@@ -2,7 +2,6 @@
 // with it: the time entry, naming, removing, finding a player, going to a level.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "book/book.h"
@@ -10,8 +9,8 @@
 
 namespace varnatek {
 
-// Every command here waits for keys in a modal screen and throws
-// ProgramInterrupted and SaveAndExit from those waits.
+// Each command that takes a Console waits for keys in a modal screen and
+// throws ProgramInterrupted and SaveAndExit from those waits.
 
 // The time entry's time goes into the cursor cell; 0 removes the time.
 void EnterTime(Console& console, Book& book);
