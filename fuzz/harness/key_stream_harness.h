@@ -1,11 +1,14 @@
-// Any key stream driven into the command loop, over a small game directory
+// Any key stream driven into a whole session on a book (the lock, the
+// journal, the command loop, the save at Esc), over a small game directory
 // with a statistics file and player files of every form, so that every
 // command and every modal screen can be reached. At every key wait the view
 // state must be in range and the ranking a permutation; after the run nothing
-// may lie outside the book directory and save/, and the store file written
-// at Esc must read back as the book.
+// may lie outside the book directory and save/, the store file written at Esc
+// must read back as the book, and after Esc and Ctrl-C neither the journal
+// nor the lock may be left.
 #pragma once
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -14,7 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_loop.h"
+#include "app/book_session.h"
+#include "book/book_lock.h"
+#include "book/journal.h"
 #include "book/player_file.h"
 #include "book/store_file.h"
 #include "exchange/level_list.h"
@@ -24,7 +29,7 @@
 
 namespace varnatek::fuzz {
 
-// Thrown when the keys run out: the run ends there, as Ctrl-C would end it.
+// Thrown when the keys run out: the run ends there, as a crash would end it.
 struct KeysExhausted {};
 
 // Hands out the input's bytes as keys and checks the book at every wait.
@@ -38,11 +43,25 @@ class FuzzConsole : public Console {
   void Bell() override {}
   std::uint8_t ReadKey() override {
     if (problems_.empty()) CheckState();
-    if (next_ == keys_.size()) throw KeysExhausted{};
-    return keys_[next_++];
+    if (next_ == keys_.size()) {
+      exhausted_ = true;
+      throw KeysExhausted{};
+    }
+    // Ctrl-C ends the program at any key wait, as the terminal's does; a 3
+    // after the 0 of an extended key is a scan code.
+    const std::uint8_t key = keys_[next_];
+    if (key == kCtrlC && !scan_code_next_) {
+      interrupted_ = true;
+      throw ProgramInterrupted{128 + SIGINT};
+    }
+    scan_code_next_ = !scan_code_next_ && key == kExtended;
+    ++next_;
+    return key;
   }
 
   const std::string& problems() const { return problems_; }
+  bool exhausted() const { return exhausted_; }
+  bool interrupted() const { return interrupted_; }
 
  private:
   void CheckState() {
@@ -62,6 +81,9 @@ class FuzzConsole : public Console {
   const Session& session_;
   const std::uint8_t first_mode_;
   std::string problems_;
+  bool exhausted_ = false;
+  bool interrupted_ = false;
+  bool scan_code_next_ = false;
 };
 
 class KeyStreamHarness {
@@ -75,28 +97,36 @@ class KeyStreamHarness {
     else
       store_file_ = EncodeStoreFile(FixtureBook());
     ResetFixture();
-    start_book_ = ReadStoreFile(book_directory());
+    // The journal is flushed to the disk after nearly every key; the flush
+    // itself is not what is fuzzed, and would make every run slow.
+    SetSyncFunctionForTesting([](int) { return 0; });
   }
 
   // Whether the last run ended with Esc in the loop rather than with the keys.
   bool left_with_esc() const { return left_with_esc_; }
 
   std::string Run(std::span<const std::uint8_t> keys) {
-    Book book = start_book_;
-    Session session;
-    FuzzConsole console(keys, book, session);
-    left_with_esc_ = true;
-    try {
-      RunCommandLoop(book, session, console, book_directory());
-    } catch (const KeysExhausted&) {
-      left_with_esc_ = false;
+    std::string problems;
+    {
+      std::string refusal;
+      std::optional<BookSession> book_session = BookSession::Open(book_directory(), refusal);
+      if (!book_session) return "the book did not open: " + refusal + "\n";
+      FuzzConsole console(keys, book_session->book(), book_session->session());
+      std::vector<std::string> error_lines;
+      const int status = book_session->Run(console, {[] {}, [] {}}, error_lines);
+      problems = console.problems();
+      left_with_esc_ = !console.exhausted() && !console.interrupted();
+      if (left_with_esc_) {
+        if (status != 0 && status != 1) problems += "Esc ended with status " + std::to_string(status) + "\n";
+        if (!SameBook(ReadStoreFile(book_directory()), book_session->book()))
+          problems += "the store file written at Esc does not read back as the book\n";
+      }
+      if (console.interrupted() && status != 128 + SIGINT) problems += "Ctrl-C ended with status " + std::to_string(status) + "\n";
+      if (!console.exhausted() && std::filesystem::exists(book_directory() / kJournalFileName))
+        problems += "the journal was left after Esc or Ctrl-C\n";
     }
-    std::string problems = console.problems();
-    if (left_with_esc_) {
-      if (WriteStoreFile(book, book_directory())) problems += "the store file could not be written\n";
-      if (!SameBook(ReadStoreFile(book_directory()), book))
-        problems += "the store file written at Esc does not read back as the book\n";
-    }
+    BookLock::Refusal refusal;
+    if (!BookLock::Take(book_directory(), refusal).held()) problems += "the book is still locked after the run\n";
     problems += StrayFiles();
     ResetFixture();
     return problems;
@@ -198,6 +228,8 @@ class KeyStreamHarness {
     for (const auto& entry : std::filesystem::directory_iterator(book_directory(), ignored)) {
       const std::string name = entry.path().filename().string();
       if (name == kSaveDirectoryName || name == kStoreFileName || name == kBackupFileName) continue;
+      // Keys that run out end the session as a crash would: the journal stays.
+      if (name == kJournalFileName && !left_with_esc_) continue;
       bool level_list = false;
       for (int level = 0; level < kSlotCount && !level_list; ++level)
         level_list = name == LevelListFileName(level);
@@ -210,7 +242,6 @@ class KeyStreamHarness {
 
   testing::TempDir scratch_;
   std::vector<std::uint8_t> store_file_;
-  Book start_book_;
   bool left_with_esc_ = false;
 };
 

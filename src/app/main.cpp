@@ -5,11 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -17,15 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_loop.h"
-#include "book/book.h"
-#include "book/book_lock.h"
-#include "book/journal.h"
-#include "book/store_file.h"
+#include "app/book_session.h"
 #include "terminal/console.h"
 #include "terminal/tty/terminal.h"
-#include "views/recovery_screen.h"
-#include "views/save_failure_notice.h"
 
 namespace varnatek {
 namespace {
@@ -91,59 +83,6 @@ std::optional<std::string> EnterBookDirectory(const char* dir) {
   return std::nullopt;
 }
 
-std::string ShownName(const std::filesystem::path& file) { return file.lexically_normal().string(); }
-
-// The writes that failed during the session, each (file and reason) once, for
-// the lines at exit.
-class WriteFailures {
- public:
-  void Add(const WriteError& error) {
-    if (std::find(errors_.begin(), errors_.end(), error) == errors_.end()) errors_.push_back(error);
-  }
-  bool empty() const { return errors_.empty(); }
-  void Print() const {
-    for (const WriteError& error : errors_) PrintError("cannot write " + ShownName(error.file) + ": " + error.reason);
-  }
-
- private:
-  std::vector<WriteError> errors_;
-};
-
-// Keeps the journal in step with the book after every command, and rings the
-// bell for a journal write that failed.
-class SessionKeeper : public SessionObserver {
- public:
-  SessionKeeper(JournalWriter& journal, Console& console, WriteFailures& failures)
-      : journal_(journal), console_(console), failures_(failures) {}
-  void AfterCommand(const Book& book) override {
-    journal_.Update(book);
-    TakeJournalFailures();
-  }
-  void WriteFailed(const WriteError& error) override { failures_.Add(error); }
-  void TakeJournalFailures() {
-    for (const WriteError& error : journal_.TakeFailures()) {
-      console_.Bell();
-      failures_.Add(error);
-    }
-  }
-
- private:
-  JournalWriter& journal_;
-  Console& console_;
-  WriteFailures& failures_;
-};
-
-// When the journal was last written, in local time: "2026-12-24 13:05".
-std::string LastChanged(const std::filesystem::path& file) {
-  struct stat info {};
-  if (::stat(file.c_str(), &info) != 0) return "unknown";
-  std::tm local{};
-  ::localtime_r(&info.st_mtime, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return text;
-}
-
 int Run() {
   if (auto why = WhyNoTerminal()) {
     PrintError(*why);
@@ -153,41 +92,11 @@ int Run() {
   // program with the book half written.
   signal(SIGXFSZ, SIG_IGN);
 
-  const std::filesystem::path dir = ".";
-  BookLock::Refusal refusal;
-  const BookLock lock = BookLock::Take(dir, refusal);
-  if (!lock.held()) {
-    if (!refusal.why_not.empty())
-      PrintError("cannot lock the book directory: " + refusal.why_not);
-    else if (refusal.holder > 0)
-      PrintError("the book is open in another program (process " + std::to_string(refusal.holder) + ")");
-    else
-      PrintError("the book is open in another program");
+  std::string refusal;
+  std::optional<BookSession> session = BookSession::Open(".", refusal);
+  if (!session) {
+    PrintError(refusal);
     return kUsageStatus;
-  }
-  lock.RemoveLeftoverTemporaryFiles(dir);
-
-  // A book that exists but cannot be read is never written over: the program
-  // stops before it has anything to write.
-  const LoadedBook stored = LoadStoreFile(dir);
-  if (!stored.ok()) {
-    PrintError("cannot read " + ShownName(dir / kStoreFileName) + ": " + stored.why_not);
-    return kUsageStatus;
-  }
-  const std::filesystem::path journal_file = dir / kJournalFileName;
-  const FileBytes journal_read = ReadFileBytes(journal_file, kStoreFileSize);
-  if (!journal_read.ok() && !journal_read.missing) {
-    PrintError("cannot read " + ShownName(journal_file) + ": " + journal_read.why_not);
-    return kUsageStatus;
-  }
-  std::optional<Book> journal_book;
-  if (journal_read.ok()) {
-    journal_book = DecodeStoreFile(journal_read.bytes);
-    // A journal that holds the store file's book has nothing to recover.
-    if (*journal_book == stored.book) {
-      journal_book.reset();
-      ::unlink(journal_file.c_str());
-    }
   }
 
   std::string error;
@@ -196,81 +105,11 @@ int Run() {
     PrintError(error);
     return kUsageStatus;
   }
-
-  Book book = stored.book;
-  Session session;
-  WriteFailures failures;
-  std::optional<JournalWriter> journal;
-  std::optional<WriteError> save_error;
-  try {
-    terminal->screen().SetCursorHidden(1);
-    if (journal_book) {
-      switch (AskRecovery(*terminal, LastChanged(journal_file), DescribeChanges(stored.book, *journal_book))) {
-        case RecoveryChoice::kTakeUp:
-          book = *journal_book;
-          break;
-        case RecoveryChoice::kDrop:
-          ::unlink(journal_file.c_str());
-          journal_book.reset();
-          break;
-        case RecoveryChoice::kLeave:
-          terminal->Restore();
-          return 0;
-      }
-      terminal->screen().Clear();
-    }
-    journal.emplace(dir, book);
-    SessionKeeper keeper(*journal, *terminal, failures);
-    try {
-      RunCommandLoop(book, session, *terminal, dir, &keeper);
-    } catch (const SaveAndExit&) {
-      // Left from a key wait that could not reach the loop: as Esc.
-    }
-    // The program stays open until the book is written or the user leaves
-    // without it (Ctrl-C at the notice); the journal keeps the session.
-    while ((save_error = WriteStoreFile(book, dir))) {
-      if (save_error->file.filename() == kBackupFileName) {
-        // The book itself is written; only its backup is missing.
-        failures.Add(*save_error);
-        save_error.reset();
-        break;
-      }
-      journal->RetryFailedWrite();
-      journal->Flush();
-      keeper.TakeJournalFailures();
-      ShowSaveFailureNotice(*terminal, *save_error);
-    }
-    journal->Remove();
-    terminal->screen().SetCursorHidden(0);
-    terminal->Leave();
-  } catch (const ProgramInterrupted& interrupted) {
-    const bool deliberate = interrupted.exit_status == 128 + SIGINT;
-    if (journal) {
-      // Ctrl-C is the way to leave without saving, and takes the journal
-      // with it; any other ending keeps it for the next start, and so does
-      // Ctrl-C at a save that failed.
-      if (deliberate && !save_error)
-        journal->Remove();
-      else
-        journal->Flush();
-    }
-    terminal->Restore();
-    if (save_error) failures.Add(*save_error);
-    failures.Print();
-    return save_error ? 1 : interrupted.exit_status;
-  } catch (const std::exception& e) {
-    if (journal) journal->Flush();
-    terminal->Restore();
-    PrintError(std::string("stopped without saving: ") + e.what());
-    return 1;
-  } catch (...) {
-    if (journal) journal->Flush();
-    terminal->Restore();
-    PrintError("stopped without saving");
-    return 1;
-  }
-  failures.Print();
-  return failures.empty() ? 0 : 1;
+  std::vector<std::string> error_lines;
+  const int status =
+      session->Run(*terminal, {[&] { terminal->Leave(); }, [&] { terminal->Restore(); }}, error_lines);
+  for (const std::string& line : error_lines) PrintError(line);
+  return status;
 }
 
 }  // namespace

@@ -1,0 +1,193 @@
+#include "app/book_session.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <exception>
+
+#include "app/command_loop.h"
+#include "book/journal.h"
+#include "book/store_file.h"
+#include "views/recovery_screen.h"
+#include "views/save_failure_notice.h"
+
+namespace varnatek {
+namespace {
+
+constexpr int kCtrlCStatus = 128 + SIGINT;
+
+std::string ShownName(const std::filesystem::path& file) { return file.lexically_normal().string(); }
+
+// The writes that failed during the session, each (file and reason) once, for
+// the lines at exit.
+class WriteFailures {
+ public:
+  void Add(const WriteError& error) {
+    if (std::find(errors_.begin(), errors_.end(), error) == errors_.end()) errors_.push_back(error);
+  }
+  bool empty() const { return errors_.empty(); }
+  void AppendLines(std::vector<std::string>& lines) const {
+    for (const WriteError& error : errors_) lines.push_back("cannot write " + ShownName(error.file) + ": " + error.reason);
+  }
+
+ private:
+  std::vector<WriteError> errors_;
+};
+
+// Keeps the journal in step with the book after every command, and rings the
+// bell for a journal write that failed.
+class SessionKeeper : public SessionObserver {
+ public:
+  SessionKeeper(JournalWriter& journal, Console& console, WriteFailures& failures)
+      : journal_(journal), console_(console), failures_(failures) {}
+  void AfterCommand(const Book& book) override {
+    journal_.Update(book);
+    TakeJournalFailures();
+  }
+  void WriteFailed(const WriteError& error) override { failures_.Add(error); }
+  void TakeJournalFailures() {
+    for (const WriteError& error : journal_.TakeFailures()) {
+      console_.Bell();
+      failures_.Add(error);
+    }
+  }
+
+ private:
+  JournalWriter& journal_;
+  Console& console_;
+  WriteFailures& failures_;
+};
+
+// When the journal was last written, in local time: "2026-12-24 13:05".
+std::string LastChanged(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return "unknown";
+  std::tm local{};
+  ::localtime_r(&info.st_mtime, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+}  // namespace
+
+BookSession::BookSession(std::filesystem::path dir, BookLock lock, Book stored, std::optional<Book> journal)
+    : dir_(std::move(dir)), lock_(std::move(lock)), stored_(stored), journal_book_(std::move(journal)), book_(stored) {}
+
+std::optional<BookSession> BookSession::Open(const std::filesystem::path& dir, std::string& refusal) {
+  BookLock::Refusal locked_out;
+  BookLock lock = BookLock::Take(dir, locked_out);
+  if (!lock.held()) {
+    if (!locked_out.why_not.empty())
+      refusal = "cannot lock the book directory: " + locked_out.why_not;
+    else if (locked_out.holder > 0)
+      refusal = "the book is open in another program (process " + std::to_string(locked_out.holder) + ")";
+    else
+      refusal = "the book is open in another program";
+    return std::nullopt;
+  }
+  lock.RemoveLeftoverTemporaryFiles(dir);
+
+  // A book that exists but cannot be read is never written over: the program
+  // stops before it has anything to write.
+  const LoadedBook stored = LoadStoreFile(dir);
+  if (!stored.ok()) {
+    refusal = "cannot read " + ShownName(dir / kStoreFileName) + ": " + stored.why_not;
+    return std::nullopt;
+  }
+  const std::filesystem::path journal_file = dir / kJournalFileName;
+  const FileBytes journal_read = ReadFileBytes(journal_file, kStoreFileSize);
+  if (!journal_read.ok() && !journal_read.missing) {
+    refusal = "cannot read " + ShownName(journal_file) + ": " + journal_read.why_not;
+    return std::nullopt;
+  }
+  std::optional<Book> journal_book;
+  if (journal_read.ok()) {
+    journal_book = DecodeStoreFile(journal_read.bytes);
+    // A journal that holds the store file's book has nothing to recover.
+    if (*journal_book == stored.book) {
+      journal_book.reset();
+      ::unlink(journal_file.c_str());
+    }
+  }
+  return BookSession(dir, std::move(lock), stored.book, std::move(journal_book));
+}
+
+int BookSession::Run(Console& console, const Ending& ending, std::vector<std::string>& error_lines) {
+  const std::filesystem::path journal_file = dir_ / kJournalFileName;
+  WriteFailures failures;
+  std::optional<JournalWriter> journal;
+  std::optional<WriteError> save_error;
+  try {
+    console.screen().SetCursorHidden(1);
+    if (journal_book_) {
+      switch (AskRecovery(console, LastChanged(journal_file), DescribeChanges(stored_, *journal_book_))) {
+        case RecoveryChoice::kTakeUp:
+          book_ = *journal_book_;
+          break;
+        case RecoveryChoice::kDrop:
+          ::unlink(journal_file.c_str());
+          break;
+        case RecoveryChoice::kLeave:
+          ending.restore();
+          return 0;
+      }
+      console.screen().Clear();
+    }
+    journal.emplace(dir_, book_);
+    SessionKeeper keeper(*journal, console, failures);
+    try {
+      RunCommandLoop(book_, session_, console, dir_, &keeper);
+    } catch (const SaveAndExit&) {
+      // Left from a key wait that could not reach the loop: as Esc.
+    }
+    // The program stays open until the book is written or the user leaves
+    // without it (Ctrl-C at the notice); the journal keeps the session.
+    while ((save_error = WriteStoreFile(book_, dir_))) {
+      if (save_error->file.filename() == kBackupFileName) {
+        // The book itself is written; only its backup is missing.
+        failures.Add(*save_error);
+        save_error.reset();
+        break;
+      }
+      journal->RetryFailedWrite();
+      journal->Flush();
+      keeper.TakeJournalFailures();
+      ShowSaveFailureNotice(console, *save_error);
+    }
+    journal->Remove();
+    console.screen().SetCursorHidden(0);
+    ending.leave();
+  } catch (const ProgramInterrupted& interrupted) {
+    if (journal) {
+      // Ctrl-C is the way to leave without saving, and takes the journal
+      // with it; any other ending keeps it for the next start, and so does
+      // Ctrl-C at a save that failed.
+      if (interrupted.exit_status == kCtrlCStatus && !save_error)
+        journal->Remove();
+      else
+        journal->Flush();
+    }
+    ending.restore();
+    if (save_error) failures.Add(*save_error);
+    failures.AppendLines(error_lines);
+    return save_error ? 1 : interrupted.exit_status;
+  } catch (const std::exception& e) {
+    if (journal) journal->Flush();
+    ending.restore();
+    error_lines.push_back(std::string("stopped without saving: ") + e.what());
+    return 1;
+  } catch (...) {
+    if (journal) journal->Flush();
+    ending.restore();
+    error_lines.push_back("stopped without saving");
+    return 1;
+  }
+  failures.AppendLines(error_lines);
+  return failures.empty() ? 0 : 1;
+}
+
+}  // namespace varnatek

@@ -1,0 +1,55 @@
+// The session on one book, from the lock taken at start to the save at Esc:
+// what keeps the user's book safe around the command loop (the lock, the
+// refusal of a book that cannot be read, the recovery journal and its
+// screen, the save that can be tried again, the failures told at exit).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "book/book_lock.h"
+#include "terminal/console.h"
+
+namespace varnatek {
+
+class BookSession {
+ public:
+  // Takes the book's lock, removes what a killed program left, and reads the
+  // store file and the journal. nullopt, with the line for standard error,
+  // when the program must not start: the book is open in another program,
+  // or a file of it exists but cannot be read. Nothing is written then.
+  static std::optional<BookSession> Open(const std::filesystem::path& dir, std::string& refusal);
+
+  // How the terminal is given back: with the last screen in view (after the
+  // save at Esc) or cleared (every other ending).
+  struct Ending {
+    std::function<void()> leave;
+    std::function<void()> restore;
+  };
+
+  // The recovery screen when a journal differs from the store file, the
+  // command loop, and the save at Esc until it succeeds or the user leaves
+  // without it. Returns the exit status; error_lines get one line per
+  // distinct failure, for standard error.
+  int Run(Console& console, const Ending& ending, std::vector<std::string>& error_lines);
+
+  // The book and the run-time state, as the session goes.
+  const Book& book() const { return book_; }
+  const Session& session() const { return session_; }
+
+ private:
+  BookSession(std::filesystem::path dir, BookLock lock, Book stored, std::optional<Book> journal);
+
+  std::filesystem::path dir_;
+  BookLock lock_;
+  Book stored_;
+  std::optional<Book> journal_book_;
+  Book book_;
+  Session session_;
+};
+
+}  // namespace varnatek
