@@ -165,7 +165,8 @@ Reaction JumpLevelsDown(CommandContext& c) {
 }
 
 Reaction Import(CommandContext& c) {
-  RunImportCommand(c.book, c.dir);
+  // A statistics file of any size: Ctrl-C and signals are answered while it is read.
+  RunImportCommand(c.book, c.dir, [&c] { c.console.PollInterrupt(); });
   return Reaction::kClearScreen;
 }
 Reaction RemoveTimes(CommandContext& c) {

@@ -46,8 +46,8 @@ void OrderPlayers(Book& book) {
   }
 }
 
-void RunImportCommand(Book& book, const std::filesystem::path& dir) {
-  ImportStatistics(book, dir);
+void RunImportCommand(Book& book, const std::filesystem::path& dir, const std::function<void()>& poll) {
+  ImportStatistics(book, dir, poll);
   UpdateRecordRows(book);
   OrderPlayers(book);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "book/book.h"
 
@@ -28,6 +29,7 @@ void OrderPlayers(Book& book);
 
 // The import command: the statistics, then the record rows, then the order,
 // all three every time (the last two also when there is no statistics file).
-void RunImportCommand(Book& book, const std::filesystem::path& dir);
+// poll is called while the statistics are read (see ImportStatistics).
+void RunImportCommand(Book& book, const std::filesystem::path& dir, const std::function<void()>& poll = {});
 
 }  // namespace varnatek

@@ -137,13 +137,13 @@ std::optional<TimeLine> ParseTimeLine(std::string_view line) {
                   std::string_view(name, static_cast<std::size_t>(at - name))};
 }
 
-bool ImportStatistics(Book& book, const std::filesystem::path& dir) {
+bool ImportStatistics(Book& book, const std::filesystem::path& dir, const std::function<void()>& poll) {
   const std::filesystem::path file = dir / ".." / kStatisticsFileName;
   const OpenedFile opened = OpenRegularFile(file);
   if (!opened.ok()) return false;
 
   const NameIndex names(book);
-  DosLineReader reader(opened.fd.get());
+  DosLineReader reader(opened.fd.get(), poll);
   std::string_view line;
   for (int i = 0; i < kStatisticsPreambleLines; ++i)
     if (!reader.ReadLineView(line)) return true;

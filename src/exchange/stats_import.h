@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -33,7 +34,8 @@ std::optional<TimeLine> ParseTimeLine(std::string_view line);
 // Reads dir/../stats.txt and merges its times into slots 0 to 53 of every row
 // whose name equals a time line's name, keeping the better time. The end of
 // the file ends the import; what was merged up to there stays. False when the
-// file cannot be opened, and then nothing changes.
-bool ImportStatistics(Book& book, const std::filesystem::path& dir);
+// file cannot be opened, and then nothing changes. poll, when given, is called
+// at least once every 64 KB read; what it throws ends the import where it is.
+bool ImportStatistics(Book& book, const std::filesystem::path& dir, const std::function<void()>& poll = {});
 
 }  // namespace varnatek

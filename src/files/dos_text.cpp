@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace varnatek {
 namespace {
@@ -54,7 +55,7 @@ DosLineReader::DosLineReader(std::istream& in)
       }),
       buffer_(kReadAheadSize + kWordSlack) {}
 
-DosLineReader::DosLineReader(int fd)
+DosLineReader::DosLineReader(int fd, std::function<void()> before_block)
     : read_block_([fd](char* into, std::size_t size) -> std::size_t {
         std::size_t done = 0;
         while (done < size) {
@@ -65,10 +66,12 @@ DosLineReader::DosLineReader(int fd)
         }
         return done;
       }),
+      before_block_(std::move(before_block)),
       buffer_(kReadAheadSize + kWordSlack) {}
 
 bool DosLineReader::Refill() {
   pos_ = 0;
+  if (before_block_) before_block_();
   end_ = read_block_(buffer_.data(), kReadAheadSize);
   return end_ > 0;
 }

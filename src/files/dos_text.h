@@ -23,8 +23,10 @@ class DosLineReader {
   // reads ahead from in in large blocks, so in is the reader's alone.
   explicit DosLineReader(std::istream& in);
   // Reads from an open file descriptor (see OpenRegularFile); a failed read
-  // ends the file there.
-  explicit DosLineReader(int fd);
+  // ends the file there. before_block, when given, is called before each
+  // block is read (every 64 KB), so that a long read can be interrupted; what
+  // it throws comes out of the read.
+  explicit DosLineReader(int fd, std::function<void()> before_block = {});
 
   // Reads the next line: its characters up to and including the LF, with a CR
   // just before an LF dropped, and never more than 79 characters (the LF counts
@@ -44,6 +46,7 @@ class DosLineReader {
 
   // Fills up to size bytes, returning how many; 0 at the end.
   std::function<std::size_t(char* into, std::size_t size)> read_block_;
+  std::function<void()> before_block_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;       // the next byte in buffer_
   std::size_t end_ = 0;       // one past the last byte read ahead

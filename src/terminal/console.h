@@ -30,6 +30,11 @@ class Console {
   // Tells the user at once that something failed (a write): the terminal's
   // visible bell where it has one, else its bell, with no cell changed.
   virtual void Bell() = 0;
+  // For long work between key waits: takes what the terminal has sent without
+  // waiting, and throws ProgramInterrupted at once for Ctrl-C, a signal that
+  // ends the program or the end of input, as a key wait would. Other keys
+  // stay for the next key wait.
+  virtual void PollInterrupt() {}
 };
 
 }  // namespace varnatek

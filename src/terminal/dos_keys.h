@@ -38,6 +38,7 @@ inline constexpr std::uint8_t kScanF12 = 134;
 // Plain key codes.
 inline constexpr std::uint8_t kExtended = 0;  // an extended key's scan code follows
 inline constexpr std::uint8_t kCtrlC = 3;
+inline constexpr std::uint8_t kCtrlZ = 26;  // suspends the program; never reaches a command
 inline constexpr std::uint8_t kBackspace = 8;
 inline constexpr std::uint8_t kTab = 9;
 inline constexpr std::uint8_t kEnter = 13;

@@ -2,6 +2,7 @@
 // the rules for what is held, settled or dropped while they arrive.
 #include "terminal/key_decoder.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "terminal/cp437.h"
@@ -64,7 +65,7 @@ std::uint8_t AltScanCode(std::uint8_t key) {
 }
 
 KeyDecoder::KeyDecoder() {
-  for (const auto& s : kKeySequences) sequences_.push_back({std::string(s.bytes), s.key});
+  for (const auto& s : kKeySequences) AddSequence(s.bytes, s.key);
 }
 
 void KeyDecoder::AddSequence(std::string_view bytes, DosKey key) {
@@ -73,6 +74,7 @@ void KeyDecoder::AddSequence(std::string_view bytes, DosKey key) {
     if (s.bytes == bytes) return;
   }
   sequences_.push_back({std::string(bytes), key});
+  longest_ = std::max(longest_, bytes.size());
 }
 
 void KeyDecoder::AddTerminfoKeys(CapabilityLookup lookup) {
@@ -86,9 +88,10 @@ void KeyDecoder::Feed(std::string_view bytes) {
   Decode();
 }
 
-bool KeyDecoder::Waiting() const { return !held_.empty(); }
+bool KeyDecoder::Waiting() const { return !held_.empty() || dropping_; }
 
 void KeyDecoder::Expire() {
+  dropping_ = false;
   if (held_.size() == 1 && held_[0] == '\x1b') {
     keys_.push_back({kEsc, false});
   } else if (held_.size() == 2 && held_[0] == '\x1b') {
@@ -105,8 +108,14 @@ std::optional<DosKey> KeyDecoder::Next() {
   return key;
 }
 
+bool KeyDecoder::Holds(DosKey key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
+
 void KeyDecoder::Decode() {
   while (!held_.empty()) {
+    if (dropping_) {
+      DropSequenceRest();
+      continue;
+    }
     const auto first = static_cast<std::uint8_t>(held_[0]);
     const bool done = first == kEsc ? TakeEscape() : first >= 0x80 ? TakeUtf8() : TakePlain(first);
     if (!done) return;
@@ -179,7 +188,24 @@ bool KeyDecoder::DropControlSequence() {
       return true;
     }
   }
-  return false;
+  if (held_.size() < longest_) return false;
+  // Longer than any sequence known: nothing held can still become a key.
+  held_.clear();
+  dropping_ = true;
+  return true;
+}
+
+void KeyDecoder::DropSequenceRest() {
+  std::size_t i = 0;
+  while (i < held_.size() && static_cast<std::uint8_t>(held_[i]) >= 0x20 && static_cast<std::uint8_t>(held_[i]) <= 0x3F)
+    ++i;
+  if (i == held_.size()) {
+    held_.clear();
+    return;
+  }
+  const auto c = static_cast<std::uint8_t>(held_[i]);
+  held_.erase(0, c >= 0x40 && c <= 0x7E ? i + 1 : i);  // the final byte ends it; any other starts something new
+  dropping_ = false;
 }
 
 bool KeyDecoder::TakeUtf8() {

@@ -40,7 +40,9 @@ std::uint8_t AltScanCode(std::uint8_t key);
 // delay, Expire() settles them: a lone Esc is the Esc key.
 //
 // A sequence the table does not know is dropped whole, never read as an Esc
-// and letters: an Esc would end the program.
+// and letters: an Esc would end the program. What is held never grows past
+// the longest sequence known: the rest of a longer one is dropped as it
+// arrives, so that input of any length costs time in proportion to it.
 class KeyDecoder {
  public:
   // Knows what the common terminals send for the keys the program knows.
@@ -66,6 +68,9 @@ class KeyDecoder {
 
   std::optional<DosKey> Next();
 
+  // A key decoded and not yet taken by Next.
+  bool Holds(DosKey key) const;
+
  private:
   struct Entry {
     std::string bytes;
@@ -78,10 +83,14 @@ class KeyDecoder {
   bool TakeEscape();
   // Esc [ parameters intermediates final, or the Linux console's Esc [ [ letter.
   bool DropControlSequence();
+  // The rest of a control sequence longer than any known, up to its end.
+  void DropSequenceRest();
   bool TakeUtf8();
 
   std::vector<Entry> sequences_;
+  std::size_t longest_ = 0;  // of sequences_
   std::string held_;
+  bool dropping_ = false;  // inside a control sequence longer than any known
   std::deque<DosKey> keys_;
 };
 

@@ -115,6 +115,25 @@ class StatsImport : public ::testing::Test {
   Book book_;
 };
 
+// A long read can be interrupted: the poll comes at least once every 64 KB,
+// and what it throws ends the import where it is.
+TEST_F(StatsImport, PollsEveryBlockAndStopsWhereThePollThrows) {
+  const std::string no_header(1024 * 1024, 'x');  // one long line, no level header
+  WriteText(root_ / "stats.txt", no_header);
+  int polls = 0;
+  EXPECT_TRUE(ImportStatistics(book_, root_ / "book", [&] { ++polls; }));
+  EXPECT_GE(polls, static_cast<int>(no_header.size() / (64 * 1024)));
+
+  struct Stop {};
+  polls = 0;
+  EXPECT_THROW(ImportStatistics(book_, root_ / "book",
+                                [&] {
+                                  if (++polls == 3) throw Stop{};
+                                }),
+               Stop);
+  EXPECT_EQ(polls, 3);
+}
+
 TEST_F(StatsImport, MissingFileChangesNothing) {
   Book before = book_;
   EXPECT_FALSE(ImportStatistics(book_, root_ / "book"));

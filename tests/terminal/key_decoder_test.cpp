@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <string>
 #include <utility>
@@ -186,6 +187,26 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
   EXPECT_EQ(DecodeAll("\x1b\r"), std::vector<DosKey>{});                // Alt-Enter
   EXPECT_EQ(DecodeAll("\x1b\x7f"), std::vector<DosKey>{});              // Alt-Backspace
   EXPECT_EQ(DecodeAll(std::string_view("\0x", 2)), std::vector<DosKey>{Plain('x')});
+}
+
+// A control sequence longer than any known is dropped to its end as it
+// arrives, in time in proportion to its length; what follows is read.
+TEST(KeyDecoder, ASequenceOfAnyLengthIsDroppedToItsEnd) {
+  const std::string digits(1 << 22, '1');  // 4 MB: rescanned on every read, this takes many seconds
+  KeyDecoder decoder;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(Decode(decoder, "\x1b[").empty());
+  for (std::size_t at = 0; at < digits.size(); at += 256)
+    EXPECT_TRUE(Decode(decoder, std::string_view(digits).substr(at, 256)).empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_TRUE(decoder.Waiting());
+  // The final byte ends it; so does an Esc, which starts the next key.
+  EXPECT_EQ(Decode(decoder, ";2mx\x1b[1111111111\x1b[B"), (std::vector<DosKey>{Plain('x'), Scan(kScanDown)}));
+  // Cut off by the escape delay: the next byte is a key of its own.
+  EXPECT_TRUE(Decode(decoder, "\x1b[" + digits.substr(0, 100)).empty());
+  decoder.Expire();
+  EXPECT_FALSE(decoder.Waiting());
+  EXPECT_EQ(Decode(decoder, "m"), std::vector<DosKey>{Plain('m')});
 }
 
 TEST(KeyDecoder, EscPrefixesThatAreKeysOfTheirOwn) {

@@ -48,7 +48,28 @@ constexpr int kCtrlCStatus = 128 + SIGINT;
 // sees them together with the keys and none is lost between a check and the
 // wait.
 int signal_pipe[2] = {-1, -1};
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
+
+// The signals whose default is to end the process and that come from outside
+// (a user, a timer, a closed pipe): each ends the program as SIGTERM does, with
+// the terminal given back. The faults of the program itself (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP) keep their default; SIGXFSZ is
+// ignored, so that a file-size limit shows as a failed write. The real-time
+// signals are added at start-up, as their range is known only then.
+constexpr int kEndingSignals[] = {
+    SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGXCPU,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr int kScreenSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+
+bool EndsTheProgram(int signal_number) {
+  for (const int s : kEndingSignals) {
+    if (s == signal_number) return true;
+  }
+  return signal_number >= SIGRTMIN && signal_number <= SIGRTMAX;
+}
 
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
@@ -68,10 +89,13 @@ bool InstallSignalHandlers() {
   if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
   sigset_t handled;
   sigemptyset(&handled);
-  for (const int s : kHandledSignals) {
+  const auto handle = [&](int s) {
     Catch(s);
     sigaddset(&handled, s);
-  }
+  };
+  for (const int s : kEndingSignals) handle(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) handle(s);
+  for (const int s : kScreenSignals) handle(s);
   sigprocmask(SIG_UNBLOCK, &handled, nullptr);
   return true;
 }
@@ -246,11 +270,8 @@ struct Terminal::Impl {
     ssize_t n;
     while ((n = read(signal_pipe[0], received, sizeof received)) > 0) {
       for (ssize_t i = 0; i < n; ++i) {
+        if (EndsTheProgram(received[i])) throw ProgramInterrupted{128 + received[i]};
         switch (received[i]) {
-          case SIGINT:
-          case SIGTERM:
-          case SIGHUP:
-            throw ProgramInterrupted{128 + received[i]};
           case SIGWINCH:
             Redraw();
             break;
@@ -375,6 +396,11 @@ std::uint8_t Terminal::ReadKey() {
   for (;;) {
     const DosKey key = t.WaitForKey();
     if (!key.extended && key.code == kCtrlC) throw ProgramInterrupted{kCtrlCStatus};
+    if (!key.extended && key.code == kCtrlZ) {
+      // As the shell's job control expects of every program: stop until fg.
+      t.Suspend();
+      continue;
+    }
     if (!t.LargeEnough()) {
       // The notice is up: the key cannot reach the command it would be.
       if (!key.extended && key.code == kEsc) throw SaveAndExit{};
@@ -398,6 +424,14 @@ std::uint8_t Terminal::ReadKey() {
 
 // ncurses' flash uses the terminal's visible bell and falls back to its bell.
 void Terminal::Bell() { flash(); }
+void Terminal::PollInterrupt() {
+  Impl& t = *impl_;
+  t.TakeSignals();
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  if (poll(&in, 1, 0) > 0) t.ReadInput();
+  // Other keys stay read for the next key wait.
+  if (t.decoder.Holds(DosKey{kCtrlC, false})) throw ProgramInterrupted{kCtrlCStatus};
+}
 
 void Terminal::Leave() { impl_->Leave(true); }
 

@@ -12,9 +12,11 @@
 namespace varnatek {
 
 // The console on the terminal of standard input and output. Keys are read
-// raw: Ctrl-C is a key (it ends the program), and SIGINT, SIGTERM, SIGHUP and
-// the end of input end it the same way, with the terminal restored and
-// nothing written. A terminal smaller than 80x50 shows a notice instead of
+// raw: Ctrl-C is a key (it ends the program), and every signal from outside
+// whose default ends a process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGPIPE, SIGALRM, ...) and the end of input end it the same way, with the
+// terminal restored and nothing written. Ctrl-Z, like SIGTSTP, stops the
+// program with the terminal given back until the shell resumes it. A terminal smaller than 80x50 shows a notice instead of
 // the screen until it is enlarged.
 class Terminal : public Console {
  public:
@@ -26,6 +28,7 @@ class Terminal : public Console {
   Screen& screen() override;
   std::uint8_t ReadKey() override;
   void Bell() override;
+  void PollInterrupt() override;
 
   // Gives the terminal back as it was: modes, cursor, normal screen. After
   // Leave the last screen stays in view; after Restore it is gone.

@@ -1,0 +1,60 @@
+# Input of any size costs time in proportion to it: a paste of 4 MB that opens
+# a control sequence and never ends it leaves the program answering the next
+# key within a second, and an import of a 2 GB statistics file without one
+# level header answers Ctrl-C and a signal within a second while it reads.
+source "$(dirname "$0")/lib.sh"
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# within_a_second START WHAT: fails when more than a second has passed since START.
+within_a_second() {
+  local took=$(($(now_ms) - $1))
+  [ "$took" -le 1000 ] || fail "$2 took $took ms"
+}
+
+# The cursor player's row 2 in the cursor's colour: Down has been answered.
+cursor_on_level_2() { t capture-pane -p -e -t "$target" | grep -E $'\e\\[93m ?2 INT' >/dev/null; }
+
+dir=$(new_dir)
+fresh_server
+start_program "$dir"
+wait_for_text "Player 1"
+wait_for_program
+{
+  printf '\033['
+  head -c $((4 * 1024 * 1024)) /dev/zero | tr '\0' '1'
+} >"$work/paste"
+t load-buffer -b paste "$work/paste"
+start=$(now_ms)
+t paste-buffer -b paste -t "$target"
+t send-keys -t "$target" Down
+wait_until "Down after the paste" cursor_on_level_2
+within_a_second "$start" "Down after a 4 MB unterminated paste"
+has_text "Player 1         Player 2         Player 3" || fail "the paste reached the view"
+t send-keys -t "$target" Escape
+expect_exit 0
+expect_size "$dir/varnatek.dat" 39410
+
+# A statistics file of 2 GB with no level header: the import reads it to the end.
+import_running() { ls -l "/proc/$pid/fd" 2>/dev/null | grep -F stats.txt >/dev/null; }
+for case in C-c:130 USR1:138; do
+  way=${case%:*}
+  status=${case#*:}
+  game=$(new_dir)
+  mkdir "$game/book"
+  truncate -s 2G "$game/stats.txt"
+  fresh_server
+  start_program "$game/book"
+  wait_for_text "Player 1"
+  wait_for_program
+  pid=$(program_pid)
+  t send-keys -t "$target" i
+  wait_until "the import to read stats.txt" import_running
+  start=$(now_ms)
+  if [ "$way" = C-c ]; then t send-keys -t "$target" C-c; else kill -s "$way" "$pid"; fi
+  expect_exit "$status"
+  within_a_second "$start" "$way during the import"
+  expect_terminal_restored
+  expect_no_file "$game/book/varnatek.dat"
+done
+
+pass
