@@ -109,7 +109,7 @@ class KeyStreamHarness {
     std::string problems;
     {
       std::string refusal;
-      std::optional<BookSession> book_session = BookSession::Open(book_directory(), refusal);
+      const std::unique_ptr<BookSession> book_session = BookSession::Open(book_directory(), refusal);
       if (!book_session) return "the book did not open: " + refusal + "\n";
       FuzzConsole console(keys, book_session->book(), book_session->session());
       std::vector<std::string> error_lines;

@@ -74,10 +74,12 @@ std::string LastChanged(const std::filesystem::path& file) {
 
 }  // namespace
 
-BookSession::BookSession(std::filesystem::path dir, BookLock lock, Book stored, std::optional<Book> journal)
-    : dir_(std::move(dir)), lock_(std::move(lock)), stored_(stored), journal_book_(std::move(journal)), book_(stored) {}
+BookSession::BookSession(std::filesystem::path dir, BookLock lock, const Book& stored, std::unique_ptr<Book> journal)
+    : dir_(std::move(dir)), lock_(std::move(lock)), journal_book_(std::move(journal)), book_(stored) {
+  if (journal_book_) stored_ = std::make_unique<Book>(stored);
+}
 
-std::optional<BookSession> BookSession::Open(const std::filesystem::path& dir, std::string& refusal) {
+std::unique_ptr<BookSession> BookSession::Open(const std::filesystem::path& dir, std::string& refusal) {
   BookLock::Refusal locked_out;
   BookLock lock = BookLock::Take(dir, locked_out);
   if (!lock.held()) {
@@ -87,7 +89,7 @@ std::optional<BookSession> BookSession::Open(const std::filesystem::path& dir, s
       refusal = "the book is open in another program (process " + std::to_string(locked_out.holder) + ")";
     else
       refusal = "the book is open in another program";
-    return std::nullopt;
+    return nullptr;
   }
   lock.RemoveLeftoverTemporaryFiles(dir);
 
@@ -96,35 +98,35 @@ std::optional<BookSession> BookSession::Open(const std::filesystem::path& dir, s
   const LoadedBook stored = LoadStoreFile(dir);
   if (!stored.ok()) {
     refusal = "cannot read " + ShownName(dir / kStoreFileName) + ": " + stored.why_not;
-    return std::nullopt;
+    return nullptr;
   }
   const std::filesystem::path journal_file = dir / kJournalFileName;
   const FileBytes journal_read = ReadFileBytes(journal_file, kStoreFileSize);
   if (!journal_read.ok() && !journal_read.missing) {
     refusal = "cannot read " + ShownName(journal_file) + ": " + journal_read.why_not;
-    return std::nullopt;
+    return nullptr;
   }
-  std::optional<Book> journal_book;
+  std::unique_ptr<Book> journal_book;
   if (journal_read.ok()) {
-    journal_book = DecodeStoreFile(journal_read.bytes);
+    journal_book = std::make_unique<Book>(DecodeStoreFile(journal_read.bytes));
     // A journal that holds the store file's book has nothing to recover.
     if (*journal_book == stored.book) {
       journal_book.reset();
       ::unlink(journal_file.c_str());
     }
   }
-  return BookSession(dir, std::move(lock), stored.book, std::move(journal_book));
+  return std::unique_ptr<BookSession>(new BookSession(dir, std::move(lock), stored.book, std::move(journal_book)));
 }
 
 int BookSession::Run(Console& console, const Ending& ending, std::vector<std::string>& error_lines) {
   const std::filesystem::path journal_file = dir_ / kJournalFileName;
   WriteFailures failures;
-  std::optional<JournalWriter> journal;
+  std::unique_ptr<JournalWriter> journal;
   std::optional<WriteError> save_error;
   try {
     console.screen().SetCursorHidden(1);
     if (journal_book_) {
-      switch (AskRecovery(console, LastChanged(journal_file), DescribeChanges(stored_, *journal_book_))) {
+      switch (AskRecovery(console, LastChanged(journal_file), DescribeChanges(*stored_, *journal_book_))) {
         case RecoveryChoice::kTakeUp:
           book_ = *journal_book_;
           break;
@@ -136,8 +138,10 @@ int BookSession::Run(Console& console, const Ending& ending, std::vector<std::st
           return 0;
       }
       console.screen().Clear();
+      stored_.reset();
+      journal_book_.reset();
     }
-    journal.emplace(dir_, book_);
+    journal = std::make_unique<JournalWriter>(dir_, book_);
     SessionKeeper keeper(*journal, console, failures);
     try {
       RunCommandLoop(book_, session_, console, dir_, &keeper);

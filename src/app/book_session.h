@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,9 @@ class BookSession {
   // store file and the journal. nullopt, with the line for standard error,
   // when the program must not start: the book is open in another program,
   // or a file of it exists but cannot be read. Nothing is written then.
-  static std::optional<BookSession> Open(const std::filesystem::path& dir, std::string& refusal);
+  // (On the heap, as everything of the size of a book: a stack page once
+  // touched stays the program's.)
+  static std::unique_ptr<BookSession> Open(const std::filesystem::path& dir, std::string& refusal);
 
   // How the terminal is given back: with the last screen in view (after the
   // save at Esc) or cleared (every other ending).
@@ -42,12 +45,13 @@ class BookSession {
   const Session& session() const { return session_; }
 
  private:
-  BookSession(std::filesystem::path dir, BookLock lock, Book stored, std::optional<Book> journal);
+  BookSession(std::filesystem::path dir, BookLock lock, const Book& stored, std::unique_ptr<Book> journal);
 
   std::filesystem::path dir_;
   BookLock lock_;
-  Book stored_;
-  std::optional<Book> journal_book_;
+  // Only while a journal is to be offered: the store file's book and the journal's.
+  std::unique_ptr<Book> stored_;
+  std::unique_ptr<Book> journal_book_;
   Book book_;
   Session session_;
 };

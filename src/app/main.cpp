@@ -1,6 +1,7 @@
 // Start-up and the ways out: the command line, the terminal check, the book
 // read at start and written when the user leaves, and the exit status of
 // every path.
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,9 +92,12 @@ int Run() {
   // A file-size limit then shows as a failed write instead of killing the
   // program with the book half written.
   signal(SIGXFSZ, SIG_IGN);
+  // The journal's thread allocates little; an arena of its own would cost
+  // more memory than the program's whole book.
+  mallopt(M_ARENA_MAX, 1);
 
   std::string refusal;
-  std::optional<BookSession> session = BookSession::Open(".", refusal);
+  const std::unique_ptr<BookSession> session = BookSession::Open(".", refusal);
   if (!session) {
     PrintError(refusal);
     return kUsageStatus;

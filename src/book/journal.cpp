@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <utility>
 
 #include "book/store_file.h"
@@ -16,7 +17,7 @@ std::optional<WriteError> WriteJournal(const Book& book, const std::filesystem::
 }
 
 JournalWriter::JournalWriter(std::filesystem::path dir, const Book& written)
-    : dir_(std::move(dir)), last_handed_(written) {
+    : dir_(std::move(dir)), pending_book_(written) {
   // Signals are for the thread that waits for keys; this one never takes them.
   sigset_t all, old;
   sigfillset(&all);
@@ -29,34 +30,37 @@ JournalWriter::~JournalWriter() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    pending_.reset();
   }
   changed_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
 void JournalWriter::Update(const Book& book) {
-  if (book == last_handed_) return;
-  last_handed_ = book;
+  bool was_pending;
   {
     std::lock_guard lock(mutex_);
-    pending_ = book;
+    if (book == pending_book_) return;
+    pending_book_ = book;
+    was_pending = std::exchange(pending_, true);
   }
-  changed_.notify_all();
+  if (!was_pending) changed_.notify_all();
 }
 
 void JournalWriter::RetryFailedWrite() {
   {
     std::lock_guard lock(mutex_);
     if (!last_write_failed_ || pending_) return;
-    pending_ = last_handed_;
+    pending_ = true;
   }
   changed_.notify_all();
 }
 
 void JournalWriter::Flush() {
   std::unique_lock lock(mutex_);
+  flushing_ = true;
+  changed_.notify_all();
   changed_.wait(lock, [this] { return stopping_ || (!pending_ && !writing_); });
+  flushing_ = false;
 }
 
 std::vector<WriteError> JournalWriter::TakeFailures() {
@@ -68,7 +72,6 @@ bool JournalWriter::Remove() {
   {
     std::unique_lock lock(mutex_);
     stopping_ = true;
-    pending_.reset();
     changed_.notify_all();
     changed_.wait(lock, [this] { return !writing_; });
   }
@@ -79,12 +82,15 @@ void JournalWriter::Run() {
   std::unique_lock lock(mutex_);
   while (true) {
     changed_.wait(lock, [this] { return stopping_ || pending_; });
+    // The keys of a burst are answered first; a flush does not wait.
+    changed_.wait_for(lock, std::chrono::milliseconds(kJournalDelayMilliseconds),
+                      [this] { return stopping_ || flushing_; });
     if (stopping_) return;
-    const Book book = *pending_;
-    pending_.reset();
+    bytes_ = EncodeStoreFile(pending_book_);
+    pending_ = false;
     writing_ = true;
     lock.unlock();
-    std::optional<WriteError> error = WriteJournal(book, dir_);
+    std::optional<WriteError> error = ReplaceFile(dir_ / kJournalFileName, bytes_);
     lock.lock();
     writing_ = false;
     last_write_failed_ = error.has_value();

@@ -19,14 +19,16 @@
 namespace varnatek {
 
 inline constexpr char kJournalFileName[] = "varnatek.jnl";
+inline constexpr int kJournalDelayMilliseconds = 30;
 
 // Writes dir/varnatek.jnl, the book's store-file image, whole or not at all.
 std::optional<WriteError> WriteJournal(const Book& book, const std::filesystem::path& dir);
 
 // Keeps dir/varnatek.jnl up to date from a thread of its own, so that the
 // flush to the disk never holds up a key: the newest book handed over is
-// written through ReplaceFile as soon as the last write is done, and books
-// handed over meanwhile are passed by.
+// written through ReplaceFile a short while after it changed (when the keys
+// of a burst have been answered), and books handed over meanwhile are passed
+// by. A book is thus on the disk at most kJournalDelay after the last write.
 class JournalWriter {
  public:
   // written: the book the journal on disk already holds (the store file's
@@ -54,10 +56,12 @@ class JournalWriter {
   void Run();
 
   const std::filesystem::path dir_;
-  Book last_handed_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::optional<Book> pending_;
+  Book pending_book_;  // the last book handed over, written or not
+  bool pending_ = false;
+  bool flushing_ = false;
+  std::vector<std::uint8_t> bytes_;  // the image being written, its room kept
   bool writing_ = false;
   bool last_write_failed_ = false;
   bool stopping_ = false;

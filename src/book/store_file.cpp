@@ -15,7 +15,7 @@
 namespace varnatek {
 
 std::vector<std::uint8_t> EncodeStoreFile(const Book& book) {
-  ByteWriter out;
+  ByteWriter out(kStoreFileSize);
   for (const auto& row : book.TimeTable)
     for (std::uint32_t time : row) out.PutU32(time);
   for (const auto& name : book.PlayerNames) out.PutBytes(name.data(), name.size());

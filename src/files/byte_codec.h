@@ -12,6 +12,9 @@ namespace varnatek {
 
 class ByteWriter {
  public:
+  ByteWriter() = default;
+  // Room for size bytes from the start, for a writer that knows its size.
+  explicit ByteWriter(std::size_t size) { bytes_.reserve(size); }
   void PutU8(std::uint8_t value) { bytes_.push_back(value); }
   void PutU32(std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<std::uint8_t>(value >> shift));
