@@ -36,30 +36,30 @@ started=$(date +%s)
 echo "== $(stamp) mmdebstrap --variant=minbase $VERSION_CODENAME (${sources[*]:-default mirror})"
 mmdebstrap --variant=minbase --mode=root --quiet "$VERSION_CODENAME" "$chroot_dir" "${sources[@]}"
 made=$(date +%s)
-git clone --quiet "$repo" "$chroot_dir/root/varnatek"
+git clone --quiet "$repo" "$chroot_dir/srv/trial/varnatek"
 cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
 
 # Inside: a private mount namespace and process namespace, so that the mounts
 # and every process left behind go when it ends.
 inside=$(cat <<'INSIDE'
 set -euo pipefail
-cd /root/varnatek
+cd /srv/trial/varnatek
 installed() { dpkg-query -W -f='${Package}\n' | sort; }
-installed >/root/before.txt
+installed >/srv/trial/before.txt
 t0=$(date +%s)
 echo "== $(date -u +%H:%M:%S) ./scripts/run.sh --version"
 ./scripts/run.sh --version
 t1=$(date +%s)
-installed >/root/after-run.txt
-echo "== packages run.sh installed (with their dependencies): $(comm -13 /root/before.txt /root/after-run.txt | wc -l)"
+installed >/srv/trial/after-run.txt
+echo "== packages run.sh installed (with their dependencies): $(comm -13 /srv/trial/before.txt /srv/trial/after-run.txt | wc -l)"
 for p in clang tmux libgtest-dev; do
-  if grep -qx "$p" /root/after-run.txt; then echo "run.sh installed the test tool $p" >&2; exit 1; fi
+  if grep -qx "$p" /srv/trial/after-run.txt; then echo "run.sh installed the test tool $p" >&2; exit 1; fi
 done
 echo "== $(date -u +%H:%M:%S) ./scripts/test.sh"
 ./scripts/test.sh
 t2=$(date +%s)
-installed >/root/after-test.txt
-echo "== packages test.sh installed (with their dependencies): $(comm -13 /root/after-run.txt /root/after-test.txt | wc -l)"
+installed >/srv/trial/after-test.txt
+echo "== packages test.sh installed (with their dependencies): $(comm -13 /srv/trial/after-run.txt /srv/trial/after-test.txt | wc -l)"
 echo "== $(date -u +%H:%M:%S) ./scripts/run.sh on the sample, under tmux"
 tmux -L trial new-session -d -x 80 -y 50 "./scripts/run.sh; echo \"[exit \$?]\"; sleep 600"
 for i in $(seq 200); do
@@ -86,7 +86,7 @@ unshare --mount --pid --fork --propagation private bash -c '
   mount --rbind /dev "$r/dev"
   mount -t tmpfs tmpfs "$r/dev/shm"
   mount -t tmpfs tmpfs "$r/tmp"
-  exec chroot "$r" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  exec chroot "$r" env -i HOME=/srv/trial PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     TERM=xterm-256color LANG=C.UTF-8 bash -c "$2"
 ' trial "$chroot_dir" "$inside"
 finished=$(date +%s)
