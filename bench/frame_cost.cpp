@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "terminal/cp437.h"
 #include "terminal/frame_output.h"

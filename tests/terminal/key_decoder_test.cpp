@@ -44,7 +44,8 @@ TEST(KeyDecoder, EveryRowOfTheSequenceTableGivesItsKey) {
     EXPECT_EQ(Decode(decoder, bytes.substr(bytes.size() - 1)), std::vector<DosKey>{row.key});
     // A row that began another would hold that one's bytes until the delay.
     for (const auto& other : CommonKeySequences()) {
-      if (&other != &row) EXPECT_FALSE(other.bytes.starts_with(row.bytes)) << ::testing::PrintToString(other.bytes);
+      if (&other == &row) continue;
+      EXPECT_FALSE(other.bytes.starts_with(row.bytes)) << ::testing::PrintToString(other.bytes);
     }
   }
 }
