@@ -24,7 +24,9 @@ TEST(CText, LeadingNumbersReadAsAtoiAndStrtolRead) {
     const long clamped = strtol_value > INT_MAX ? INT_MAX : strtol_value < INT_MIN ? INT_MIN : strtol_value;
     EXPECT_EQ(LeadingNumber32(text), clamped) << '"' << text << '"';
     // atoi is only defined while the number fits; the callers read two digits.
-    if (std::string(text).size() <= 9) EXPECT_EQ(LeadingNumber(text), std::atoi(text)) << '"' << text << '"';
+    if (std::string(text).size() <= 9) {
+      EXPECT_EQ(LeadingNumber(text), std::atoi(text)) << '"' << text << '"';
+    }
   }
 }
 
