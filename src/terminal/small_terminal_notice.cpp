@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "terminal/window.h"
+
 namespace varnatek {
 
 ScreenOrigin NoticeOrigin(int columns, int rows) {
@@ -12,8 +14,8 @@ ScreenOrigin NoticeOrigin(int columns, int rows) {
 
 void DrawSmallTerminalNotice(Screen& screen, int columns, int rows) {
   const std::string lines[] = {
-      "Varnatek needs a terminal of " + std::to_string(Screen::kColumns) + "x" + std::to_string(Screen::kRows) +
-          ".",
+      "Varnatek needs a terminal of at least " + std::to_string(Screen::kColumns) + "x" +
+          std::to_string(kSmallestWindowRows) + ".",
       "This one is " + std::to_string(columns) + "x" + std::to_string(rows) + ".",
       "Enlarge it to go on; Esc saves and leaves.",
   };

@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 dir=$(new_dir)
 start_program "$dir" "" 79 50
 wait_for_text "This one is 79x50."
-has_text "Varnatek needs a terminal of 80x50." || fail "the notice does not name the size needed"
+has_text "Varnatek needs a terminal of at least 80x24." || fail "the notice does not name the size needed"
 lacks_text "Player 1" || fail "the screen is drawn into a small terminal"
 # m would switch to the multiplayer view; Down would move the cursor.
 t send-keys -t "$target" m Down Enter x

@@ -38,12 +38,12 @@ TEST(SmallTerminalNotice, CentredOnTheTerminal) {
     int columns, rows;
     Placed first, second, third;
   } cases[] = {
-      {80, 24, {10, 22, "Varnatek needs a terminal of 80x50."}, {11, 31, "This one is 80x24."},
+      {80, 24, {10, 18, "Varnatek needs a terminal of at least 80x24."}, {11, 31, "This one is 80x24."},
        {12, 19, "Enlarge it to go on; Esc saves and leaves."}},
       // Wider or taller than the screen: still the middle of the terminal.
-      {201, 30, {13, 83, "Varnatek needs a terminal of 80x50."}, {14, 91, "This one is 201x30."},
+      {201, 30, {13, 78, "Varnatek needs a terminal of at least 80x24."}, {14, 91, "This one is 201x30."},
        {15, 79, "Enlarge it to go on; Esc saves and leaves."}},
-      {60, 300, {148, 12, "Varnatek needs a terminal of 80x50."}, {149, 20, "This one is 60x300."},
+      {60, 300, {148, 8, "Varnatek needs a terminal of at least 80x24."}, {149, 20, "This one is 60x300."},
        {150, 9, "Enlarge it to go on; Esc saves and leaves."}},
       // Cut to the width, trailing blank kept; the lines below the terminal left out.
       {9, 2, {0, 0, "Varnatek "}, {1, 0, "This one "}, {}},
