@@ -36,8 +36,8 @@ diff "$work/expected" "$work/files" >"$work/diff" || fail "package contents diff
 awk '$2 != "root/root" {print}' "$work/contents" | grep . && fail "files not owned by root"
 
 # The dependencies: one package for each shared library the binary needs.
-dpkg-deb -x "$deb" "$work/root"
-packaged=$work/root/usr/bin/varnatek
+dpkg-deb -x "$deb" "$work/unpacked"
+packaged=$work/unpacked/usr/bin/varnatek
 ldd "$packaged" >"$work/ldd"
 for lib in $(objdump -p "$packaged" | awk '$1 == "NEEDED" {print $2}'); do
   path=$(awk -v lib="$lib" '$1 == lib {print $3} $1 ~ "/" lib "$" {print $1}' "$work/ldd")
@@ -49,7 +49,7 @@ field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u >"$work/depends"
 diff "$work/needed" "$work/depends" >"$work/diff" || fail "Depends differ from the libraries needed: $(cat "$work/diff")"
 
 # The packaged binary on a copy of the packaged sample.
-cp -R "$work/root/usr/share/doc/varnatek/examples/game" "$work/game"
+cp -R "$work/unpacked/usr/share/doc/varnatek/examples/game" "$work/game"
 bin=$packaged
 start_program "$work/game/book"
 wait_for_text "Eero            Cosmin            Ayla"
