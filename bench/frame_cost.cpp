@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "terminal/cp437.h"
+#include "files/cp437.h"
 #include "terminal/frame_output.h"
 #include "terminal/tty/terminfo.h"
 

@@ -15,13 +15,13 @@ src=$(cd "$src" && pwd)
 declare -A may_include=(
   [files]=""
   [times]=""
-  [terminal]=""
+  [terminal]="files"
   [book]="files times"
   [exchange]="book files times"
   [views]="book times exchange terminal files"
   [app]="views exchange book times files terminal"
   # The two places that talk to the terminal itself.
-  [tty]="terminal"
+  [tty]="terminal files"
   [main]="app views exchange book times files terminal tty"
 )
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "terminal/cp437.h"
+#include "files/cp437.h"
 
 namespace varnatek {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <bitset>
 
-#include "terminal/cp437.h"
+#include "files/cp437.h"
 
 namespace varnatek {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "book/book.h"
 #include "book/store_file.h"
-#include "terminal/cp437.h"
+#include "files/cp437.h"
 #include "terminal/screen.h"
 #include "support/pty_driver.h"
 #include "support/temp_dir.h"

@@ -30,7 +30,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
-#include "terminal/cp437.h"
+#include "files/cp437.h"
 #include "terminal/frame_output.h"
 #include "terminal/key_decoder.h"
 #include "terminal/small_terminal_notice.h"

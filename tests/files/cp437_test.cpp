@@ -1,6 +1,6 @@
 // The code page 437 table: every byte has a glyph of its own that is no
 // control character, and typed characters come back to their bytes.
-#include "terminal/cp437.h"
+#include "files/cp437.h"
 
 #include <gtest/gtest.h>
 

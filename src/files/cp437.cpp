@@ -1,6 +1,6 @@
 // The code page 437 glyph table, and its UTF-8 form built from it at
 // compile time.
-#include "terminal/cp437.h"
+#include "files/cp437.h"
 
 namespace varnatek {
 
