@@ -18,11 +18,11 @@
 #include "exchange/ranking.h"
 #include "exchange/stats_import.h"
 #include "support/temp_dir.h"
-#include "views/multiplayer_view.h"
-#include "views/player_view.h"
 #include "terminal/screen.h"
 #include "times/ratings.h"
 #include "times/time_text.h"
+#include "views/multiplayer_view.h"
+#include "views/player_view.h"
 
 namespace varnatek::bench {
 namespace {
@@ -85,7 +85,7 @@ BENCHMARK(BM_DrawPlayerView);
 void BM_DrawMultiplayerView(benchmark::State& state) {
   Book book = MakeBusyBook();
   book.CurrentLevel = static_cast<std::uint8_t>(state.range(0));
-  Session session;
+  ViewState session;
   Screen screen;
   for (auto _ : state) {
     DrawMultiplayerView(screen, book, session);
@@ -110,15 +110,14 @@ BENCHMARK(BM_FillScreenFloor);
 // ---------------------------------------------------------------------------
 // Ranking and ordering, beside the standard stable sort doing the same job.
 
-void BM_BuildRankingOrder(benchmark::State& state) {
+void BM_RankLevel(benchmark::State& state) {
   const Book book = MakeBusyBook();
-  Session session;
   for (auto _ : state) {
-    BuildRankingOrder(book, session);
-    benchmark::DoNotOptimize(session.RankingOrder);
+    RankingOrder order = RankLevel(book, book.CurrentLevel, 0);
+    benchmark::DoNotOptimize(order);
   }
 }
-BENCHMARK(BM_BuildRankingOrder);
+BENCHMARK(BM_RankLevel);
 
 void BM_RankingSortPeer(benchmark::State& state) {
   const Book book = MakeBusyBook();

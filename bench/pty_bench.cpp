@@ -45,15 +45,15 @@ using Clock = PtyDriver::Clock;
 constexpr milliseconds kQuiet(100);
 
 // A key as the terminal sends it and as the program reads it.
-struct Key {
+struct MeasuredKey {
   std::string_view name;
   std::string_view bytes;
   std::vector<std::uint8_t> dos;
   std::optional<double> target;  // the most bytes allowed, as a multiple of the floor
 };
 
-const std::vector<Key>& MeasuredKeys() {
-  static const std::vector<Key> keys = {
+const std::vector<MeasuredKey>& MeasuredKeys() {
+  static const std::vector<MeasuredKey> keys = {
       {"cursor move (Down)", "\x1b[B", {kExtended, kScanDown}, 1.2},
       {"PgDn", "\x1b[6~", {kExtended, kScanPgDn}, 1.2},
       {"rating mode (d)", "d", {'d'}, std::nullopt},
@@ -161,15 +161,11 @@ class RecordingConsole : public Console {
   explicit RecordingConsole(std::deque<std::uint8_t> codes) : codes_(std::move(codes)) {}
   Screen& screen() override { return screen_; }
   void Bell() override {}
-  std::uint8_t ReadKey() override {
-    if (scan_pending_) {
-      scan_pending_ = false;
-      return Pop();
-    }
-    frames_.push_back(screen_);
+  void Present() override { frames_.push_back(screen_); }
+  varnatek::Key ReadKey() override {
     const std::uint8_t code = Pop();
-    scan_pending_ = code == kExtended;
-    return code;
+    if (code != kExtended) return {code, false};
+    return {Pop(), true};
   }
   const std::vector<Screen>& frames() const { return frames_; }
 
@@ -184,7 +180,6 @@ class RecordingConsole : public Console {
   Screen screen_;
   std::deque<std::uint8_t> codes_;
   std::vector<Screen> frames_;
-  bool scan_pending_ = false;
 };
 
 // The first frame, then the frame after each key.
@@ -192,7 +187,7 @@ std::vector<Screen> PresentedFrames(const BookDirectory& dir, std::deque<std::ui
   RecordingConsole console(std::move(codes));
   console.screen().SetCursorHidden(1);
   Book book = DecodeStoreFile(EncodeStoreFile(MakeBusyBook()));
-  Session session;
+  ViewState session;
   RunCommandLoop(book, session, console, dir.path());
   return console.frames();
 }
@@ -211,14 +206,15 @@ void MeasureBytes(const Programs& programs, const BookDirectory& dir, const std:
     return;
   }
   std::deque<std::uint8_t> codes_in;
-  for (const Key& key : MeasuredKeys()) codes_in.insert(codes_in.end(), key.dos.begin(), key.dos.end());
+  for (const MeasuredKey& key : MeasuredKeys())
+    codes_in.insert(codes_in.end(), key.dos.begin(), key.dos.end());
   const std::vector<Screen> frames = PresentedFrames(dir, codes_in);
 
   dir.Reset();
   PtyDriver session({programs.varnatek}, dir.path(), term, kColumns, kRows);
   const Output first = ReadAnswer(session, kQuiet);
   std::vector<std::string> outputs;
-  for (const Key& key : MeasuredKeys()) {
+  for (const MeasuredKey& key : MeasuredKeys()) {
     Send(session, key.bytes);
     outputs.push_back(ReadAnswer(session, kQuiet).bytes);
   }
@@ -239,7 +235,7 @@ void MeasureBytes(const Programs& programs, const BookDirectory& dir, const std:
           "; set-up strings " + std::to_string(setup) + " of the program's",
       double(first.bytes.size()) / first_floor, 1.1);
   for (std::size_t k = 0; k < MeasuredKeys().size(); ++k) {
-    const Key& key = MeasuredKeys()[k];
+    const MeasuredKey& key = MeasuredKeys()[k];
     const std::size_t floor = FloorBytes(*codes, frames[k], frames[k + 1], floor_state);
     const std::size_t naive = RepaintBytes(*codes, frames[k + 1], naive_state);
     const std::size_t sent = outputs[k].size();

@@ -57,7 +57,7 @@ awk -F, -v OFS='\t' '
     row("DrawPlayerView into a Screen", "BM_DrawPlayerView", "BM_FillScreenFloor", "PrintAt of all 4000 cells", "-")
     row("DrawMultiplayerView, one level", "BM_DrawMultiplayerView/0", "BM_FillScreenFloor", "PrintAt of all 4000 cells", "-")
     row("DrawMultiplayerView, internal totals", "BM_DrawMultiplayerView/90", "BM_FillScreenFloor", "PrintAt of all 4000 cells", "-")
-    row("BuildRankingOrder", "BM_BuildRankingOrder", "BM_RankingSortPeer", "std::stable_sort of the 100 rows", "-")
+    row("RankLevel", "BM_RankLevel", "BM_RankingSortPeer", "std::stable_sort of the 100 rows", "-")
     row("OrderPlayers", "BM_OrderPlayers", "BM_OrderPlayersSortPeer", "std::stable_sort of rows 10 to 99", "-")
     row("ImportStatistics, 10 MB file", "BM_ImportStatistics", "BM_LineLoopFloor", "fgets of its 80-byte lines", "<= 2.0")
   }' "$csv" >"$rows"

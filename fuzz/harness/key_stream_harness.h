@@ -35,31 +35,36 @@ struct KeysExhausted {};
 // Hands out the input's bytes as keys and checks the book at every wait.
 class FuzzConsole : public Console {
  public:
-  FuzzConsole(std::span<const std::uint8_t> keys, const Book& book, const Session& session)
+  FuzzConsole(std::span<const std::uint8_t> keys, const Book& book, const ViewState& session)
       : keys_(keys), book_(book), session_(session), first_mode_(book.MultiplayerMode) {}
 
   Screen& screen() override { return screen_; }
 
+  void Present() override {}
   void Bell() override {}
-  std::uint8_t ReadKey() override {
+  // The bytes are keys as the DOS keyboard gives them: a 0 and the scan code
+  // after it are one extended key.
+  Key ReadKey() override {
     if (problems_.empty()) CheckState();
+    const std::uint8_t code = Next();
+    // Ctrl-C ends the program at any key wait, as the terminal's does.
+    if (code == kCtrlC) {
+      interrupted_ = true;
+      throw ProgramInterrupted{EndCause::kCtrlCKey};
+    }
+    if (code != kExtended) return {code, false};
+    return {Next(), true};
+  }
+
+  const std::string& problems() const { return problems_; }
+  // The next byte of the input; the run ends where they run out.
+  std::uint8_t Next() {
     if (next_ == keys_.size()) {
       exhausted_ = true;
       throw KeysExhausted{};
     }
-    // Ctrl-C ends the program at any key wait, as the terminal's does; a 3
-    // after the 0 of an extended key is a scan code.
-    const std::uint8_t key = keys_[next_];
-    if (key == kCtrlC && !scan_code_next_) {
-      interrupted_ = true;
-      throw ProgramInterrupted{128 + SIGINT};
-    }
-    scan_code_next_ = !scan_code_next_ && key == kExtended;
-    ++next_;
-    return key;
+    return keys_[next_++];
   }
-
-  const std::string& problems() const { return problems_; }
   bool exhausted() const { return exhausted_; }
   bool interrupted() const { return interrupted_; }
 
@@ -78,12 +83,11 @@ class FuzzConsole : public Console {
   std::span<const std::uint8_t> keys_;
   std::size_t next_ = 0;
   const Book& book_;
-  const Session& session_;
+  const ViewState& session_;
   const std::uint8_t first_mode_;
   std::string problems_;
   bool exhausted_ = false;
   bool interrupted_ = false;
-  bool scan_code_next_ = false;
 };
 
 class KeyStreamHarness {
@@ -111,7 +115,7 @@ class KeyStreamHarness {
       std::string refusal;
       const std::unique_ptr<BookSession> book_session = BookSession::Open(book_directory(), refusal);
       if (!book_session) return "the book did not open: " + refusal + "\n";
-      FuzzConsole console(keys, book_session->book(), book_session->session());
+      FuzzConsole console(keys, book_session->book(), book_session->view_state());
       std::vector<std::string> error_lines;
       const int status = book_session->Run(console, {[] {}, [] {}}, error_lines);
       problems = console.problems();
@@ -121,12 +125,14 @@ class KeyStreamHarness {
         if (!SameBook(ReadStoreFile(book_directory()), book_session->book()))
           problems += "the store file written at Esc does not read back as the book\n";
       }
-      if (console.interrupted() && status != 128 + SIGINT) problems += "Ctrl-C ended with status " + std::to_string(status) + "\n";
+      if (console.interrupted() && status != 128 + SIGINT)
+        problems += "Ctrl-C ended with status " + std::to_string(status) + "\n";
       if (!console.exhausted() && std::filesystem::exists(book_directory() / kJournalFileName))
         problems += "the journal was left after Esc or Ctrl-C\n";
     }
     BookLock::Refusal refusal;
-    if (!BookLock::Take(book_directory(), refusal).held()) problems += "the book is still locked after the run\n";
+    if (!BookLock::Take(book_directory(), refusal).held())
+      problems += "the book is still locked after the run\n";
     problems += StrayFiles();
     ResetFixture();
     return problems;

@@ -65,7 +65,7 @@ class StoreFileHarness {
     Screen screen;
     DrawPlayerView(screen, book);
     Book multiplayer = book;
-    Session session;
+    ViewState session;
     for (std::uint8_t preset = 0; preset < kPresetCount; preset += 9) {
       session.CurrentPreset = preset;
       DrawMultiplayerView(screen, multiplayer, session);

@@ -12,12 +12,9 @@
 #include "book/journal.h"
 #include "book/store_file.h"
 #include "views/recovery_screen.h"
-#include "views/save_failure_notice.h"
 
 namespace varnatek {
 namespace {
-
-constexpr int kCtrlCStatus = 128 + SIGINT;
 
 std::string ShownName(const std::filesystem::path& file) { return file.lexically_normal().string(); }
 
@@ -30,35 +27,67 @@ class WriteFailures {
   }
   bool empty() const { return errors_.empty(); }
   void AppendLines(std::vector<std::string>& lines) const {
-    for (const WriteError& error : errors_) lines.push_back("cannot write " + ShownName(error.file) + ": " + error.reason);
+    for (const WriteError& error : errors_)
+      lines.push_back("cannot write " + ShownName(error.file) + ": " + error.reason);
   }
 
  private:
   std::vector<WriteError> errors_;
 };
 
-// Keeps the journal in step with the book after every command, and rings the
-// bell for a journal write that failed.
-class SessionKeeper : public SessionObserver {
+// What the loop's hooks do in a session on a book: the journal kept in step
+// with the book after every key (and a bell for a journal write that failed),
+// the failed writes kept for the lines at exit, the recovery choice, and the
+// save at Esc.
+class SessionHooks : public LoopHooks {
  public:
-  SessionKeeper(JournalWriter& journal, Console& console, WriteFailures& failures)
-      : journal_(journal), console_(console), failures_(failures) {}
-  void AfterCommand(const Book& book) override {
-    journal_.Update(book);
+  SessionHooks(BookSession& session, Console& console, WriteFailures& failures)
+      : session_(session), console_(console), failures_(failures) {}
+
+  void AfterKey(const Book& book) override {
+    if (!journal_) return;  // the recovery screen is still up
+    journal_->Update(book);
     TakeJournalFailures();
   }
   void WriteFailed(const WriteError& error) override { failures_.Add(error); }
+  void Recovered(RecoveryChoice choice, Book& book) override {
+    session_.Recovered(choice, book);
+    StartJournal(book);
+  }
+
+  std::optional<WriteError> Save(const Book& book) override {
+    save_error_ = WriteStoreFile(book, session_.dir());
+    if (save_error_ && save_error_->file.filename() == kBackupFileName) {
+      // The book itself is written; only its backup is missing.
+      failures_.Add(*save_error_);
+      save_error_.reset();
+    }
+    if (save_error_) {
+      // The journal keeps the session while the notice is up.
+      journal_->RetryFailedWrite();
+      journal_->Flush();
+      TakeJournalFailures();
+    }
+    return save_error_;
+  }
+
+  void StartJournal(const Book& book) { journal_ = std::make_unique<JournalWriter>(session_.dir(), book); }
+  JournalWriter* journal() { return journal_.get(); }
+  const std::optional<WriteError>& save_error() const { return save_error_; }
+
+ private:
   void TakeJournalFailures() {
-    for (const WriteError& error : journal_.TakeFailures()) {
+    for (const WriteError& error : journal_->TakeFailures()) {
       console_.Bell();
       failures_.Add(error);
     }
   }
 
- private:
-  JournalWriter& journal_;
+  BookSession& session_;
   Console& console_;
   WriteFailures& failures_;
+  std::unique_ptr<JournalWriter> journal_;
+  std::optional<WriteError> save_error_;
 };
 
 // When the journal was last written, in local time: "2026-12-24 13:05".
@@ -74,7 +103,8 @@ std::string LastChanged(const std::filesystem::path& file) {
 
 }  // namespace
 
-BookSession::BookSession(std::filesystem::path dir, BookLock lock, const Book& stored, std::unique_ptr<Book> journal)
+BookSession::BookSession(std::filesystem::path dir, BookLock lock, const Book& stored,
+                         std::unique_ptr<Book> journal)
     : dir_(std::move(dir)), lock_(std::move(lock)), journal_book_(std::move(journal)), book_(stored) {
   if (journal_book_) stored_ = std::make_unique<Book>(stored);
 }
@@ -115,62 +145,43 @@ std::unique_ptr<BookSession> BookSession::Open(const std::filesystem::path& dir,
       ::unlink(journal_file.c_str());
     }
   }
-  return std::unique_ptr<BookSession>(new BookSession(dir, std::move(lock), stored.book, std::move(journal_book)));
+  return std::unique_ptr<BookSession>(
+      new BookSession(dir, std::move(lock), stored.book, std::move(journal_book)));
+}
+
+void BookSession::Recovered(RecoveryChoice choice, Book& book) {
+  if (choice == RecoveryChoice::kTakeUp) book = *journal_book_;
+  if (choice == RecoveryChoice::kDrop) ::unlink((dir_ / kJournalFileName).c_str());
+  stored_.reset();
+  journal_book_.reset();
 }
 
 int BookSession::Run(Console& console, const Ending& ending, std::vector<std::string>& error_lines) {
-  const std::filesystem::path journal_file = dir_ / kJournalFileName;
   WriteFailures failures;
-  std::unique_ptr<JournalWriter> journal;
-  std::optional<WriteError> save_error;
+  SessionHooks hooks(*this, console, failures);
   try {
     console.screen().SetCursorHidden(1);
-    if (journal_book_) {
-      switch (AskRecovery(console, LastChanged(journal_file), DescribeChanges(*stored_, *journal_book_))) {
-        case RecoveryChoice::kTakeUp:
-          book_ = *journal_book_;
-          break;
-        case RecoveryChoice::kDrop:
-          ::unlink(journal_file.c_str());
-          break;
-        case RecoveryChoice::kLeave:
-          ending.restore();
-          return 0;
-      }
-      console.screen().Clear();
-      stored_.reset();
-      journal_book_.reset();
+    std::optional<RecoveryScreen> recovery;
+    if (journal_book_)
+      recovery =
+          RecoveryScreen{LastChanged(dir_ / kJournalFileName), DescribeChanges(*stored_, *journal_book_)};
+    else
+      hooks.StartJournal(book_);
+    if (RunCommandLoop(book_, view_state_, console, dir_, &hooks, std::move(recovery)) ==
+        LoopEnd::kNotStarted) {
+      ending.restore();
+      return 0;
     }
-    journal = std::make_unique<JournalWriter>(dir_, book_);
-    SessionKeeper keeper(*journal, console, failures);
-    try {
-      RunCommandLoop(book_, session_, console, dir_, &keeper);
-    } catch (const SaveAndExit&) {
-      // Left from a key wait that could not reach the loop: as Esc.
-    }
-    // The program stays open until the book is written or the user leaves
-    // without it (Ctrl-C at the notice); the journal keeps the session.
-    while ((save_error = WriteStoreFile(book_, dir_))) {
-      if (save_error->file.filename() == kBackupFileName) {
-        // The book itself is written; only its backup is missing.
-        failures.Add(*save_error);
-        save_error.reset();
-        break;
-      }
-      journal->RetryFailedWrite();
-      journal->Flush();
-      keeper.TakeJournalFailures();
-      ShowSaveFailureNotice(console, *save_error);
-    }
-    journal->Remove();
+    hooks.journal()->Remove();
     console.screen().SetCursorHidden(0);
     ending.leave();
   } catch (const ProgramInterrupted& interrupted) {
-    if (journal) {
+    const std::optional<WriteError>& save_error = hooks.save_error();
+    if (JournalWriter* journal = hooks.journal()) {
       // Ctrl-C is the way to leave without saving, and takes the journal
       // with it; any other ending keeps it for the next start, and so does
       // Ctrl-C at a save that failed.
-      if (interrupted.exit_status == kCtrlCStatus && !save_error)
+      if (interrupted.cause == EndCause::kCtrlCKey && !save_error)
         journal->Remove();
       else
         journal->Flush();
@@ -178,14 +189,14 @@ int BookSession::Run(Console& console, const Ending& ending, std::vector<std::st
     ending.restore();
     if (save_error) failures.Add(*save_error);
     failures.AppendLines(error_lines);
-    return save_error ? 1 : interrupted.exit_status;
+    return save_error ? 1 : interrupted.exit_status();
   } catch (const std::exception& e) {
-    if (journal) journal->Flush();
+    if (JournalWriter* journal = hooks.journal()) journal->Flush();
     ending.restore();
     error_lines.push_back(std::string("stopped without saving: ") + e.what());
     return 1;
   } catch (...) {
-    if (journal) journal->Flush();
+    if (JournalWriter* journal = hooks.journal()) journal->Flush();
     ending.restore();
     error_lines.push_back("stopped without saving");
     return 1;

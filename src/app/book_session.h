@@ -14,6 +14,7 @@
 #include "book/book.h"
 #include "book/book_lock.h"
 #include "terminal/console.h"
+#include "views/recovery_screen.h"
 
 namespace varnatek {
 
@@ -40,9 +41,14 @@ class BookSession {
   // distinct failure, for standard error.
   int Run(Console& console, const Ending& ending, std::vector<std::string>& error_lines);
 
-  // The book and the run-time state, as the session goes.
+  // The book and the run-time view state, as the session goes.
   const Book& book() const { return book_; }
-  const Session& session() const { return session_; }
+  const ViewState& view_state() const { return view_state_; }
+  const std::filesystem::path& dir() const { return dir_; }
+
+  // The choice on the recovery screen: R puts the journal's book in place of
+  // book, D removes the journal.
+  void Recovered(RecoveryChoice choice, Book& book);
 
  private:
   BookSession(std::filesystem::path dir, BookLock lock, const Book& stored, std::unique_ptr<Book> journal);
@@ -53,7 +59,7 @@ class BookSession {
   std::unique_ptr<Book> stored_;
   std::unique_ptr<Book> journal_book_;
   Book book_;
-  Session session_;
+  ViewState view_state_;
 };
 
 }  // namespace varnatek

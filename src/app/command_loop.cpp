@@ -1,336 +1,218 @@
-// The command loop and its key table: which key runs which command in which
-// view, and what the loop does after it.
+// The key table and the one loop: draw, present, wait, act.
 #include "app/command_loop.h"
 
-#include "app/editing_commands.h"
-#include "book/player_file.h"
-#include "exchange/level_list.h"
-#include "exchange/ordering.h"
-#include "views/command_key.h"
+#include <vector>
+
+#include "exchange/ranking.h"
 #include "views/help_screen.h"
-#include "views/input_box.h"
 #include "views/multiplayer_view.h"
 #include "views/player_view.h"
-#include "views/preset_editor.h"
+#include "views/save_failure_notice.h"
 
 namespace varnatek {
 namespace {
 
-struct CommandContext {
-  Book& book;
-  Session& session;
-  Console& console;
-  const std::filesystem::path& dir;
-  SessionObserver* observer;
-  CommandKey key;  // the key that runs the command
-};
+using namespace commands;
 
-// A write that fails is never silent: the bell, and the observer keeps it
-// for the line at exit.
-void Report(CommandContext& c, const std::optional<WriteError>& error) {
-  if (!error) return;
-  c.console.Bell();
-  if (c.observer) c.observer->WriteFailed(*error);
-}
+constexpr KeyBinding kKeyTable[] = {
+    {{kScanLeft, KeyKind::kExtended}, kPlayerMode, MoveLeft, "cursor left"},
+    {{kScanRight, KeyKind::kExtended}, kPlayerMode, MoveRight, "cursor right"},
+    {{kScanUp, KeyKind::kExtended}, kPlayerMode, MoveUp, "cursor up"},
+    {{kScanDown, KeyKind::kExtended}, kPlayerMode, MoveDown, "cursor down"},
+    {{kTab, KeyKind::kAny}, kPlayerMode, NextReference, "next reference"},
+    {{kScanShiftTab, KeyKind::kAny}, kPlayerMode, PreviousReference, "previous reference"},
+    {{kScanPgUp, KeyKind::kExtended}, kPlayerMode, PageUp, "page up"},
+    {{kScanPgDn, KeyKind::kExtended}, kPlayerMode, PageDown, "page down"},
+    {{kEnter, KeyKind::kAny}, kPlayerMode, TypeTime, "type a time"},
+    {{'n', KeyKind::kPlain}, kPlayerMode, Name, "name"},
+    {{'N', KeyKind::kPlain}, kPlayerMode, Name, "name"},
+    {{'l', KeyKind::kPlain}, kPlayerMode, Load, "load"},
+    {{'L', KeyKind::kPlain}, kPlayerMode, Load, "load"},
+    {{'s', KeyKind::kPlain}, kPlayerMode, Save, "save"},
+    {{'S', KeyKind::kPlain}, kPlayerMode, Save, "save"},
 
-// What the loop does after a command: draw over the screen as it stands,
-// clear it first, or end.
-enum class Reaction { kKeepScreen, kClearScreen, kLeave };
-
-enum ModeMask : std::uint8_t { kPlayerMode = 1, kMultiplayerMode = 2, kBothModes = 3 };
-
-struct KeyCommand {
-  KeyPattern key;
-  ModeMask modes;
-  Reaction (*run)(CommandContext&);
-};
-
-constexpr std::uint8_t kPageLevels = 20;
-constexpr std::uint8_t kJump = 10;
-
-// The cursor moves without clearing: every field of the player view is
-// redrawn to its width.
-Reaction MoveLeft(CommandContext& c) {
-  if (c.book.CursorColumn > 0) --c.book.CursorColumn;
-  return Reaction::kKeepScreen;
-}
-Reaction MoveRight(CommandContext& c) {
-  if (c.book.CursorColumn < kLastCursorColumn) ++c.book.CursorColumn;
-  return Reaction::kKeepScreen;
-}
-Reaction MoveUp(CommandContext& c) {
-  if (c.book.CursorRow > 0)
-    --c.book.CursorRow;
-  else if (c.book.FirstRowLevel > 0)
-    --c.book.FirstRowLevel;
-  return Reaction::kKeepScreen;
-}
-Reaction MoveDown(CommandContext& c) {
-  if (c.book.CursorRow < kLastCursorRow)
-    ++c.book.CursorRow;
-  else if (c.book.FirstRowLevel < kLastFirstRowLevel)
-    ++c.book.FirstRowLevel;
-  return Reaction::kKeepScreen;
-}
-Reaction NextReference(CommandContext& c) {
-  c.book.ReferenceColumn = (c.book.ReferenceColumn + 1) % kColumnCount;
-  return Reaction::kKeepScreen;
-}
-Reaction PreviousReference(CommandContext& c) {
-  c.book.ReferenceColumn = (c.book.ReferenceColumn + kColumnCount - 1) % kColumnCount;
-  return Reaction::kKeepScreen;
-}
-
-// The cursor moves up the screen only while it is below row 20; otherwise the
-// view scrolls first.
-Reaction PageUp(CommandContext& c) {
-  Book& b = c.book;
-  if (b.CursorRow > kPageLevels) {
-    b.CursorRow -= kPageLevels;
-  } else if (b.FirstRowLevel >= kPageLevels) {
-    b.FirstRowLevel -= kPageLevels;
-  } else if (b.FirstRowLevel == 0) {
-    b.CursorRow = 0;
-  } else {
-    const int row = b.CursorRow + b.FirstRowLevel - kPageLevels;
-    b.CursorRow = static_cast<std::uint8_t>(row < 0 ? 0 : row);
-    b.FirstRowLevel = 0;
-  }
-  return Reaction::kKeepScreen;
-}
-
-// The cursor moves down the screen first and scrolls only at the bottom row.
-Reaction PageDown(CommandContext& c) {
-  Book& b = c.book;
-  const int row = b.CursorRow + kPageLevels;
-  if (row <= kLastCursorRow) {
-    b.CursorRow = static_cast<std::uint8_t>(row);
-    return Reaction::kKeepScreen;
-  }
-  const int first = b.FirstRowLevel + (row - kLastCursorRow);
-  b.CursorRow = kLastCursorRow;
-  b.FirstRowLevel = static_cast<std::uint8_t>(first > kLastFirstRowLevel ? kLastFirstRowLevel : first);
-  return Reaction::kKeepScreen;
-}
-
-// The typed digits stand in the cursor cell until the view draws its time there.
-Reaction TypeTime(CommandContext& c) {
-  EnterTime(c.console, c.book);
-  return Reaction::kKeepScreen;
-}
-Reaction Name(CommandContext& c) {
-  SetPlayerName(c.console, c.book);
-  return Reaction::kClearScreen;
-}
-Reaction Load(CommandContext& c) {
-  LoadPlayerFile(c.book, InputBox(c.console, "Filename", 8), c.dir);
-  return Reaction::kClearScreen;
-}
-Reaction Save(CommandContext& c) {
-  Report(c, SavePlayerFile(c.book, InputBox(c.console, "Filename", 8), c.dir));
-  return Reaction::kClearScreen;
-}
-
-Reaction NextPlayer(CommandContext& c) {
-  if (CursorPlayer(c.book) < kLastPlayer) ++CursorPlayer(c.book);
-  return Reaction::kClearScreen;
-}
-Reaction JumpPlayersUp(CommandContext& c) {
-  if (CursorPlayer(c.book) < kLastPlayer + 1 - kJump) CursorPlayer(c.book) += kJump;
-  return Reaction::kClearScreen;
-}
-Reaction PreviousPlayer(CommandContext& c) {
-  if (CursorPlayer(c.book) > 0) --CursorPlayer(c.book);
-  return Reaction::kClearScreen;
-}
-Reaction JumpPlayersDown(CommandContext& c) {
-  if (CursorPlayer(c.book) > kJump - 1) CursorPlayer(c.book) -= kJump;
-  return Reaction::kClearScreen;
-}
-Reaction NextLevel(CommandContext& c) {
-  if (c.book.CurrentLevel < kLastLevel) ++c.book.CurrentLevel;
-  return Reaction::kClearScreen;
-}
-Reaction JumpLevelsUp(CommandContext& c) {
-  if (c.book.CurrentLevel < kLastLevel + 1 - kJump) c.book.CurrentLevel += kJump;
-  return Reaction::kClearScreen;
-}
-Reaction PreviousLevel(CommandContext& c) {
-  if (c.book.CurrentLevel > 0) --c.book.CurrentLevel;
-  return Reaction::kClearScreen;
-}
-Reaction JumpLevelsDown(CommandContext& c) {
-  if (c.book.CurrentLevel > kJump - 1) c.book.CurrentLevel -= kJump;
-  return Reaction::kClearScreen;
-}
-
-Reaction Import(CommandContext& c) {
-  // A statistics file of any size: Ctrl-C and signals are answered while it is read.
-  RunImportCommand(c.book, c.dir, [&c] { c.console.PollInterrupt(); });
-  return Reaction::kClearScreen;
-}
-Reaction RemoveTimes(CommandContext& c) {
-  RemovePlayer(c.console, c.book, false);
-  return Reaction::kClearScreen;
-}
-Reaction RemoveTimesAndName(CommandContext& c) {
-  RemovePlayer(c.console, c.book, true);
-  return Reaction::kClearScreen;
-}
-
-Reaction SwitchViews(CommandContext& c) {
-  c.book.MultiplayerMode = c.book.MultiplayerMode == 0 ? 1 : 0;
-  return Reaction::kClearScreen;
-}
-// Capital M in the player view takes the cursor level to the multiplayer view.
-Reaction SwitchViewsWithLevel(CommandContext& c) {
-  if (c.book.MultiplayerMode == 0) c.book.CurrentLevel = CursorLevel(c.book);
-  return SwitchViews(c);
-}
-
-Reaction Find(CommandContext& c) {
-  FindPlayer(c.console, c.book);
-  return Reaction::kClearScreen;
-}
-Reaction SelectPreset(CommandContext& c) {
-  c.session.CurrentPreset = c.key.code - '0';
-  return Reaction::kClearScreen;
-}
-Reaction EditPresets(CommandContext& c) {
-  EditShowPresets(c.console, c.book, c.session);
-  return Reaction::kClearScreen;
-}
-Reaction GotoTotals(CommandContext& c) {
-  c.book.CurrentLevel = kInternalTotalSlot;
-  return Reaction::kClearScreen;
-}
-Reaction Goto(CommandContext& c) {
-  GotoLevel(c.console, c.book);
-  return Reaction::kClearScreen;
-}
-
-// A file that cannot be written leaves the old one and rings the bell.
-Reaction Export(CommandContext& c) {
-  if (c.book.MultiplayerMode == 0)
-    Report(c, ExportPelFile(c.book, c.dir));
-  else
-    Report(c, WriteLevelList(c.book, c.session, c.dir));
-  return Reaction::kKeepScreen;
-}
-
-// Turning the reference ratings on keeps the screen; turning them off clears
-// it in the player view, where the legend's labels change width.
-Reaction ToggleRatingMode(CommandContext& c) {
-  if (c.book.RatingMode == 0) {
-    c.book.RatingMode = 1;
-    return Reaction::kKeepScreen;
-  }
-  c.book.RatingMode = 0;
-  return c.book.MultiplayerMode == 0 ? Reaction::kClearScreen : Reaction::kKeepScreen;
-}
-
-// The help screen clears the screen itself, on opening and on closing; Esc
-// closing it ends the program as Esc in the view does.
-Reaction Help(CommandContext& c) {
-  return ShowHelp(c.console, c.book).code == kEsc ? Reaction::kLeave : Reaction::kKeepScreen;
-}
-
-Reaction Leave(CommandContext&) { return Reaction::kLeave; }
-
-// Tested in this order; the first line whose key and mode fit runs. A key
-// that no line takes leaves the screen as it is.
-constexpr KeyCommand kKeyTable[] = {
-    {{kScanLeft, KeyKind::kExtended}, kPlayerMode, MoveLeft},
-    {{kScanRight, KeyKind::kExtended}, kPlayerMode, MoveRight},
-    {{kScanUp, KeyKind::kExtended}, kPlayerMode, MoveUp},
-    {{kScanDown, KeyKind::kExtended}, kPlayerMode, MoveDown},
-    {{kTab, KeyKind::kAny}, kPlayerMode, NextReference},
-    {{kScanShiftTab, KeyKind::kAny}, kPlayerMode, PreviousReference},
-    {{kScanPgUp, KeyKind::kExtended}, kPlayerMode, PageUp},
-    {{kScanPgDn, KeyKind::kExtended}, kPlayerMode, PageDown},
-    {{kEnter, KeyKind::kAny}, kPlayerMode, TypeTime},
-    {{'n', KeyKind::kPlain}, kPlayerMode, Name},
-    {{'N', KeyKind::kPlain}, kPlayerMode, Name},
-    {{'l', KeyKind::kPlain}, kPlayerMode, Load},
-    {{'L', KeyKind::kPlain}, kPlayerMode, Load},
-    {{'s', KeyKind::kPlain}, kPlayerMode, Save},
-    {{'S', KeyKind::kPlain}, kPlayerMode, Save},
-
-    {{'+', KeyKind::kAny}, kPlayerMode, NextPlayer},
-    {{'=', KeyKind::kAny}, kPlayerMode, NextPlayer},
-    {{'+', KeyKind::kAny}, kMultiplayerMode, NextLevel},
-    {{'=', KeyKind::kAny}, kMultiplayerMode, NextLevel},
-    {{kScanAltEquals, KeyKind::kExtended}, kPlayerMode, JumpPlayersUp},
-    {{kScanAltEquals, KeyKind::kExtended}, kMultiplayerMode, JumpLevelsUp},
-    {{'-', KeyKind::kAny}, kPlayerMode, PreviousPlayer},
-    {{'-', KeyKind::kAny}, kMultiplayerMode, PreviousLevel},
-    {{kScanAltMinus, KeyKind::kExtended}, kPlayerMode, JumpPlayersDown},
-    {{kScanAltMinus, KeyKind::kExtended}, kMultiplayerMode, JumpLevelsDown},
-    {{'i', KeyKind::kPlain}, kBothModes, Import},
-    {{'I', KeyKind::kPlain}, kBothModes, Import},
-    {{'r', KeyKind::kPlain}, kPlayerMode, RemoveTimes},
-    {{'R', KeyKind::kPlain}, kPlayerMode, RemoveTimesAndName},
-    {{'m', KeyKind::kPlain}, kBothModes, SwitchViews},
-    {{'M', KeyKind::kPlain}, kBothModes, SwitchViewsWithLevel},
-    {{'f', KeyKind::kPlain}, kPlayerMode, Find},
-    {{'F', KeyKind::kPlain}, kPlayerMode, Find},
-    {{'0', KeyKind::kPlain}, kBothModes, SelectPreset},
-    {{'1', KeyKind::kPlain}, kBothModes, SelectPreset},
-    {{'2', KeyKind::kPlain}, kBothModes, SelectPreset},
-    {{'3', KeyKind::kPlain}, kBothModes, SelectPreset},
-    {{'4', KeyKind::kPlain}, kBothModes, SelectPreset},
-    {{'5', KeyKind::kPlain}, kBothModes, SelectPreset},
-    {{'6', KeyKind::kPlain}, kBothModes, SelectPreset},
-    {{'7', KeyKind::kPlain}, kBothModes, SelectPreset},
-    {{'8', KeyKind::kPlain}, kBothModes, SelectPreset},
-    {{'9', KeyKind::kPlain}, kBothModes, SelectPreset},
-    {{'a', KeyKind::kPlain}, kBothModes, EditPresets},
-    {{'A', KeyKind::kPlain}, kBothModes, EditPresets},
-    {{'t', KeyKind::kPlain}, kMultiplayerMode, GotoTotals},
-    {{'T', KeyKind::kPlain}, kMultiplayerMode, GotoTotals},
-    {{'g', KeyKind::kPlain}, kMultiplayerMode, Goto},
-    {{'G', KeyKind::kPlain}, kMultiplayerMode, Goto},
-    {{'x', KeyKind::kPlain}, kBothModes, Export},
-    {{'X', KeyKind::kPlain}, kBothModes, Export},
-    {{'d', KeyKind::kPlain}, kBothModes, ToggleRatingMode},
-    {{'D', KeyKind::kPlain}, kBothModes, ToggleRatingMode},
-    {{'h', KeyKind::kPlain}, kBothModes, Help},
-    {{'H', KeyKind::kPlain}, kBothModes, Help},
+    {{'+', KeyKind::kAny}, kPlayerMode, NextPlayer, "next player"},
+    {{'=', KeyKind::kAny}, kPlayerMode, NextPlayer, "next player"},
+    {{'+', KeyKind::kAny}, kMultiplayerMode, NextLevel, "next level"},
+    {{'=', KeyKind::kAny}, kMultiplayerMode, NextLevel, "next level"},
+    {{kScanAltEquals, KeyKind::kExtended}, kPlayerMode, JumpPlayersUp, "10 players on"},
+    {{kScanAltEquals, KeyKind::kExtended}, kMultiplayerMode, JumpLevelsUp, "10 levels on"},
+    {{'-', KeyKind::kAny}, kPlayerMode, PreviousPlayer, "previous player"},
+    {{'-', KeyKind::kAny}, kMultiplayerMode, PreviousLevel, "previous level"},
+    {{kScanAltMinus, KeyKind::kExtended}, kPlayerMode, JumpPlayersDown, "10 players back"},
+    {{kScanAltMinus, KeyKind::kExtended}, kMultiplayerMode, JumpLevelsDown, "10 levels back"},
+    {{'i', KeyKind::kPlain}, kBothModes, Import, "import"},
+    {{'I', KeyKind::kPlain}, kBothModes, Import, "import"},
+    {{'r', KeyKind::kPlain}, kPlayerMode, RemoveTimes, "remove times"},
+    {{'R', KeyKind::kPlain}, kPlayerMode, RemoveTimesAndName, "remove times and name"},
+    {{'m', KeyKind::kPlain}, kBothModes, SwitchViews, "switch views"},
+    {{'M', KeyKind::kPlain}, kBothModes, SwitchViewsWithLevel, "switch views with the level"},
+    {{'f', KeyKind::kPlain}, kPlayerMode, Find, "find"},
+    {{'F', KeyKind::kPlain}, kPlayerMode, Find, "find"},
+    {{'0', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
+    {{'1', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
+    {{'2', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
+    {{'3', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
+    {{'4', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
+    {{'5', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
+    {{'6', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
+    {{'7', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
+    {{'8', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
+    {{'9', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
+    {{'a', KeyKind::kPlain}, kBothModes, EditPresets, "edit presets"},
+    {{'A', KeyKind::kPlain}, kBothModes, EditPresets, "edit presets"},
+    {{'t', KeyKind::kPlain}, kMultiplayerMode, GotoTotals, "totals"},
+    {{'T', KeyKind::kPlain}, kMultiplayerMode, GotoTotals, "totals"},
+    {{'g', KeyKind::kPlain}, kMultiplayerMode, Goto, "goto level"},
+    {{'G', KeyKind::kPlain}, kMultiplayerMode, Goto, "goto level"},
+    {{'x', KeyKind::kPlain}, kBothModes, Export, "export"},
+    {{'X', KeyKind::kPlain}, kBothModes, Export, "export"},
+    {{'d', KeyKind::kPlain}, kBothModes, ToggleRatingMode, "rating mode"},
+    {{'D', KeyKind::kPlain}, kBothModes, ToggleRatingMode, "rating mode"},
+    {{'h', KeyKind::kPlain}, kBothModes, Help, "help"},
+    {{'H', KeyKind::kPlain}, kBothModes, Help, "help"},
     // Code 27 ends the loop, whichever kind of key brought it.
-    {{kEsc, KeyKind::kAny}, kBothModes, Leave},
+    {{kEsc, KeyKind::kAny}, kBothModes, Leave, "leave"},
 };
 
-bool Accepts(const KeyCommand& command, const Book& book, CommandKey key) {
+bool Accepts(const KeyBinding& binding, const Book& book, Key key) {
   const ModeMask mode = book.MultiplayerMode == 0 ? kPlayerMode : kMultiplayerMode;
-  return command.key.Matches(key) && (command.modes & mode) != 0;
+  return binding.key.Matches(key) && (binding.modes & mode) != 0;
 }
 
-void DrawCurrentView(Screen& screen, Book& book, Session& session) {
-  if (book.MultiplayerMode == 0)
-    DrawPlayerView(screen, book);
-  else
-    DrawMultiplayerView(screen, book, session);
-}
-
-Reaction RunCommand(CommandContext& context) {
-  for (const KeyCommand& command : kKeyTable)
-    if (Accepts(command, context.book, context.key)) return command.run(context);
+CommandResult RunCommand(CommandContext& context) {
+  for (const KeyBinding& binding : kKeyTable)
+    if (Accepts(binding, context.book, context.key)) return binding.run(context);
   return Reaction::kKeepScreen;
 }
+
+class Loop {
+ public:
+  Loop(CommandContext context, std::optional<RecoveryScreen> recovery) : c_(context) {
+    if (recovery) modals_.push_back(RecoveryModal{std::move(*recovery)});
+  }
+
+  LoopEnd Run() {
+    for (;;) {
+      Draw();
+      c_.console.Present();
+      c_.key = c_.console.ReadKey();
+      if (const std::optional<LoopEnd> end = Act()) return *end;
+      if (c_.hooks) c_.hooks->AfterKey(c_.book);
+    }
+  }
+
+ private:
+  Screen& screen() { return c_.console.screen(); }
+
+  // The view is drawn over what the screen holds, its ranking made first; a
+  // modal screen of its own clears it.
+  void Draw() {
+    if (modals_.empty() || DrawnOverTheView(modals_.back())) {
+      if (c_.book.MultiplayerMode == 0) {
+        DrawPlayerView(screen(), c_.book);
+      } else {
+        RankCurrentLevel(c_.book, c_.view);
+        DrawMultiplayerView(screen(), c_.book, c_.view);
+      }
+    }
+    if (modals_.empty()) return;
+    std::visit([this](const auto& modal) { DrawModal(modal); }, modals_.back());
+  }
+
+  void DrawModal(const TextPrompt& prompt) { DrawInputBox(screen(), prompt.box); }
+  void DrawModal(const TimeEntry& entry) { DrawTimeEntry(screen(), c_.book, entry); }
+  void DrawModal(const HelpModal&) { DrawHelpScreen(screen(), c_.book); }
+  void DrawModal(const PresetModal& editor) { DrawPresetEditor(screen(), c_.book, c_.view, editor.cursor); }
+  void DrawModal(const RecoveryModal& recovery) { DrawRecoveryScreen(screen(), recovery.screen); }
+  void DrawModal(const SaveFailureModal& notice) { DrawSaveFailureNotice(screen(), notice.error); }
+
+  // The key goes to the modal screen on top, else to the key table.
+  std::optional<LoopEnd> Act() {
+    if (modals_.empty()) {
+      CommandResult result = RunCommand(c_);
+      if (result.open) {
+        modals_.push_back(std::move(*result.open));
+        return std::nullopt;
+      }
+      return React(result.reaction);
+    }
+    return std::visit([this](auto& modal) { return OnKey(modal); }, modals_.back());
+  }
+
+  std::optional<LoopEnd> React(Reaction reaction) {
+    if (reaction == Reaction::kClearScreen) screen().Clear();
+    if (reaction != Reaction::kLeave) return std::nullopt;
+    return TrySave();
+  }
+
+  // The program stays open until the book is written or the user leaves
+  // without it (Ctrl-C at the notice); the journal keeps the session.
+  std::optional<LoopEnd> TrySave() {
+    const std::optional<WriteError> error = c_.hooks ? c_.hooks->Save(c_.book) : std::nullopt;
+    if (!error) return LoopEnd::kSaved;
+    modals_.push_back(SaveFailureModal{*error});
+    return std::nullopt;
+  }
+
+  // Closes the modal on top and does what the loop does after a command.
+  std::optional<LoopEnd> Close(Reaction reaction) {
+    modals_.pop_back();
+    return React(reaction);
+  }
+
+  std::optional<LoopEnd> OnKey(TextPrompt& prompt) {
+    if (InputBoxKey(prompt.box, c_.key) == BoxOutcome::kOpen) return std::nullopt;
+    const TextCommand command = prompt.command;
+    const std::string text = InputBoxText(prompt.box);
+    modals_.pop_back();
+    return React(FinishTextCommand(command, c_, text));
+  }
+
+  std::optional<LoopEnd> OnKey(TimeEntry& entry) {
+    const std::optional<std::uint32_t> time = TimeEntryKey(entry, c_.key);
+    if (!time) return std::nullopt;
+    modals_.pop_back();
+    return React(FinishTimeEntry(c_, *time));
+  }
+
+  // Any keystroke closes the help screen, which leaves a cleared screen; Esc
+  // there ends the program as Esc in the view does.
+  std::optional<LoopEnd> OnKey(HelpModal&) {
+    screen().Clear();
+    return Close(c_.key.code == kEsc ? Reaction::kLeave : Reaction::kKeepScreen);
+  }
+
+  std::optional<LoopEnd> OnKey(PresetModal& editor) {
+    if (PresetEditorKey(editor.cursor, c_.book, c_.view, c_.key)) return std::nullopt;
+    return Close(Reaction::kClearScreen);
+  }
+
+  std::optional<LoopEnd> OnKey(RecoveryModal&) {
+    const std::optional<RecoveryChoice> choice = RecoveryKey(c_.key);
+    if (!choice) return std::nullopt;
+    if (*choice == RecoveryChoice::kLeave) return LoopEnd::kNotStarted;
+    if (c_.hooks) c_.hooks->Recovered(*choice, c_.book);
+    return Close(Reaction::kClearScreen);
+  }
+
+  std::optional<LoopEnd> OnKey(SaveFailureModal&) {
+    if (!SaveFailureNoticeRetries(c_.key)) return std::nullopt;
+    modals_.pop_back();
+    return TrySave();
+  }
+
+  CommandContext c_;
+  std::vector<Modal> modals_;
+};
 
 }  // namespace
 
-void RunCommandLoop(Book& book, Session& session, Console& console, const std::filesystem::path& dir,
-                    SessionObserver* observer) {
-  CommandContext context{book, session, console, dir, observer, {}};
-  for (;;) {
-    DrawCurrentView(console.screen(), book, session);
-    context.key = ReadCommandKey(console);
-    const Reaction reaction = RunCommand(context);
-    if (observer) observer->AfterCommand(book);
-    if (reaction == Reaction::kLeave) return;
-    if (reaction == Reaction::kClearScreen) console.screen().Clear();
-  }
+std::span<const KeyBinding> KeyTable() { return kKeyTable; }
+
+LoopEnd RunCommandLoop(Book& book, ViewState& view, Console& console, const std::filesystem::path& dir,
+                       LoopHooks* hooks, std::optional<RecoveryScreen> recovery) {
+  return Loop({book, view, console, dir, hooks, {}}, std::move(recovery)).Run();
 }
 
 }  // namespace varnatek

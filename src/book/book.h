@@ -60,8 +60,9 @@ inline constexpr std::array<std::uint8_t, kPlayerCount> RowsInOrder() {
   return rows;
 }
 
-// What the program knows only while it runs; never stored.
-struct Session {
+// The run-time view state: what the program knows only while it runs, never
+// stored.
+struct ViewState {
   // 0 to 9: only the digit keys set it.
   std::uint8_t CurrentPreset = 0;
   // Always a permutation of the rows: the ranking of the level and preset

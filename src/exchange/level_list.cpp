@@ -28,7 +28,7 @@ std::string LevelListFileName(int level) {
   return name;
 }
 
-std::optional<WriteError> WriteLevelList(Book& book, Session& session, const std::filesystem::path& dir) {
+std::optional<WriteError> WriteLevelList(Book& book, ViewState& session, const std::filesystem::path& dir) {
   RankCurrentLevel(book, session);
   const int level = book.CurrentLevel;
   const std::filesystem::path file = dir / LevelListFileName(level);

@@ -23,7 +23,7 @@ std::string LevelListFileName(int level);
 // line, then one line per entry of the level's ranking in CurrentPreset (as
 // RankCurrentLevel leaves it, total slots included), the name right-aligned in
 // 16 characters, five blanks and the time text.
-std::optional<WriteError> WriteLevelList(Book& book, Session& session, const std::filesystem::path& dir);
+std::optional<WriteError> WriteLevelList(Book& book, ViewState& session, const std::filesystem::path& dir);
 
 // The pel file's 54 lines for a row: " %ld" of each internal time as a signed
 // 32-bit number, " 599999" where there is no time.

@@ -19,24 +19,24 @@ std::uint32_t RankingTime(const Book& book, int row, std::uint8_t level, std::ui
   return book.ShowPresets[preset][row] != 0 ? book.TimeTable[row][level] : 0;
 }
 
-void BuildRankingOrder(const Book& book, Session& session) {
+RankingOrder RankLevel(const Book& book, std::uint8_t level, std::uint8_t preset) {
   std::array<std::uint32_t, kPlayerCount> times;
-  for (int row = 0; row < kPlayerCount; ++row)
-    times[row] = RankingTime(book, row, book.CurrentLevel, session.CurrentPreset);
+  for (int row = 0; row < kPlayerCount; ++row) times[row] = RankingTime(book, row, level, preset);
 
   // Having no ranking time counts as slower than every time; the stable sort
   // keeps row order among equal times and among the rows without one.
-  auto& order = session.RankingOrder;
+  RankingOrder order;
   std::iota(order.begin(), order.end(), std::uint8_t{0});
   std::stable_sort(order.begin(), order.end(), [&times](std::uint8_t a, std::uint8_t b) {
     if (times[a] == 0) return false;
     return times[b] == 0 || times[a] < times[b];
   });
+  return order;
 }
 
-void RankCurrentLevel(Book& book, Session& session) {
+void RankCurrentLevel(Book& book, ViewState& view) {
   if (book.CurrentLevel >= kLevelCount) UpdateTotalSlots(book);
-  BuildRankingOrder(book, session);
+  view.RankingOrder = RankLevel(book, book.CurrentLevel, view.CurrentPreset);
 }
 
 }  // namespace varnatek

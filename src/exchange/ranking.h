@@ -11,14 +11,18 @@ namespace varnatek {
 // gets 0 there: no total rather than one of 9 or 6 hours.
 void UpdateTotalSlots(Book& book);
 
-// Fills session.RankingOrder for CurrentLevel and CurrentPreset: the rows that
-// the preset shows and that have a time on the level, fastest first (equal
-// times by row index), then every other row by row index.
-void BuildRankingOrder(const Book& book, Session& session);
+using RankingOrder = std::array<std::uint8_t, kPlayerCount>;
 
-// The ranking of the level the multiplayer view stands on: the total slots
-// brought up to date first when the level is one of them, then the order.
-void RankCurrentLevel(Book& book, Session& session);
+// The ranking of a level in a preset: the rows that the preset shows and that
+// have a time on the level, fastest first (equal times by row index), then
+// every other row by row index.
+RankingOrder RankLevel(const Book& book, std::uint8_t level, std::uint8_t preset);
+
+// The ranking of the level the multiplayer view stands on, a step before it
+// is drawn: the total slots brought up to date first when the level is one of
+// them (they are part of the book and its store file), then view.RankingOrder
+// for CurrentLevel and CurrentPreset.
+void RankCurrentLevel(Book& book, ViewState& view);
 
 // A row's ranking time on a level in a preset: its time there when the preset
 // shows it and it has one, else 0.

@@ -1,5 +1,6 @@
-// The seam between the program and a terminal: a screen to draw into and a
-// keyboard read one key at a time, in the codes of the PC keyboard.
+// The seam between the program and a terminal: a screen to draw into, the
+// frame presented as a step of its own, and a keyboard read one key at a
+// time, in the codes of the PC keyboard.
 #pragma once
 
 #include <cstdint>
@@ -9,26 +10,35 @@
 
 namespace varnatek {
 
-// Thrown from a key wait when the program must end at once without saving:
-// Ctrl-C, a signal from outside, or the end of input. main catches it.
-struct ProgramInterrupted {
-  int exit_status;
-};
+// Why the program ends before its work is done. Ctrl-C is the user's way to
+// leave without saving; a signal from outside and the end of input are not
+// the user's choice, and the session they end is kept.
+enum class EndCause : std::uint8_t { kCtrlCKey, kSignal, kEndOfInput };
 
-// Thrown from a key wait when the program must end as if Esc had been pressed
-// in the view, with the book written: Esc while the terminal is too small to
-// show the screen, where the key cannot reach the command it would end.
-struct SaveAndExit {};
+// Thrown from a key wait (and from PollInterrupt) when the program must end
+// at once: the Ctrl-C key, a signal that ends the program, or the end of
+// input. It unwinds to the session on the book, which keeps or drops the
+// journal by its cause, and main takes the exit status from it.
+struct ProgramInterrupted {
+  EndCause cause;
+  int signal_number = 0;  // for kSignal
+
+  // 130 for the Ctrl-C key (as a shell reports SIGINT), 128 + N for signal N,
+  // 129 (a hangup) for the end of input.
+  int exit_status() const;
+};
 
 class Console {
  public:
   virtual ~Console() = default;
   virtual Screen& screen() = 0;
-  // Shows the screen, then waits for one key: a plain key's nonzero code, or
-  // 0 and, on the next call, the extended key's scan code.
-  virtual std::uint8_t ReadKey() = 0;
-  // Tells the user at once that something failed (a write): the terminal's
-  // visible bell where it has one, else its bell, with no cell changed.
+  // Shows the screen as it stands: only what changed since the last frame
+  // goes to the terminal.
+  virtual void Present() = 0;
+  // Waits for one keystroke. Throws ProgramInterrupted.
+  virtual Key ReadKey() = 0;
+  // Tells the user at once that something failed (a write, a character that
+  // cannot be stored), with no cell changed.
   virtual void Bell() = 0;
   // For long work between key waits: takes what the terminal has sent without
   // waiting, and throws ProgramInterrupted at once for Ctrl-C, a signal that

@@ -1,21 +1,23 @@
 // The codes of the PC keyboard, as the program reads its keys: a plain key's
-// nonzero code, or 0 and then an extended key's scan code. Every key code the
-// program names is here.
+// nonzero code, or an extended key's scan code marked as such (on the DOS
+// keyboard, 0 and then the scan code). Every key code the program names is
+// here.
 #pragma once
 
 #include <cstdint>
 
 namespace varnatek {
 
-// One key in the codes of the PC keyboard: a plain key's nonzero code, or an
-// extended key's scan code.
-struct DosKey {
+// One keystroke in the codes of the PC keyboard: a plain key's nonzero code,
+// or an extended key's scan code with extended set. The one key value from the
+// terminal's decoder to the command tables.
+struct Key {
   std::uint8_t code = 0;
   bool extended = false;
-  friend bool operator==(const DosKey&, const DosKey&) = default;
+  friend bool operator==(const Key&, const Key&) = default;
 };
 
-constexpr DosKey Scan(std::uint8_t code) { return {code, true}; }
+constexpr Key Scan(std::uint8_t code) { return {code, true}; }
 
 // Scan codes of the extended keys.
 inline constexpr std::uint8_t kScanShiftTab = 15;
@@ -36,7 +38,7 @@ inline constexpr std::uint8_t kScanF11 = 133;
 inline constexpr std::uint8_t kScanF12 = 134;
 
 // Plain key codes.
-inline constexpr std::uint8_t kExtended = 0;  // an extended key's scan code follows
+inline constexpr std::uint8_t kExtended = 0;  // on DOS, an extended key's scan code follows
 inline constexpr std::uint8_t kCtrlC = 3;
 inline constexpr std::uint8_t kCtrlZ = 26;  // suspends the program; never reaches a command
 inline constexpr std::uint8_t kBackspace = 8;

@@ -28,7 +28,7 @@ constexpr KeySequence kKeySequences[] = {
     {"\x1b[21~", Scan(kScanF1 + 9)}, {"\x1b[23~", Scan(kScanF11)},    {"\x1b[24~", Scan(kScanF12)},
     {"\x1b[[A", Scan(kScanF1)},      {"\x1b[[B", Scan(kScanF1 + 1)},  {"\x1b[[C", Scan(kScanF1 + 2)},
     {"\x1b[[D", Scan(kScanF1 + 3)},  {"\x1b[[E", Scan(kScanF1 + 4)},  {"\x1b[Z", Scan(kScanShiftTab)},
-    {"\x1bOM", DosKey{kEnter}},
+    {"\x1bOM", Key{kEnter}},
 };
 
 // The terminfo names of the keys the program knows.
@@ -36,7 +36,7 @@ constexpr TerminfoKey kTerminfoKeys[] = {
     {"kcuu1", Scan(kScanUp)},     {"kcud1", Scan(kScanDown)},    {"kcub1", Scan(kScanLeft)},
     {"kcuf1", Scan(kScanRight)},  {"khome", Scan(kScanHome)},    {"kend", Scan(kScanEnd)},
     {"kpp", Scan(kScanPgUp)},     {"knp", Scan(kScanPgDn)},      {"kich1", Scan(kScanInsert)},
-    {"kdch1", Scan(kScanDelete)}, {"kcbt", Scan(kScanShiftTab)}, {"kent", DosKey{kEnter}},
+    {"kdch1", Scan(kScanDelete)}, {"kcbt", Scan(kScanShiftTab)}, {"kent", Key{kEnter}},
     {"kf1", Scan(kScanF1)},       {"kf2", Scan(kScanF1 + 1)},    {"kf3", Scan(kScanF1 + 2)},
     {"kf4", Scan(kScanF1 + 3)},   {"kf5", Scan(kScanF1 + 4)},    {"kf6", Scan(kScanF1 + 5)},
     {"kf7", Scan(kScanF1 + 6)},   {"kf8", Scan(kScanF1 + 7)},    {"kf9", Scan(kScanF1 + 8)},
@@ -68,7 +68,7 @@ KeyDecoder::KeyDecoder() {
   for (const auto& s : kKeySequences) AddSequence(s.bytes, s.key);
 }
 
-void KeyDecoder::AddSequence(std::string_view bytes, DosKey key) {
+void KeyDecoder::AddSequence(std::string_view bytes, Key key) {
   if (bytes.size() < 2 || bytes[0] != '\x1b') return;
   for (const auto& s : sequences_) {
     if (s.bytes == bytes) return;
@@ -101,14 +101,21 @@ void KeyDecoder::Expire() {
   held_.clear();
 }
 
-std::optional<DosKey> KeyDecoder::Next() {
+std::optional<Key> KeyDecoder::Next() {
   if (keys_.empty()) return std::nullopt;
-  const DosKey key = keys_.front();
+  const Key key = keys_.front();
   keys_.pop_front();
   return key;
 }
 
-bool KeyDecoder::Holds(DosKey key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
+bool KeyDecoder::Holds(Key key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
+
+bool KeyDecoder::Take(Key key) {
+  const auto found = std::find(keys_.begin(), keys_.end(), key);
+  if (found == keys_.end()) return false;
+  keys_.erase(found);
+  return true;
+}
 
 void KeyDecoder::Decode() {
   while (!held_.empty()) {
@@ -134,7 +141,7 @@ bool KeyDecoder::TakePlain(std::uint8_t byte) {
 
 bool KeyDecoder::TakeEscape() {
   std::size_t matched = 0;
-  DosKey key;
+  Key key;
   for (const auto& s : sequences_) {
     if (held_.size() < s.bytes.size()) {
       if (s.bytes.compare(0, held_.size(), held_) == 0) return false;
@@ -197,14 +204,16 @@ bool KeyDecoder::DropControlSequence() {
 
 void KeyDecoder::DropSequenceRest() {
   std::size_t i = 0;
-  while (i < held_.size() && static_cast<std::uint8_t>(held_[i]) >= 0x20 && static_cast<std::uint8_t>(held_[i]) <= 0x3F)
+  while (i < held_.size() && static_cast<std::uint8_t>(held_[i]) >= 0x20 &&
+         static_cast<std::uint8_t>(held_[i]) <= 0x3F)
     ++i;
   if (i == held_.size()) {
     held_.clear();
     return;
   }
   const auto c = static_cast<std::uint8_t>(held_[i]);
-  held_.erase(0, c >= 0x40 && c <= 0x7E ? i + 1 : i);  // the final byte ends it; any other starts something new
+  held_.erase(0,
+              c >= 0x40 && c <= 0x7E ? i + 1 : i);  // the final byte ends it; any other starts something new
   dropping_ = false;
 }
 

@@ -18,14 +18,14 @@ namespace varnatek {
 // every decoder.
 struct KeySequence {
   std::string_view bytes;
-  DosKey key;
+  Key key;
 };
 std::span<const KeySequence> CommonKeySequences();
 
 // The terminfo names of the keys the program knows (kcuu1, kf3, ...).
 struct TerminfoKey {
   const char* name;
-  DosKey key;
+  Key key;
 };
 std::span<const TerminfoKey> TerminfoKeys();
 
@@ -50,7 +50,7 @@ class KeyDecoder {
 
   // A terminal's own string for a key; ignored unless it begins with Esc
   // (single bytes such as DEL for Backspace are decoded anyway).
-  void AddSequence(std::string_view bytes, DosKey key);
+  void AddSequence(std::string_view bytes, Key key);
 
   // The terminal's own strings for every key the program knows, as its
   // terminfo entry names them (kcuu1, kf3, ...): lookup gives a capability's
@@ -66,15 +66,17 @@ class KeyDecoder {
   // The escape delay ran out with bytes held.
   void Expire();
 
-  std::optional<DosKey> Next();
+  std::optional<Key> Next();
 
   // A key decoded and not yet taken by Next.
-  bool Holds(DosKey key) const;
+  bool Holds(Key key) const;
+  // Takes the first such key out of those waiting for Next; false when none.
+  bool Take(Key key);
 
  private:
   struct Entry {
     std::string bytes;
-    DosKey key;
+    Key key;
   };
 
   void Decode();
@@ -91,7 +93,7 @@ class KeyDecoder {
   std::size_t longest_ = 0;  // of sequences_
   std::string held_;
   bool dropping_ = false;  // inside a control sequence longer than any known
-  std::deque<DosKey> keys_;
+  std::deque<Key> keys_;
 };
 
 }  // namespace varnatek

@@ -19,15 +19,7 @@ void DrawSmallTerminalNotice(Screen& screen, int columns, int rows) {
       "This one is " + std::to_string(columns) + "x" + std::to_string(rows) + ".",
       "Enlarge it to go on; Esc saves and leaves.",
   };
-  const ScreenOrigin origin = NoticeOrigin(columns, rows);
-  screen.Clear();
-  screen.SetColour(kBrightWhite);
-  const int top = std::max(0, (rows - 3) / 2);
-  for (int i = 0; i < 3 && top + i < rows; ++i) {
-    const std::string text = lines[i].substr(0, static_cast<std::size_t>(std::max(0, columns)));
-    const int left = std::max(0, (columns - static_cast<int>(text.size())) / 2);
-    screen.PrintAt(left - origin.column + 1, top + i - origin.row + 1, text);
-  }
+  DrawCentredLines(screen, lines, columns, rows, NoticeOrigin(columns, rows));
 }
 
 }  // namespace varnatek

@@ -2,19 +2,14 @@
 // size needed and the size at hand, centred on the terminal.
 #pragma once
 
+#include "terminal/centred_notice.h"
 #include "terminal/screen.h"
 
 namespace varnatek {
 
-// Where the notice's Screen stands on the terminal: the terminal's row and
-// column (0-based) of its top-left cell. A terminal larger than the screen in
-// one direction has the Screen in its middle there, so that the notice is
-// centred on the whole terminal.
-struct ScreenOrigin {
-  int row = 0;
-  int column = 0;
-};
-
+// Where the notice's Screen stands on the terminal. A terminal larger than
+// the screen in one direction has the Screen in its middle there, so that the
+// notice is centred on the whole terminal.
 ScreenOrigin NoticeOrigin(int columns, int rows);
 
 // Draws the notice for a terminal of columns x rows into a cleared screen,

@@ -150,7 +150,7 @@ void Window::Move(WindowMove move, const ViewNeeds& needs, int terminal_rows) {
   top_ = rows.free[std::clamp(moved, 0, rows.LastStart())];
 }
 
-std::optional<WindowMove> ScrollKeyMove(DosKey key) {
+std::optional<WindowMove> ScrollKeyMove(Key key) {
   struct ScrollKey {
     std::uint8_t scan;
     WindowMove move;

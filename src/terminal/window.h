@@ -41,7 +41,7 @@ enum class WindowMove { kLineUp, kLineDown, kPageUp, kPageDown, kTop, kBottom };
 
 // The move of a scroll key (Up, Down, PgUp, PgDn, Home, End); nullopt for
 // every other key.
-std::optional<WindowMove> ScrollKeyMove(DosKey key);
+std::optional<WindowMove> ScrollKeyMove(Key key);
 
 // The window starts at the top of the screen and keeps its place through a
 // resize, so that a terminal resized and back shows what it showed before.

@@ -4,8 +4,6 @@
 #include <span>
 #include <string_view>
 
-#include "views/command_key.h"
-
 namespace varnatek {
 namespace {
 
@@ -36,8 +34,7 @@ constexpr std::string_view kMultiplayerHelpPage[] = {
 
 }  // namespace
 
-CommandKey ShowHelp(Console& console, const Book& book) {
-  Screen& screen = console.screen();
+void DrawHelpScreen(Screen& screen, const Book& book) {
   screen.Clear();
   screen.SetColour(kBrightWhite);
   const std::span<const std::string_view> page =
@@ -46,10 +43,6 @@ CommandKey ShowHelp(Console& console, const Book& book) {
   int row = 1;
   for (std::string_view line : page) screen.PrintAt(1, row++, line);
   screen.SetFocus({1, row - 1});  // the whole page in view
-
-  const CommandKey key = ReadCommandKey(console);
-  screen.Clear();
-  return key;
 }
 
 }  // namespace varnatek

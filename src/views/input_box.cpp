@@ -1,10 +1,6 @@
 // The input box's drawing and key handling.
 #include "views/input_box.h"
 
-#include <vector>
-
-#include "views/command_key.h"
-
 namespace varnatek {
 namespace {
 
@@ -20,10 +16,13 @@ constexpr char kDoubleHorizontal = '\xCD';
 
 }  // namespace
 
-std::string InputBox(Console& console, std::string_view prompt, std::uint8_t max_length) {
-  Screen& screen = console.screen();
-  const int n = static_cast<int>(prompt.size());
-  const int m = max_length;
+InputBox OpenInputBox(std::string_view prompt, std::uint8_t max_length) {
+  return InputBox{prompt, max_length, std::string(max_length + 1u, '\0'), 0};
+}
+
+void DrawInputBox(Screen& screen, const InputBox& box) {
+  const int n = static_cast<int>(box.prompt.size());
+  const int m = box.max_length;
   const int x = (74 - n - m) / 2;
   const int inner = n + m + 4;
 
@@ -31,27 +30,26 @@ std::string InputBox(Console& console, std::string_view prompt, std::uint8_t max
   screen.SetColour(kBrightWhite);
   screen.PrintAt(x, kTopRow, kDoubleDownRight + rule + kDoubleDownLeft);
   screen.PrintAt(x, kFieldRow,
-                 std::string(1, kDoubleVertical) + " " + std::string(prompt) + ": " + std::string(m, ' ') +
-                     " " + kDoubleVertical);
+                 std::string(1, kDoubleVertical) + " " + std::string(box.prompt) + ": " +
+                     std::string(m, ' ') + " " + kDoubleVertical);
   screen.PrintAt(x, kBottomRow, kDoubleUpRight + rule + kDoubleUpLeft);
+  screen.PrintAt(x + n + 4, kFieldRow, box.field.c_str());
   // The whole box in view while it is open, over whatever the screen pins.
   screen.SetFocus({kTopRow, kBottomRow});
   screen.LeaveScrollKeysFree(false);
-
-  // The buffer's m + 1 bytes; byte m always stays NUL.
-  std::vector<char> buffer(m + 1, '\0');
-  int count = 0;
-  const int field_column = x + n + 4;
-  for (;;) {
-    const std::uint8_t key = ReadPlainKey(console);
-    if (key == kBackspace) {
-      if (count > 0) buffer[--count] = ' ';
-    } else if (key != kEnter && count < m) {
-      buffer[count++] = static_cast<char>(key);
-    }
-    screen.PrintAt(field_column, kFieldRow, buffer.data());
-    if (key == kEnter) return std::string(buffer.data());
-  }
 }
+
+BoxOutcome InputBoxKey(InputBox& box, Key key) {
+  if (key.extended) return BoxOutcome::kOpen;
+  if (key.code == kEnter) return BoxOutcome::kEntered;
+  if (key.code == kBackspace) {
+    if (box.count > 0) box.field[--box.count] = ' ';
+  } else if (box.count < box.max_length) {
+    box.field[box.count++] = static_cast<char>(key.code);
+  }
+  return BoxOutcome::kOpen;
+}
+
+std::string InputBoxText(const InputBox& box) { return box.field.c_str(); }
 
 }  // namespace varnatek

@@ -1,18 +1,39 @@
-// The one-line text entry: a double-lined box on rows 12 to 14, centred.
+// The one-line text entry: a double-lined box on rows 12 to 14, centred, drawn
+// over the view, with a field of max_length characters.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "terminal/console.h"
+#include "terminal/dos_keys.h"
+#include "terminal/screen.h"
 
 namespace varnatek {
 
-// Reads a text of at most max_length bytes until Enter. Backspace leaves a
-// blank where it erased; every other plain key, control codes included, is
-// stored as typed; extended keys do nothing. Leaves colour 15 in effect.
-// Throws ProgramInterrupted and SaveAndExit from its key waits.
-std::string InputBox(Console& console, std::string_view prompt, std::uint8_t max_length);
+struct InputBox {
+  std::string_view prompt;
+  std::uint8_t max_length = 0;
+  // The field's max_length + 1 bytes, the last always NUL; the field shows
+  // them up to the first NUL.
+  std::string field;
+  int count = 0;  // the characters typed and not erased
+};
+
+enum class BoxOutcome { kOpen, kEntered };
+
+InputBox OpenInputBox(std::string_view prompt, std::uint8_t max_length);
+
+// Draws the box and the field over the screen as it stands. Leaves colour 15
+// in effect.
+void DrawInputBox(Screen& screen, const InputBox& box);
+
+// Enter ends the box. Backspace leaves a blank where it erased; every other
+// plain key, control codes included, is stored as typed while the field has
+// room; extended keys do nothing.
+BoxOutcome InputBoxKey(InputBox& box, Key key);
+
+// The text the box gives: the field up to its first NUL.
+std::string InputBoxText(const InputBox& box);
 
 }  // namespace varnatek

@@ -44,19 +44,18 @@ void PrintRightAligned(Screen& screen, int end_column, int row, std::string_view
 
 }  // namespace
 
-void DrawMultiplayerView(Screen& screen, Book& book, Session& session) {
+void DrawMultiplayerView(Screen& screen, const Book& book, const ViewState& view) {
   const std::uint8_t level = book.CurrentLevel;
-  const std::uint8_t preset = session.CurrentPreset;
-  RankCurrentLevel(book, session);
+  const std::uint8_t preset = view.CurrentPreset;
 
   screen.SetColour(kBrightWhite);
   screen.PrintAt(kHeadingColumn, kHeadingRow, LevelHeading(level));
 
   // The record rows 0 and 1 are listed but neither get nor use up a rank.
   int rank = 1;
-  const std::uint32_t leader_time = book.TimeTable[session.RankingOrder[0]][level];
+  const std::uint32_t leader_time = book.TimeTable[view.RankingOrder[0]][level];
   for (int entry = 0; entry < kPlayerCount; ++entry) {
-    const int row = session.RankingOrder[entry];
+    const int row = view.RankingOrder[entry];
     // The listed rows stand first in the order, so the first row skipped
     // here is followed by skipped rows only.
     if (RankingTime(book, row, level, preset) == 0) continue;

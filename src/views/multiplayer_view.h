@@ -7,9 +7,10 @@
 
 namespace varnatek {
 
-// Draws the view over what the screen holds, without clearing it, after
-// RankCurrentLevel (which brings the total slots up to date when the level is
-// one of them).
-void DrawMultiplayerView(Screen& screen, Book& book, Session& session);
+// Draws the view over what the screen holds, without clearing it, in the
+// order of view.RankingOrder, which RankCurrentLevel has made for the book as
+// it stands (and which has brought the total slots up to date when the level
+// is one of them). Changes nothing but the screen.
+void DrawMultiplayerView(Screen& screen, const Book& book, const ViewState& view);
 
 }  // namespace varnatek

@@ -16,13 +16,6 @@ constexpr int kHalfWidth = 39;  // the right half starts 39 columns after the le
 constexpr int kNameColumn = 1;
 constexpr int kFlagColumn = 30;
 
-// The editor's cursor: a half (0 left, 1 right) and a row position in it.
-struct Cursor {
-  int half = 0;
-  int row = 0;
-  int book_row() const { return kRowsPerHalf * half + row; }
-};
-
 // What a key does; the table below is read from the top, and a key matches
 // at most one line.
 enum class Action { kLeft, kRight, kUp, kDown, kShowAll, kHideAll, kInvertAll, kInvertRow, kSelectPreset };
@@ -36,26 +29,16 @@ struct EditorKey {
 // (extended 73) is not I, Delete (extended 83) is not S, and an extended key
 // with a digit's code selects no preset.
 constexpr EditorKey kEditorKeys[] = {
-    {{kScanLeft, KeyKind::kExtended}, Action::kLeft},
-    {{kScanRight, KeyKind::kExtended}, Action::kRight},
-    {{kScanUp, KeyKind::kExtended}, Action::kUp},
-    {{kScanDown, KeyKind::kExtended}, Action::kDown},
-    {{'s', KeyKind::kPlain}, Action::kShowAll},
-    {{'S', KeyKind::kPlain}, Action::kShowAll},
-    {{'h', KeyKind::kPlain}, Action::kHideAll},
-    {{'H', KeyKind::kPlain}, Action::kHideAll},
-    {{'i', KeyKind::kPlain}, Action::kInvertAll},
-    {{'I', KeyKind::kPlain}, Action::kInvertAll},
-    {{kEnter, KeyKind::kAny}, Action::kInvertRow},
-    {{'0', KeyKind::kPlain}, Action::kSelectPreset},
-    {{'1', KeyKind::kPlain}, Action::kSelectPreset},
-    {{'2', KeyKind::kPlain}, Action::kSelectPreset},
-    {{'3', KeyKind::kPlain}, Action::kSelectPreset},
-    {{'4', KeyKind::kPlain}, Action::kSelectPreset},
-    {{'5', KeyKind::kPlain}, Action::kSelectPreset},
-    {{'6', KeyKind::kPlain}, Action::kSelectPreset},
-    {{'7', KeyKind::kPlain}, Action::kSelectPreset},
-    {{'8', KeyKind::kPlain}, Action::kSelectPreset},
+    {{kScanLeft, KeyKind::kExtended}, Action::kLeft}, {{kScanRight, KeyKind::kExtended}, Action::kRight},
+    {{kScanUp, KeyKind::kExtended}, Action::kUp},     {{kScanDown, KeyKind::kExtended}, Action::kDown},
+    {{'s', KeyKind::kPlain}, Action::kShowAll},       {{'S', KeyKind::kPlain}, Action::kShowAll},
+    {{'h', KeyKind::kPlain}, Action::kHideAll},       {{'H', KeyKind::kPlain}, Action::kHideAll},
+    {{'i', KeyKind::kPlain}, Action::kInvertAll},     {{'I', KeyKind::kPlain}, Action::kInvertAll},
+    {{kEnter, KeyKind::kAny}, Action::kInvertRow},    {{'0', KeyKind::kPlain}, Action::kSelectPreset},
+    {{'1', KeyKind::kPlain}, Action::kSelectPreset},  {{'2', KeyKind::kPlain}, Action::kSelectPreset},
+    {{'3', KeyKind::kPlain}, Action::kSelectPreset},  {{'4', KeyKind::kPlain}, Action::kSelectPreset},
+    {{'5', KeyKind::kPlain}, Action::kSelectPreset},  {{'6', KeyKind::kPlain}, Action::kSelectPreset},
+    {{'7', KeyKind::kPlain}, Action::kSelectPreset},  {{'8', KeyKind::kPlain}, Action::kSelectPreset},
     {{'9', KeyKind::kPlain}, Action::kSelectPreset},
 };
 
@@ -63,8 +46,8 @@ constexpr EditorKey kEditorKeys[] = {
 // value); the editor itself writes only 1 and 0.
 std::uint8_t Inverted(std::uint8_t flag) { return flag == 0 ? 1 : 0; }
 
-void Apply(Action action, CommandKey key, Cursor& cursor, Book& book, Session& session) {
-  auto& flags = book.ShowPresets[session.CurrentPreset];
+void Apply(Action action, Key key, PresetCursor& cursor, Book& book, ViewState& view) {
+  auto& flags = book.ShowPresets[view.CurrentPreset];
   switch (action) {
     case Action::kLeft:
       cursor.half = 0;
@@ -91,15 +74,15 @@ void Apply(Action action, CommandKey key, Cursor& cursor, Book& book, Session& s
       flags[cursor.book_row()] = Inverted(flags[cursor.book_row()]);
       break;
     case Action::kSelectPreset:
-      session.CurrentPreset = key.code - '0';
+      view.CurrentPreset = key.code - '0';
       break;
   }
 }
 
-void DrawEditor(Screen& screen, const Book& book, std::uint8_t preset, const Cursor& cursor) {
+void DrawEditor(Screen& screen, const Book& book, std::uint8_t preset, const PresetCursor& cursor) {
   for (int half = 0; half < 2; ++half) {
     for (int row = 0; row < kRowsPerHalf; ++row) {
-      const Cursor here{half, row};
+      const PresetCursor here{half, row};
       const int p = here.book_row();
       const int screen_row = row + 1;
       screen.SetColour(half == cursor.half && row == cursor.row ? kYellow : kBrightWhite);
@@ -114,19 +97,18 @@ void DrawEditor(Screen& screen, const Book& book, std::uint8_t preset, const Cur
 
 }  // namespace
 
-void EditShowPresets(Console& console, Book& book, Session& session) {
-  Screen& screen = console.screen();
+void DrawPresetEditor(Screen& screen, const Book& book, const ViewState& view, const PresetCursor& cursor) {
   screen.Clear();
-  Cursor cursor;
-  for (;;) {
-    DrawEditor(screen, book, session.CurrentPreset, cursor);
-    const CommandKey key = ReadCommandKey(console);
-    // Code 27 ends the editor, whichever kind of key brought it.
-    if (key.code == kEsc) return;
-    const auto line = std::find_if(std::begin(kEditorKeys), std::end(kEditorKeys),
-                                   [key](const EditorKey& row) { return row.key.Matches(key); });
-    if (line != std::end(kEditorKeys)) Apply(line->action, key, cursor, book, session);
-  }
+  DrawEditor(screen, book, view.CurrentPreset, cursor);
+}
+
+bool PresetEditorKey(PresetCursor& cursor, Book& book, ViewState& view, Key key) {
+  // Code 27 ends the editor, whichever kind of key brought it.
+  if (key.code == kEsc) return false;
+  const auto line = std::find_if(std::begin(kEditorKeys), std::end(kEditorKeys),
+                                 [key](const EditorKey& row) { return row.key.Matches(key); });
+  if (line != std::end(kEditorKeys)) Apply(line->action, key, cursor, book, view);
+  return true;
 }
 
 }  // namespace varnatek

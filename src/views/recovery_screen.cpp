@@ -2,35 +2,28 @@
 
 #include <array>
 
-#include "views/centred_notice.h"
-#include "views/command_key.h"
+#include "terminal/centred_notice.h"
 
 namespace varnatek {
 
-void DrawRecoveryScreen(Screen& screen, const std::string& last_changed, const std::string& changes) {
+void DrawRecoveryScreen(Screen& screen, const RecoveryScreen& recovery) {
   const std::array<std::string, 6> lines = {
       "The last session on this book ended without saving.",
       "",
-      "Last changed: " + last_changed,
-      "It changed " + changes + ".",
+      "Last changed: " + recovery.last_changed,
+      "It changed " + recovery.changes + ".",
       "",
       "R: take it up again   D: drop it   Esc: leave and keep it",
   };
   DrawCentredNotice(screen, lines);
 }
 
-RecoveryChoice AskRecovery(Console& console, const std::string& last_changed, const std::string& changes) {
-  DrawRecoveryScreen(console.screen(), last_changed, changes);
-  try {
-    while (true) {
-      const std::uint8_t key = ReadPlainKey(console);
-      if (key == 'r' || key == 'R') return RecoveryChoice::kTakeUp;
-      if (key == 'd' || key == 'D') return RecoveryChoice::kDrop;
-      if (key == kEsc) return RecoveryChoice::kLeave;
-    }
-  } catch (const SaveAndExit&) {
-    return RecoveryChoice::kLeave;
-  }
+std::optional<RecoveryChoice> RecoveryKey(Key key) {
+  if (key.extended) return std::nullopt;
+  if (key.code == 'r' || key.code == 'R') return RecoveryChoice::kTakeUp;
+  if (key.code == 'd' || key.code == 'D') return RecoveryChoice::kDrop;
+  if (key.code == kEsc) return RecoveryChoice::kLeave;
+  return std::nullopt;
 }
 
 }  // namespace varnatek

@@ -2,9 +2,11 @@
 // and left a journal that differs from the store file.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "terminal/console.h"
+#include "terminal/dos_keys.h"
+#include "terminal/screen.h"
 
 namespace varnatek {
 
@@ -14,13 +16,15 @@ enum class RecoveryChoice {
   kLeave,   // Esc: the program ends, the journal stays for later
 };
 
-// Draws the screen: when the session was last changed (a text such as
-// "2026-12-24 13:05") and what it changed, in words.
-void DrawRecoveryScreen(Screen& screen, const std::string& last_changed, const std::string& changes);
+struct RecoveryScreen {
+  std::string last_changed;  // when the session was last changed: "2026-12-24 13:05"
+  std::string changes;       // what it changed, in words
+};
 
-// Shows the screen and waits for R, D or Esc (in either case; other keys are
-// passed by). Ctrl-C and signals end the program from the key wait as
-// anywhere; Esc on a terminal too small for the screen leaves, as Esc.
-RecoveryChoice AskRecovery(Console& console, const std::string& last_changed, const std::string& changes);
+// Clears the screen and draws the question.
+void DrawRecoveryScreen(Screen& screen, const RecoveryScreen& recovery);
+
+// R, D or Esc, in either case; other keys are passed by.
+std::optional<RecoveryChoice> RecoveryKey(Key key);
 
 }  // namespace varnatek

@@ -2,8 +2,7 @@
 
 #include <array>
 
-#include "views/centred_notice.h"
-#include "views/command_key.h"
+#include "terminal/centred_notice.h"
 
 namespace varnatek {
 
@@ -15,16 +14,6 @@ void DrawSaveFailureNotice(Screen& screen, const WriteError& error) {
       "Esc: try again   Ctrl-C: leave without saving",
   };
   DrawCentredNotice(screen, lines);
-}
-
-void ShowSaveFailureNotice(Console& console, const WriteError& error) {
-  DrawSaveFailureNotice(console.screen(), error);
-  try {
-    while (ReadPlainKey(console) != kEsc) {
-    }
-  } catch (const SaveAndExit&) {
-    // Esc on a terminal too small to show the notice: another try as well.
-  }
 }
 
 }  // namespace varnatek

@@ -3,18 +3,17 @@
 // again.
 #pragma once
 
-#include <string>
-
 #include "files/file_io.h"
-#include "terminal/console.h"
+#include "terminal/dos_keys.h"
+#include "terminal/screen.h"
 
 namespace varnatek {
 
-// Draws the notice for a failed save: the file and the reason.
+// Clears the screen and draws the notice for a failed save: the file and the
+// reason.
 void DrawSaveFailureNotice(Screen& screen, const WriteError& error);
 
-// Shows the notice and waits for Esc, which asks for another try; other keys
-// are passed by. Ctrl-C and signals end the program from the key wait.
-void ShowSaveFailureNotice(Console& console, const WriteError& error);
+// Plain Esc asks for another try; other keys are passed by.
+inline bool SaveFailureNoticeRetries(Key key) { return !key.extended && key.code == kEsc; }
 
 }  // namespace varnatek

@@ -1,20 +1,32 @@
-// The time entry: five digits typed into the player view's cursor cell.
+// The time entry: five digits typed into the player view's cursor cell, drawn
+// over the view.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "book/book.h"
-#include "terminal/console.h"
+#include "terminal/dos_keys.h"
+#include "terminal/screen.h"
 
 namespace varnatek {
 
 // The highest time the entry gives: 9:59.98, one below the largest it shows.
 inline constexpr std::uint32_t kLargestTypedTime = 59998;
+inline constexpr int kTimeDigits = 5;
 
-// Shows "0:00:00" in yellow in the cursor cell of the player view, then reads
-// five plain digits into it as M:SS:hh, showing each, and returns their time
-// (0 for none), held to kLargestTypedTime. Other keys do nothing; the colour
-// stays yellow. Throws ProgramInterrupted and SaveAndExit from its key waits.
-std::uint32_t ReadTypedTime(Console& console, const Book& book);
+struct TimeEntry {
+  std::array<int, kTimeDigits> digits{};
+  int filled = 0;
+};
+
+// Shows the digits typed so far as M:SS:hh ("0:00:00" before the first) in
+// yellow in the cursor cell of the player view; the colour stays yellow.
+void DrawTimeEntry(Screen& screen, const Book& book, const TimeEntry& entry);
+
+// Takes plain digits; other keys do nothing. After the fifth digit, the time
+// typed (0 for none), held to kLargestTypedTime.
+std::optional<std::uint32_t> TimeEntryKey(TimeEntry& entry, Key key);
 
 }  // namespace varnatek

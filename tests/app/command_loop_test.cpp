@@ -37,7 +37,7 @@ class CommandLoop : public ::testing::Test {
   TempDir dir_;
   std::filesystem::path book_dir_ = dir_ / "book";
   Book book_ = MakeDefaultBook();
-  Session session_;
+  ViewState session_;
 };
 
 TEST_F(CommandLoop, PageDownMovesTheCursorFirstAndScrollsAtTheBottom) {
@@ -228,7 +228,8 @@ TEST_F(CommandLoop, EscOnTheHelpScreenEndsTheLoopAndOtherKeysOnlyCloseIt) {
 // Code 27 ends the loop whichever kind of key brings it, in the view or on
 // the help screen; the scripted console throws if the loop reads on.
 TEST_F(CommandLoop, CodeTwentySevenOfEitherKindEndsTheLoop) {
-  const std::vector<std::uint8_t> endings[] = {{kEsc}, {kExtended, kEsc}, {'h', kEsc}, {'h', kExtended, kEsc}};
+  const std::vector<std::uint8_t> endings[] = {
+      {kEsc}, {kExtended, kEsc}, {'h', kEsc}, {'h', kExtended, kEsc}};
   for (const std::uint8_t mode : {0, 1}) {
     for (const auto& keys : endings) {
       book_.MultiplayerMode = mode;

@@ -10,9 +10,9 @@
 #include "book/store_file.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
+#include "terminal/centred_notice.h"
 #include "terminal/key_decoder.h"
 #include "terminal/window.h"
-#include "views/centred_notice.h"
 
 namespace varnatek {
 namespace {
@@ -20,11 +20,6 @@ namespace {
 using testing::ScriptedConsole;
 using testing::ScriptExhausted;
 using testing::TempDir;
-
-struct Key {
-  std::uint8_t code;
-  bool extended = false;
-};
 
 class ViewNeedsTest : public ::testing::Test {
  protected:
@@ -34,7 +29,7 @@ class ViewNeedsTest : public ::testing::Test {
     for (const Key& key : keys) key.extended ? console.Extended(key.code) : console.Keys({key.code});
     console.RecordScreens(true);
     Book book = MakeDefaultBook();
-    Session session;
+    ViewState session;
     EXPECT_THROW(RunCommandLoop(book, session, console, dir_.path()), ScriptExhausted);
     return console.shown().back();
   }
@@ -103,7 +98,7 @@ TEST_F(ViewNeedsTest, TheFreeScrollKeysDoNothingInTheMultiplayerView) {
     console.Keys({kEsc});
     Book book = MakeDefaultBook();
     book.TimeTable[12][0] = 4321;
-    Session session;
+    ViewState session;
     RunCommandLoop(book, session, console, dir_.path());
     return std::make_pair(EncodeStoreFile(book), console.screen());
   };

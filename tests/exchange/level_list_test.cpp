@@ -37,7 +37,7 @@ TEST(LevelListFileName, IsTheIndexInTwoCharacters) {
 TEST(WriteLevelList, WritesTheHeaderAndOneLinePerRankingEntry) {
   TempDir dir;
   Book book = MakeDefaultBook();
-  Session session;
+  ViewState session;
   SetName(book.PlayerNames[99], "Ayla");
   book.TimeTable[99][0] = 7442;
   SetName(book.PlayerNames[98], "100% %s%d");  // written as it stands
@@ -61,7 +61,7 @@ TEST(WriteLevelList, WritesTheHeaderAndOneLinePerRankingEntry) {
 TEST(WriteLevelList, NamesTheFileAndHeaderByTheLevelIndexAndReadsItsSlot) {
   TempDir dir;
   Book book = MakeDefaultBook();
-  Session session;
+  ViewState session;
   book.CurrentLevel = kOlpTotalSlot;
   for (int slot = kOlpLevels.first; slot < kOlpLevels.end; ++slot) book.TimeTable[0][slot] = 10000;
   WriteText(dir / "91lvl.txt", "an older list that is replaced");
@@ -79,12 +79,12 @@ TEST(WriteLevelList, NamesTheFileAndHeaderByTheLevelIndexAndReadsItsSlot) {
 TEST(WriteLevelList, RanksTheLevelItselfWithoutADrawFirst) {
   TempDir dir;
   Book book = MakeDefaultBook();
-  Session session;
+  ViewState session;
   session.RankingOrder = {};  // what a stale ranking may hold; written over
   session.CurrentPreset = 4;
   book.CurrentLevel = kInternalTotalSlot;
   for (auto& row : book.TimeTable) row[kInternalTotalSlot] = 5;  // stale totals
-  book.TimeTable[30][3] = 1000;  // one internal time, the others missing
+  book.TimeTable[30][3] = 1000;                                  // one internal time, the others missing
   book.TimeTable[20][3] = 2000;
   book.TimeTable[10][3] = 500;  // the fastest, but hidden in this preset
   book.ShowPresets[4][10] = 0;

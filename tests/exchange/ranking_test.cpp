@@ -16,7 +16,7 @@ class RankingTest : public ::testing::Test {
   std::vector<int> Order() const { return {session_.RankingOrder.begin(), session_.RankingOrder.end()}; }
 
   Book book_ = MakeDefaultBook();
-  Session session_;
+  ViewState session_;
 };
 
 TEST_F(RankingTest, TotalSlotsCountTenMinutesForAMissingLevel) {
@@ -57,7 +57,7 @@ TEST_F(RankingTest, RankingOrderIsAPermutationInTheRankingSequence) {
     }
     if (round == 1) book_.ShowPresets[session_.CurrentPreset].fill(0);
     book_.CurrentLevel = level;
-    BuildRankingOrder(book_, session_);
+    session_.RankingOrder = RankLevel(book_, book_.CurrentLevel, session_.CurrentPreset);
 
     std::vector<int> listed, rest;
     for (int p = 0; p < kPlayerCount; ++p) {

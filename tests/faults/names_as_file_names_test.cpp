@@ -103,7 +103,7 @@ class NamesAsFileNames : public ::testing::Test {
       if (key == 'n' || key == 'l' || key == 's') console.Type(*text++).Keys({kEnter});
     }
     console.Keys({kEsc});
-    Session session;
+    ViewState session;
     RunCommandLoop(book, session, console, book_dir_);
     return book;
   }

@@ -84,7 +84,7 @@ const WrittenFile kLevelList{"LevelList",
                              [](const fs::path& dir) { return dir / LevelListFileName(0); },
                              [](const Book& book, const fs::path& dir) {
                                Book ranked = book;
-                               Session session;
+                               ViewState session;
                                return WriteLevelList(ranked, session, dir);
                              },
                              {'m', 'x', kEsc}};
@@ -116,7 +116,7 @@ Seen RunCommand(const WrittenFile& file, const fs::path& book_dir) {
   console.RecordScreens(true);
   for (const std::uint8_t key : file.keys) console.Keys({key});
   Book book = FaultBook();
-  Session session;
+  ViewState session;
   RunCommandLoop(book, session, console, book_dir);
   return {console.shown(), EncodeStoreFile(book)};
 }
@@ -244,7 +244,8 @@ TEST_P(WriteFaults, FlushFailingWithAnIoErrorKeepsTheOldFile) {
               });
               const std::string problem = CheckFailure();
               if (!problem.empty()) return problem;
-              if (file().write(book_, book_dir_)->reason != std::strerror(EIO)) return "the reason is not the disk's";
+              if (file().write(book_, book_dir_)->reason != std::strerror(EIO))
+                return "the reason is not the disk's";
               return {};
             }),
             "");

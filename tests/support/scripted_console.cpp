@@ -2,12 +2,16 @@
 
 namespace varnatek::testing {
 
-std::uint8_t ScriptedConsole::ReadKey() {
+Key ScriptedConsole::ReadKey() {
   if (record_) shown_.push_back(screen_);
   if (keys_.empty()) throw ScriptExhausted();
-  const std::uint8_t key = keys_.front();
+  const std::uint8_t code = keys_.front();
   keys_.pop_front();
-  return key;
+  if (code != kExtended) return {code, false};
+  if (keys_.empty()) throw ScriptExhausted();
+  const std::uint8_t scan = keys_.front();
+  keys_.pop_front();
+  return {scan, true};
 }
 
 ScriptedConsole& ScriptedConsole::Keys(std::initializer_list<std::uint8_t> keys) {

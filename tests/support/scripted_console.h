@@ -23,10 +23,12 @@ class ScriptedConsole : public Console {
   ScriptedConsole(std::initializer_list<std::uint8_t> keys) : keys_(keys) {}
 
   Screen& screen() override { return screen_; }
-  std::uint8_t ReadKey() override;
+  void Present() override { ++presented_; }
+  Key ReadKey() override;
   void Bell() override { ++bells_; }
 
-  // Appends keys: plain bytes, typed text, or an extended key (0, scan code).
+  // Appends keys: plain bytes, typed text, or an extended key (0, scan code),
+  // as the DOS keyboard gives them: the 0 and the scan code are one key.
   ScriptedConsole& Keys(std::initializer_list<std::uint8_t> keys);
   ScriptedConsole& Type(std::string_view text);
   ScriptedConsole& Extended(std::uint8_t scan_code);
@@ -37,6 +39,8 @@ class ScriptedConsole : public Console {
   void RecordScreens(bool on) { record_ = on; }
   // How many times the bell rang.
   int bells() const { return bells_; }
+  // How many frames were presented.
+  int presented() const { return presented_; }
 
  private:
   Screen screen_;
@@ -44,6 +48,7 @@ class ScriptedConsole : public Console {
   std::vector<Screen> shown_;
   bool record_ = false;
   int bells_ = 0;
+  int presented_ = 0;
 };
 
 }  // namespace varnatek::testing

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/modal_driver.h"
 #include "support/scripted_console.h"
 
 namespace varnatek {
@@ -24,7 +25,7 @@ Screen ShownPage(std::uint8_t multiplayer_mode) {
   for (int row = 1; row <= Screen::kRows; ++row) console.screen().PrintAt(1, row, std::string(80, '#'));
   Book book = MakeDefaultBook();
   book.MultiplayerMode = multiplayer_mode;
-  ShowHelp(console, book);
+  testing::RunHelp(console, book);
   EXPECT_EQ(console.shown().size(), 1u);
   return console.shown().at(0);
 }
@@ -88,7 +89,7 @@ TEST(ShowHelp, ReturnsTheClosingKeyForTheCommandLoop) {
     for (std::uint8_t key : c.keys) console.Keys({key});
     console.Keys({'q'});  // must still be there: only one keystroke is read
     Book book = MakeDefaultBook();
-    const CommandKey key = ShowHelp(console, book);
+    const Key key = testing::RunHelp(console, book);
     EXPECT_EQ(key.code, c.last_key) << int{c.last_key};
     EXPECT_EQ(key.extended, c.extended) << int{c.last_key};
     EXPECT_EQ(console.keys_left(), 1u) << int{c.last_key};
@@ -98,7 +99,7 @@ TEST(ShowHelp, ReturnsTheClosingKeyForTheCommandLoop) {
 TEST(ShowHelp, ClearsTheScreenWhenItCloses) {
   ScriptedConsole console({kEsc});
   Book book = MakeDefaultBook();
-  ShowHelp(console, book);
+  testing::RunHelp(console, book);
   EXPECT_EQ(console.screen(), Screen{});
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/modal_driver.h"
 #include "support/scripted_console.h"
 
 namespace varnatek {
@@ -31,7 +32,7 @@ TEST(InputBox, ResultsOfTypedKeys) {
       console.Type(c.result).Keys({kEnter});
     else
       for (auto key : c.keys) console.Keys({key});
-    EXPECT_EQ(InputBox(console, "Name", c.max_length), c.result) << c.what;
+    EXPECT_EQ(testing::RunInputBox(console, "Name", c.max_length), c.result) << c.what;
     EXPECT_EQ(console.keys_left(), 0u) << c.what;
     EXPECT_EQ(console.screen().colour(), kBrightWhite) << c.what;
   }
@@ -53,7 +54,7 @@ TEST(InputBox, DrawsTheBoxCentredWithThePromptAndField) {
     ScriptedConsole console;
     console.Type("ab").Keys({kBackspace, kEnter});
     console.RecordScreens(true);
-    InputBox(console, c.prompt, c.m);
+    testing::RunInputBox(console, c.prompt, c.m);
     const Screen& first = console.shown().front();
     const Screen& screen = console.screen();
     const int width = c.right - c.left + 1;

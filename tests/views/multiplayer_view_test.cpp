@@ -7,12 +7,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "exchange/ranking.h"
+
 namespace varnatek {
 namespace {
 
 class MultiplayerViewTest : public ::testing::Test {
  protected:
-  void Draw() { DrawMultiplayerView(screen_, book_, session_); }
+  // The loop's two steps: the ranking of the book as it stands, then the draw.
+  void Draw() {
+    RankCurrentLevel(book_, session_);
+    DrawMultiplayerView(screen_, book_, session_);
+  }
 
   std::vector<int> Order() const { return {session_.RankingOrder.begin(), session_.RankingOrder.end()}; }
 
@@ -28,7 +34,7 @@ class MultiplayerViewTest : public ::testing::Test {
   }
 
   Book book_ = MakeDefaultBook();
-  Session session_;
+  ViewState session_;
   Screen screen_;
 };
 
@@ -105,12 +111,9 @@ TEST_F(MultiplayerViewTest, RanksShownPlayersAndSkipsRecordRowsAndHiddenOnes) {
 
   // Whole rows: the leader shares row 1 with the heading and has no difference.
   const std::string listed[] = {
-      "   Player 1            10.00    8 INT",
-      " 1 " + std::string(15, '\xB1') + "     12.00    +02.00",
-      " 2 Player 4            15.00    +05.00",
-      " 3 Player 9            15.00    +05.00",
-      " 4 Player 10           15.00    +05.00",
-      "",
+      "   Player 1            10.00    8 INT",  " 1 " + std::string(15, '\xB1') + "     12.00    +02.00",
+      " 2 Player 4            15.00    +05.00", " 3 Player 9            15.00    +05.00",
+      " 4 Player 10           15.00    +05.00", "",
   };
   for (int row = 1; row <= 6; ++row) EXPECT_EQ(screen_.RowText(row), Padded(listed[row - 1])) << row;
 

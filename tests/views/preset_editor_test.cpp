@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "support/modal_driver.h"
 #include "support/scripted_console.h"
 
 namespace varnatek {
@@ -19,7 +20,7 @@ constexpr std::uint8_t kScanDelete = 83;
 
 class PresetEditorTest : public ::testing::Test {
  protected:
-  void Run(ScriptedConsole& console) { EditShowPresets(console, book_, session_); }
+  void Run(ScriptedConsole& console) { testing::RunPresetEditor(console, book_, session_); }
 
   // The book rows the preset shows.
   std::vector<int> ShownRows(int preset) const {
@@ -39,7 +40,7 @@ class PresetEditorTest : public ::testing::Test {
   }
 
   Book book_ = MakeDefaultBook();
-  Session session_;
+  ViewState session_;
 };
 
 TEST_F(PresetEditorTest, DrawsEveryRowWithItsFlagAndTheCursorOnRowZero) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/modal_driver.h"
 #include "support/scripted_console.h"
 #include "views/player_view.h"
 
@@ -28,7 +29,7 @@ TEST(ReadTypedTime, TypesIntoThePlayerViewsCursorCell) {
 
       ScriptedConsole console;
       console.Type("00000").RecordScreens(true);
-      ReadTypedTime(console, book);
+      testing::RunTimeEntry(console, book);
       const Screen& first = console.shown().front();
       const int screen_row = kFirstLevelScreenRow + row;
       bool found = false;
@@ -51,7 +52,7 @@ TEST(ReadTypedTime, CapsAtTheLargestTypedTimeAndGivesZeroForNone) {
   for (const auto& c : cases) {
     ScriptedConsole console;
     console.Type(c.digits);
-    EXPECT_EQ(ReadTypedTime(console, book), c.time) << c.digits;
+    EXPECT_EQ(testing::RunTimeEntry(console, book), c.time) << c.digits;
   }
 }
 
@@ -61,7 +62,7 @@ TEST(ReadTypedTime, OnlyPlainDigitsCount) {
   // Esc, an arrow, letters, Enter, Backspace and an extended key whose scan
   // code is a digit's code do not count.
   console.Keys({kEsc, 0, kScanUp, 'a', kEnter, kBackspace, 0, '5', '1'}).Type("0000");
-  EXPECT_EQ(ReadTypedTime(console, book), 6000u);
+  EXPECT_EQ(testing::RunTimeEntry(console, book), 6000u);
   EXPECT_EQ(console.keys_left(), 0u);
 }
 

@@ -41,8 +41,7 @@ namespace varnatek {
 namespace {
 
 constexpr int kEscapeDelayMs = 25;
-constexpr int kHangUpStatus = 128 + SIGHUP;
-constexpr int kCtrlCStatus = 128 + SIGINT;
+constexpr char kBel = '\a';
 
 // The signals the key wait answers, delivered through a pipe so that poll()
 // sees them together with the keys and none is lost between a check and the
@@ -56,8 +55,8 @@ int signal_pipe[2] = {-1, -1};
 // ignored, so that a file-size limit shows as a failed write. The real-time
 // signals are added at start-up, as their range is known only then.
 constexpr int kEndingSignals[] = {
-    SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
-    SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGXCPU,
+    SIGINT,    SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE,
+    SIGALRM,   SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGXCPU,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -140,7 +139,6 @@ struct Terminal::Impl {
   bool notice_shown = false;
   bool repaint = true;
   int cursor_visibility = -1;  // as last given to curs_set
-  std::optional<std::uint8_t> scan_code;
   bool restored = false;
   // Below 50 rows the terminal shows a window onto the screen: its place,
   // the layout last sent, and that layout's image.
@@ -270,7 +268,7 @@ struct Terminal::Impl {
     ssize_t n;
     while ((n = read(signal_pipe[0], received, sizeof received)) > 0) {
       for (ssize_t i = 0; i < n; ++i) {
-        if (EndsTheProgram(received[i])) throw ProgramInterrupted{128 + received[i]};
+        if (EndsTheProgram(received[i])) throw ProgramInterrupted{EndCause::kSignal, received[i]};
         switch (received[i]) {
           case SIGWINCH:
             Redraw();
@@ -295,10 +293,10 @@ struct Terminal::Impl {
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     // End of input, or the terminal hung up (EIO): nobody is left to answer.
-    throw ProgramInterrupted{kHangUpStatus};
+    throw ProgramInterrupted{EndCause::kEndOfInput};
   }
 
-  DosKey WaitForKey() {
+  Key WaitForKey() {
     for (;;) {
       // Keys already read come first; a signal that came meanwhile keeps the
       // pipe readable, so the next wait answers it at once.
@@ -307,7 +305,7 @@ struct Terminal::Impl {
       const int ready = poll(watched, 2, decoder.Waiting() ? kEscapeDelayMs : -1);
       if (ready < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
-        throw ProgramInterrupted{kHangUpStatus};
+        throw ProgramInterrupted{EndCause::kEndOfInput};
       }
       if (watched[1].revents != 0) {
         TakeSignals();
@@ -332,7 +330,7 @@ struct Terminal::Impl {
         // What the terminal showed: the window where there was one.
         const bool wraps = codes.auto_margin && !codes.newline_glitch && columns == Screen::kColumns;
         SendToTerminal(Windowed() ? EmitFramePrint(codes, image, wraps, layout.rows)
-                            : EmitFramePrint(codes, screen, wraps));
+                                  : EmitFramePrint(codes, screen, wraps));
       }
     } else {
       SendToTerminal("\n");  // the screen stays; the shell's prompt goes below it
@@ -385,27 +383,21 @@ Terminal::~Terminal() { impl_->Leave(false); }
 
 Screen& Terminal::screen() { return impl_->screen; }
 
-std::uint8_t Terminal::ReadKey() {
+void Terminal::Present() { impl_->Present(); }
+
+Key Terminal::ReadKey() {
   Impl& t = *impl_;
-  if (t.scan_code) {
-    const std::uint8_t scan = *t.scan_code;
-    t.scan_code.reset();
-    return scan;
-  }
-  t.Present();
   for (;;) {
-    const DosKey key = t.WaitForKey();
-    if (!key.extended && key.code == kCtrlC) throw ProgramInterrupted{kCtrlCStatus};
+    const Key key = t.WaitForKey();
+    if (!key.extended && key.code == kCtrlC) throw ProgramInterrupted{EndCause::kCtrlCKey};
     if (!key.extended && key.code == kCtrlZ) {
       // As the shell's job control expects of every program: stop until fg.
       t.Suspend();
       continue;
     }
-    if (!t.LargeEnough()) {
-      // The notice is up: the key cannot reach the command it would be.
-      if (!key.extended && key.code == kEsc) throw SaveAndExit{};
-      continue;
-    }
+    // While the notice is up only Esc reaches the program: it does there
+    // what it does on the screen the notice stands for.
+    if (!t.LargeEnough() && (key.extended || key.code != kEsc)) continue;
     // A scroll key the screen has no use for moves the window, and only that.
     const auto move = ScrollKeyMove(key);
     if (move && t.Windowed() && t.screen.needs().scroll_keys_free) {
@@ -416,21 +408,22 @@ std::uint8_t Terminal::ReadKey() {
     // The key may open another screen over this one, which has the scroll
     // keys only where it says so itself.
     t.screen.LeaveScrollKeysFree(false);
-    if (!key.extended) return key.code;
-    t.scan_code = key.code;
-    return kExtended;
+    return key;
   }
 }
 
-// ncurses' flash uses the terminal's visible bell and falls back to its bell.
-void Terminal::Bell() { flash(); }
+// The terminal's own bell, which it shows as its user has set it up (a
+// sound, a flash, a mark on the window), sent on the frames' way and at once.
+void Terminal::Bell() { SendToTerminal(std::string_view(&kBel, 1)); }
+
 void Terminal::PollInterrupt() {
   Impl& t = *impl_;
   t.TakeSignals();
   pollfd in{STDIN_FILENO, POLLIN, 0};
   if (poll(&in, 1, 0) > 0) t.ReadInput();
   // Other keys stay read for the next key wait.
-  if (t.decoder.Holds(DosKey{kCtrlC, false})) throw ProgramInterrupted{kCtrlCStatus};
+  if (t.decoder.Holds(Key{kCtrlC, false})) throw ProgramInterrupted{EndCause::kCtrlCKey};
+  if (t.decoder.Take(Key{kCtrlZ, false})) t.Suspend();
 }
 
 void Terminal::Leave() { impl_->Leave(true); }

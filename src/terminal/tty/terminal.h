@@ -14,10 +14,11 @@ namespace varnatek {
 // The console on the terminal of standard input and output. Keys are read
 // raw: Ctrl-C is a key (it ends the program), and every signal from outside
 // whose default ends a process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
-// SIGPIPE, SIGALRM, ...) and the end of input end it the same way, with the
-// terminal restored and nothing written. Ctrl-Z, like SIGTSTP, stops the
-// program with the terminal given back until the shell resumes it. A terminal smaller than 80x50 shows a notice instead of
-// the screen until it is enlarged.
+// SIGPIPE, SIGALRM, ...) and the end of input end it too, each as its own
+// cause, with the terminal restored. Ctrl-Z, like SIGTSTP, stops the program
+// with the terminal given back until the shell resumes it. A terminal of
+// fewer than 50 rows shows a window onto the screen; one smaller than the
+// smallest window (80x24) shows a notice instead until it is enlarged.
 class Terminal : public Console {
  public:
   // Sets up the terminal, or returns nullptr with one line that says why it
@@ -26,7 +27,8 @@ class Terminal : public Console {
   ~Terminal() override;
 
   Screen& screen() override;
-  std::uint8_t ReadKey() override;
+  void Present() override;
+  Key ReadKey() override;
   void Bell() override;
   void PollInterrupt() override;
 

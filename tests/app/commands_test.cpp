@@ -1,7 +1,8 @@
-#include "app/editing_commands.h"
+#include "app/commands.h"
 
 #include <gtest/gtest.h>
 
+#include "app/command_loop.h"
 #include "support/scripted_console.h"
 
 namespace varnatek {
@@ -9,21 +10,29 @@ namespace {
 
 using testing::ScriptedConsole;
 
+// Runs the command loop on the book with the keys given, then Esc.
+void RunKeys(Book& book, ScriptedConsole& console) {
+  console.Keys({kEsc});
+  ViewState view;
+  RunCommandLoop(book, view, console, ".");
+}
+
 TEST(EnterTime, ShowsEachDigitInYellowOnTheCursorCellAndStoresTheValue) {
   Book book = MakeDefaultBook();
   book.CursorColumn = 1;
   book.CursorRow = 5;
   book.FirstRowLevel = 10;
   ScriptedConsole console;
-  console.Type("12345").RecordScreens(true);
-  EnterTime(console, book);
+  console.Keys({kEnter}).Type("12345").RecordScreens(true);
+  RunKeys(book, console);
 
+  // The screens at the waits after Enter and after each digit but the last.
   const char* shown[] = {"0:00:00", "1:00:00", "1:20:00", "1:23:00", "1:23:40"};
-  ASSERT_EQ(console.shown().size(), 5u);
+  ASSERT_EQ(console.shown().size(), 7u);
   for (int i = 0; i < 5; ++i) {
     // Column 1 ends in column 37; row 5 of the level rows is screen row 9.
-    EXPECT_EQ(console.shown()[i].TextAt(31, 9, 7), shown[i]) << i;
-    EXPECT_EQ(console.shown()[i].At(31, 9).colour, kYellow) << i;
+    EXPECT_EQ(console.shown()[i + 1].TextAt(31, 9, 7), shown[i]) << i;
+    EXPECT_EQ(console.shown()[i + 1].At(31, 9).colour, kYellow) << i;
   }
   EXPECT_EQ(book.TimeTable[1][15], 8345u);
 }
@@ -32,14 +41,14 @@ TEST(SetPlayerName, NamesTheCursorPlayerAndKeepsFifteenCharacters) {
   Book book = MakeDefaultBook();
   book.CursorColumn = 2;
   ScriptedConsole console;
-  console.Type("ABCDEFGHIJKLMNOP").Keys({kEnter});
-  SetPlayerName(console, book);
+  console.Keys({'n'}).Type("ABCDEFGHIJKLMNOP").Keys({kEnter});
+  RunKeys(book, console);
   EXPECT_EQ(NameText(book.PlayerNames[2]), "ABCDEFGHIJKLMNO");
   EXPECT_EQ(book.PlayerNames[2][15], '\0');
   EXPECT_EQ(NameText(book.PlayerNames[3]), "Player 4");
 
-  console.Keys({kEnter});
-  SetPlayerName(console, book);
+  console.Keys({'N', kEnter});
+  RunKeys(book, console);
   EXPECT_EQ(NameText(book.PlayerNames[2]), "");
 }
 
@@ -58,8 +67,8 @@ TEST(RemovePlayer, ExactConfirmationEmptiesTheRowAndCapitalRTheName) {
     book.PlayerNames[0][10] = 'x';
     book.TimeTable[0].fill(77);
     ScriptedConsole console;
-    console.Type(c.typed).Keys({kEnter});
-    RemovePlayer(console, book, c.remove_name);
+    console.Keys({static_cast<std::uint8_t>(c.remove_name ? 'R' : 'r')}).Type(c.typed).Keys({kEnter});
+    RunKeys(book, console);
     EXPECT_EQ(book.TimeTable[0][0], c.removed ? 0u : 77u) << c.typed;
     EXPECT_EQ(book.TimeTable[0][kOlpTotalSlot], c.removed ? 0u : 77u) << c.typed;
     const bool name_gone = c.removed && c.remove_name;
@@ -72,8 +81,8 @@ TEST(RemovePlayer, ConfirmationEndingInABackspaceBlankDoesNotMatch) {
   Book book = MakeDefaultBook();
   book.TimeTable[0][3] = 500;
   ScriptedConsole console;
-  console.Type("Player 1x").Keys({kBackspace, kEnter});
-  RemovePlayer(console, book, false);
+  console.Keys({'r'}).Type("Player 1x").Keys({kBackspace, kEnter});
+  RunKeys(book, console);
   EXPECT_EQ(book.TimeTable[0][3], 500u);
 }
 
@@ -94,13 +103,13 @@ TEST(FindPlayer, EmptyTextFindsTheFirstEmptyName) {
   book.PlayerNames[70].fill('\0');
   book.CursorColumn = 1;
   ScriptedConsole console;
-  console.Keys({kEnter});
-  FindPlayer(console, book);
+  console.Keys({'f', kEnter});
+  RunKeys(book, console);
   EXPECT_EQ(book.ShownPlayers[1], 40);
 
   // No match leaves the column as it was.
-  console.Type("zzz").Keys({kEnter});
-  FindPlayer(console, book);
+  console.Keys({'F'}).Type("zzz").Keys({kEnter});
+  RunKeys(book, console);
   EXPECT_EQ(book.ShownPlayers[1], 40);
 }
 
@@ -125,9 +134,10 @@ TEST(GotoLevel, TakesTheTypedNumberOrTheFirstLevel) {
   for (const auto& c : cases) {
     Book book = MakeDefaultBook();
     book.CurrentLevel = 50;
+    book.MultiplayerMode = 1;
     ScriptedConsole console;
-    console.Type(c.typed).Keys({kEnter});
-    GotoLevel(console, book);
+    console.Keys({'g'}).Type(c.typed).Keys({kEnter});
+    RunKeys(book, console);
     EXPECT_EQ(book.CurrentLevel, c.level) << '"' << c.typed << '"';
   }
 }
