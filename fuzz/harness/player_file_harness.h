@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "book/pel_file.h"
 #include "book/player_file.h"
 #include "exchange/level_list.h"
 #include "files/dos_text.h"

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstring>
 
+#include "book/pel_file.h"
 #include "book/player_file.h"
+#include "exchange/import.h"
 #include "exchange/level_list.h"
 #include "exchange/ordering.h"
 #include "files/c_text.h"
@@ -162,7 +164,7 @@ CommandResult JumpLevelsDown(CommandContext& c) {
 
 CommandResult Import(CommandContext& c) {
   // A statistics file of any size: Ctrl-C and signals are answered while it is read.
-  RunImportCommand(c.book, c.dir, [&c] { c.console.PollInterrupt(); });
+  ImportAndOrder(c.book, c.dir, [&c] { c.console.PollInterrupt(); });
   return Reaction::kClearScreen;
 }
 CommandResult RemoveTimes(CommandContext&) {

@@ -1,4 +1,4 @@
-// The player file forms and the pel file fallback.
+// The player file forms, and the pel file when there is no .tim file.
 #include "book/player_file.h"
 
 #include <algorithm>
@@ -6,9 +6,8 @@
 #include <span>
 #include <string>
 
+#include "book/pel_file.h"
 #include "files/byte_codec.h"
-#include "files/c_text.h"
-#include "files/dos_text.h"
 
 namespace varnatek {
 namespace {
@@ -39,22 +38,6 @@ void ReadPlayerFile(std::span<const std::uint8_t> bytes, PlayerName& name, TimeR
   ByteReader in(bytes);
   in.GetBytes(name.data(), name.size());
   for (std::uint32_t& time : row) in.GetU32(time);
-}
-
-// The pel file's lines give slots 0 to 53; a file of fewer lines leaves the
-// slots after its last line as they were.
-bool ReadPelFile(const std::filesystem::path& file, std::string_view base_name, PlayerName& name,
-                 TimeRow& row) {
-  const OpenedFile opened = OpenRegularFile(file);
-  if (!opened.ok()) return false;
-  if (const std::string_view word = FirstWord(base_name); !word.empty()) SetName(name, word);
-  DosLineReader reader(opened.fd.get());
-  std::string line;
-  for (int slot = 0; slot < kInternalLevelCount && reader.ReadLine(line); ++slot) {
-    const std::int32_t number = LeadingNumber32(CText(line));
-    row[slot] = number == static_cast<std::int32_t>(kPelNoTime) ? 0 : static_cast<std::uint32_t>(number);
-  }
-  return true;
 }
 
 }  // namespace

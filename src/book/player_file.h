@@ -17,9 +17,6 @@ namespace varnatek {
 // program never creates it.
 inline constexpr char kSaveDirectoryName[] = "save";
 
-// The pel file's stand-in for a level without a time (99:59.99).
-inline constexpr std::uint32_t kPelNoTime = 599999;
-
 // The form written: the 16-byte name field, then the 92 slots.
 inline constexpr std::size_t kPlayerFileSize = 384;
 // An older form, only read: 90 slots of minutes, seconds and hundredths

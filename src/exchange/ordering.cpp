@@ -46,10 +46,4 @@ void OrderPlayers(Book& book) {
   }
 }
 
-void RunImportCommand(Book& book, const std::filesystem::path& dir, const std::function<void()>& poll) {
-  ImportStatistics(book, dir, poll);
-  UpdateRecordRows(book);
-  OrderPlayers(book);
-}
-
 }  // namespace varnatek

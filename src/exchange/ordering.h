@@ -1,11 +1,9 @@
-// What the import command does after the statistics are merged: the record
-// rows follow the best times, and the players below the pinned rows are
-// ordered by their internal total.
+// What follows every import of the statistics: the record rows follow the
+// best times, and the players below the pinned rows are ordered by their
+// internal total.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 
 #include "book/book.h"
 
@@ -26,10 +24,5 @@ void UpdateRecordRows(Book& book);
 // keep their row numbers. A total of exactly 0 (a sum that wrapped round)
 // never moves, and no row moves past it.
 void OrderPlayers(Book& book);
-
-// The import command: the statistics, then the record rows, then the order,
-// all three every time (the last two also when there is no statistics file).
-// poll is called while the statistics are read (see ImportStatistics).
-void RunImportCommand(Book& book, const std::filesystem::path& dir, const std::function<void()>& poll = {});
 
 }  // namespace varnatek

@@ -34,14 +34,16 @@ constexpr std::string_view kMultiplayerHelpPage[] = {
 
 }  // namespace
 
+std::span<const std::string_view> HelpPage(std::uint8_t multiplayer_mode) {
+  if (multiplayer_mode == 0) return kPlayerHelpPage;
+  return kMultiplayerHelpPage;
+}
+
 void DrawHelpScreen(Screen& screen, const Book& book) {
   screen.Clear();
   screen.SetColour(kBrightWhite);
-  const std::span<const std::string_view> page =
-      book.MultiplayerMode == 0 ? std::span<const std::string_view>(kPlayerHelpPage)
-                                : std::span<const std::string_view>(kMultiplayerHelpPage);
   int row = 1;
-  for (std::string_view line : page) screen.PrintAt(1, row++, line);
+  for (std::string_view line : HelpPage(book.MultiplayerMode)) screen.PrintAt(1, row++, line);
   screen.SetFocus({1, row - 1});  // the whole page in view
 }
 

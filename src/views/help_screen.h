@@ -2,10 +2,18 @@
 // cleared screen. Any keystroke closes it.
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string_view>
+
 #include "book/book.h"
 #include "terminal/screen.h"
 
 namespace varnatek {
+
+// The lines of the page of a mode (0 the player view, any other the
+// multiplayer view).
+std::span<const std::string_view> HelpPage(std::uint8_t multiplayer_mode);
 
 // Clears the screen and draws the page of the current mode.
 void DrawHelpScreen(Screen& screen, const Book& book);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "book/pel_file.h"
 #include "exchange/level_list.h"
 #include "support/temp_dir.h"
 

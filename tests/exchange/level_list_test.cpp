@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "book/pel_file.h"
 #include "support/temp_dir.h"
 
 namespace varnatek {

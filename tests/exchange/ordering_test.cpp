@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/import.h"
 #include "support/temp_dir.h"
 
 namespace varnatek {
@@ -66,10 +67,10 @@ TEST(UpdateRecordRows, LowersOnlyRecordSlotsThatHoldATime) {
     int slot;
     std::uint32_t row0, row1, others[3], result0, result1;
   } cases[] = {
-      {0, 0, 0, {500, 400, 600}, 0, 0},            // no time stays no time
-      {1, 900, 300, {500, 400, 600}, 400, 300},    // larger takes the best; smaller stays
-      {kFirstOlpSlot - 1, 400, 400, {500, 400, 0}, 400, 400},  // equal stays; an empty slot is no best
-      {kFirstOlpSlot, 700, 0, {0, 0, 650}, 650, 0},            // OLP slots too
+      {0, 0, 0, {500, 400, 600}, 0, 0},                            // no time stays no time
+      {1, 900, 300, {500, 400, 600}, 400, 300},                    // larger takes the best; smaller stays
+      {kFirstOlpSlot - 1, 400, 400, {500, 400, 0}, 400, 400},      // equal stays; an empty slot is no best
+      {kFirstOlpSlot, 700, 0, {0, 0, 650}, 650, 0},                // OLP slots too
       {kInternalTotalSlot, 5000, 6000, {4000, 0, 0}, 4000, 4000},  // and the total slots
       {kOlpTotalSlot, 100, 50, {0, 0, 0}, 100, 50},  // the record rows are not compared with each other
   };
@@ -133,7 +134,8 @@ TEST(OrderPlayers, PutsMissingLevelsAtTenMinutesEach) {
 TEST(OrderPlayers, AWrappedTotalOfZeroStaysAndSplitsTheBook) {
   Book book = NumberedBook();
   for (int p = 10; p < kPlayerCount; ++p) SetTotal(book, p, 3240000 - 100 * static_cast<std::uint32_t>(p));
-  book.TimeTable[50][0] = static_cast<std::uint32_t>((1ull << 32) - (kInternalLevelCount - 1) * kMissingTimePenalty);
+  book.TimeTable[50][0] =
+      static_cast<std::uint32_t>((1ull << 32) - (kInternalLevelCount - 1) * kMissingTimePenalty);
   ASSERT_EQ(OrderingTotal(book.TimeTable[50]), 0u);
   OrderPlayers(book);
   const auto names = Names(book);
@@ -158,13 +160,13 @@ TEST(OrderPlayers, EqualsAStableSortOnRandomBooks) {
   }
 }
 
-TEST(RunImportCommand, OrdersAndFollowsTheBestTimesWithoutAStatisticsFile) {
+TEST(ImportAndOrder, OrdersAndFollowsTheBestTimesWithoutAStatisticsFile) {
   TempDir root;
   Book book = NumberedBook();
   book.TimeTable[0][0] = 9000;
   book.TimeTable[20][0] = 7000;
   book.TimeTable[30][1] = 100;
-  RunImportCommand(book, root.path());
+  ImportAndOrder(book, root.path());
   EXPECT_EQ(book.TimeTable[0][0], 7000u);
   EXPECT_EQ(Names(book)[10], "30");
   EXPECT_EQ(Names(book)[11], "20");

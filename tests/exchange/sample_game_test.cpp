@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "book/store_file.h"
+#include "exchange/import.h"
 #include "exchange/ordering.h"
 #include "exchange/stats_import.h"
 #include "files/dos_text.h"
@@ -96,7 +97,7 @@ TEST(SampleGame, TheCommittedFilesAreTheGeneratedOnes) {
 TEST(SampleGame, TheFirstImportMergesAndOrdersTheSamplePlayers) {
   Book book = ReadStoreFile(kGameDir / "book");
   ASSERT_EQ(NameText(book.PlayerNames[12]), "Ayla");
-  RunImportCommand(book, kGameDir / "book");
+  ImportAndOrder(book, kGameDir / "book");
   std::vector<std::string> order;
   for (int p = 10; p < 15; ++p) order.emplace_back(NameText(book.PlayerNames[p]));
   // Eero is faster than Cosmin and Dagny where he has a time, but his missing

@@ -25,6 +25,7 @@
 
 #include "app/command_loop.h"
 #include "book/journal.h"
+#include "book/pel_file.h"
 #include "book/player_file.h"
 #include "book/store_file.h"
 #include "exchange/level_list.h"
