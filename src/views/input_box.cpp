@@ -50,6 +50,6 @@ BoxOutcome InputBoxKey(InputBox& box, Key key) {
   return BoxOutcome::kOpen;
 }
 
-std::string InputBoxText(const InputBox& box) { return box.field.c_str(); }
+std::string InputBoxText(const InputBox& box) { return box.field.substr(0, static_cast<std::size_t>(box.count)); }
 
 }  // namespace varnatek

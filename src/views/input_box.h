@@ -15,9 +15,10 @@ struct InputBox {
   std::string_view prompt;
   std::uint8_t max_length = 0;
   // The field's max_length + 1 bytes, the last always NUL; the field shows
-  // them up to the first NUL.
+  // them up to the first NUL, so the blank Backspace leaves wipes the erased
+  // character off the screen.
   std::string field;
-  int count = 0;  // the characters typed and not erased
+  int count = 0;  // the characters typed and not erased: the text
 };
 
 enum class BoxOutcome { kOpen, kEntered };
@@ -28,12 +29,13 @@ InputBox OpenInputBox(std::string_view prompt, std::uint8_t max_length);
 // in effect.
 void DrawInputBox(Screen& screen, const InputBox& box);
 
-// Enter ends the box. Backspace leaves a blank where it erased; every other
+// Enter ends the box. Backspace erases the last character; every other
 // plain key, control codes included, is stored as typed while the field has
 // room; extended keys do nothing.
 BoxOutcome InputBoxKey(InputBox& box, Key key);
 
-// The text the box gives: the field up to its first NUL.
+// The text the box gives: the characters typed and not erased. It ends where
+// the last character still typed ends, never in the blank of an erased one.
 std::string InputBoxText(const InputBox& box);
 
 }  // namespace varnatek

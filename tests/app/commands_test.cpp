@@ -77,13 +77,15 @@ TEST(RemovePlayer, ExactConfirmationEmptiesTheRowAndCapitalRTheName) {
   }
 }
 
-TEST(RemovePlayer, ConfirmationEndingInABackspaceBlankDoesNotMatch) {
+// The confirmation is the text typed: a character erased with Backspace
+// leaves no blank behind that would make it differ from the name.
+TEST(RemovePlayer, AConfirmationCorrectedWithBackspaceMatches) {
   Book book = MakeDefaultBook();
   book.TimeTable[0][3] = 500;
   ScriptedConsole console;
   console.Keys({'r'}).Type("Player 1x").Keys({kBackspace, kEnter});
   RunKeys(book, console);
-  EXPECT_EQ(book.TimeTable[0][3], 500u);
+  EXPECT_EQ(book.TimeTable[0][3], 0u);
 }
 
 TEST(FindPlayer, LongestCommonBeginningLowestRowFirst) {

@@ -32,8 +32,9 @@ for term in tmux-256color screen xterm-256color; do
 
   t send-keys -t "$target" Escape
   expect_exit 0
-  # ë is byte 0x89 in the name field, and Backspace left a blank.
-  grep -aF $'Zo\x89 \x00' "$dir/varnatek.dat" >/dev/null || fail "the typed name is not in the store file ($term)"
+  # ë is byte 0x89 in the name field, and the name ends where the last
+  # character still typed ends: Backspace left no blank in it.
+  LC_ALL=C grep -qaP 'Zo\x89\x00' "$dir/varnatek.dat" || fail "the typed name is not in the store file, or not as typed ($term)"
 done
 
 pass

@@ -18,7 +18,8 @@ TEST(InputBox, ResultsOfTypedKeys) {
     std::string result;
   } cases[] = {
       {"Enter at once", {kEnter}, 16, ""},
-      {"Backspace leaves a blank", {'a', 'b', kBackspace, kEnter}, 16, "a "},
+      {"Backspace erases, and the text ends where the last character still typed ends", {'a', 'b', kBackspace, kEnter}, 16, "a"},
+      {"erasing everything gives an empty text", {'a', 'b', kBackspace, kBackspace, kEnter}, 16, ""},
       {"a later key writes over the blank", {'a', 'b', kBackspace, 'c', kEnter}, 16, "ac"},
       {"Backspace at the start does nothing", {kBackspace, 'x', kEnter}, 16, "x"},
       {"a third character in a box of two", {'1', '2', '3', kEnter}, 2, "12"},
