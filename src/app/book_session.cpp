@@ -16,6 +16,10 @@
 namespace varnatek {
 namespace {
 
+// The program did not start on the book (the same status as every refusal
+// at start).
+constexpr int kNotStartedStatus = 2;
+
 std::string ShownName(const std::filesystem::path& file) { return file.lexically_normal().string(); }
 
 // The writes that failed during the session, each (file and reason) once, for
@@ -104,8 +108,12 @@ std::string LastChanged(const std::filesystem::path& file) {
 }  // namespace
 
 BookSession::BookSession(std::filesystem::path dir, BookLock lock, const Book& stored,
-                         std::unique_ptr<Book> journal)
-    : dir_(std::move(dir)), lock_(std::move(lock)), journal_book_(std::move(journal)), book_(stored) {
+                         std::unique_ptr<Book> journal, std::vector<std::uint8_t> journal_bytes)
+    : dir_(std::move(dir)),
+      lock_(std::move(lock)),
+      journal_book_(std::move(journal)),
+      journal_bytes_(std::move(journal_bytes)),
+      book_(stored) {
   if (journal_book_) stored_ = std::make_unique<Book>(stored);
 }
 
@@ -137,23 +145,42 @@ std::unique_ptr<BookSession> BookSession::Open(const std::filesystem::path& dir,
     return nullptr;
   }
   std::unique_ptr<Book> journal_book;
+  std::vector<std::uint8_t> journal_bytes;
   if (journal_read.ok()) {
     journal_book = std::make_unique<Book>(DecodeStoreFile(journal_read.bytes));
     // A journal that holds the store file's book has nothing to recover.
     if (*journal_book == stored.book) {
       journal_book.reset();
       ::unlink(journal_file.c_str());
+    } else {
+      journal_bytes = journal_read.bytes;
     }
   }
   return std::unique_ptr<BookSession>(
-      new BookSession(dir, std::move(lock), stored.book, std::move(journal_book)));
+      new BookSession(dir, std::move(lock), stored.book, std::move(journal_book), std::move(journal_bytes)));
 }
 
 void BookSession::Recovered(RecoveryChoice choice, Book& book) {
-  if (choice == RecoveryChoice::kTakeUp) book = *journal_book_;
-  if (choice == RecoveryChoice::kDrop) ::unlink((dir_ / kJournalFileName).c_str());
+  if (choice == RecoveryChoice::kTakeUp) {
+    book = *journal_book_;
+    took_up_journal_ = true;
+  } else {
+    ::unlink((dir_ / kJournalFileName).c_str());
+    journal_bytes_.clear();
+  }
   stored_.reset();
   journal_book_.reset();
+}
+
+std::optional<WriteError> BookSession::LeaveWithoutSaving(JournalWriter& journal) {
+  if (!took_up_journal_) {
+    journal.Remove();
+    return std::nullopt;
+  }
+  // The journal this run took up is offered again at the next start, byte
+  // for byte as it was found.
+  journal.Flush();
+  return ReplaceFile(dir_ / kJournalFileName, journal_bytes_);
 }
 
 int BookSession::Run(Console& console, const Ending& ending, std::vector<std::string>& error_lines) {
@@ -169,27 +196,32 @@ int BookSession::Run(Console& console, const Ending& ending, std::vector<std::st
       hooks.StartJournal(book_);
     if (RunCommandLoop(book_, view_state_, console, dir_, &hooks, std::move(recovery)) ==
         LoopEnd::kNotStarted) {
+      // Esc on the recovery screen: the program did nothing, the journal stays.
       ending.restore();
-      return 0;
+      return kNotStartedStatus;
     }
     hooks.journal()->Remove();
     console.screen().SetCursorHidden(0);
     ending.leave();
   } catch (const ProgramInterrupted& interrupted) {
     const std::optional<WriteError>& save_error = hooks.save_error();
+    const bool ctrl_c = interrupted.cause == EndCause::kCtrlCKey;
     if (JournalWriter* journal = hooks.journal()) {
-      // Ctrl-C is the way to leave without saving, and takes the journal
-      // with it; any other ending keeps it for the next start, and so does
-      // Ctrl-C at a save that failed.
-      if (interrupted.cause == EndCause::kCtrlCKey && !save_error)
-        journal->Remove();
-      else
+      // The Ctrl-C key is the way to leave without saving, and takes this
+      // run's journal with it; a signal or the end of input keeps it for the
+      // next start, and so does Ctrl-C at a save that failed.
+      if (ctrl_c && !save_error) {
+        if (auto error = LeaveWithoutSaving(*journal)) failures.Add(*error);
+      } else {
         journal->Flush();
+      }
     }
     ending.restore();
     if (save_error) failures.Add(*save_error);
     failures.AppendLines(error_lines);
-    return save_error ? 1 : interrupted.exit_status();
+    // Ctrl-C at the save-failure notice leaves a book that was not saved: a
+    // failed write. A signal there is a signal like anywhere else.
+    return save_error && ctrl_c ? 1 : interrupted.exit_status();
   } catch (const std::exception& e) {
     if (JournalWriter* journal = hooks.journal()) journal->Flush();
     ending.restore();

@@ -4,6 +4,7 @@
 // screen, the save that can be tried again, the failures told at exit).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +14,8 @@
 
 #include "book/book.h"
 #include "book/book_lock.h"
+#include "book/journal.h"
+#include "files/file_io.h"
 #include "terminal/console.h"
 #include "views/recovery_screen.h"
 
@@ -51,13 +54,22 @@ class BookSession {
   void Recovered(RecoveryChoice choice, Book& book);
 
  private:
-  BookSession(std::filesystem::path dir, BookLock lock, const Book& stored, std::unique_ptr<Book> journal);
+  BookSession(std::filesystem::path dir, BookLock lock, const Book& stored, std::unique_ptr<Book> journal,
+              std::vector<std::uint8_t> journal_bytes);
+
+  // Ctrl-C: the journal goes, or goes back to what R took up.
+  std::optional<WriteError> LeaveWithoutSaving(JournalWriter& journal);
 
   std::filesystem::path dir_;
   BookLock lock_;
   // Only while a journal is to be offered: the store file's book and the journal's.
   std::unique_ptr<Book> stored_;
   std::unique_ptr<Book> journal_book_;
+  // The journal's bytes as this run found them, while it is offered and once
+  // R has taken it up: Ctrl-C leaves the book as it was when the run began,
+  // and that includes the session it took up.
+  std::vector<std::uint8_t> journal_bytes_;
+  bool took_up_journal_ = false;
   Book book_;
   ViewState view_state_;
 };

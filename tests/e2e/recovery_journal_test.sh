@@ -46,10 +46,11 @@ for how in kill hangup term; do
   [ ! -e "$dir/varnatek.dat" ] || fail "$how: the store file was written"
   [ -z "$(find "$dir" -name '.varnatek*')" ] || fail "$how: temporary files left"
 
-  # Esc on the recovery screen leaves and keeps the journal.
+  # Esc on the recovery screen leaves and keeps the journal, having started
+  # nothing.
   start_with_journal
   t send-keys -t "$target" Escape
-  expect_exit 0
+  expect_exit 2
   journal_has_time || fail "$how: Esc on the recovery screen lost the journal"
 
   if [ "$how" = term ]; then
