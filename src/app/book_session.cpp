@@ -20,23 +20,39 @@ namespace {
 // at start).
 constexpr int kNotStartedStatus = 2;
 
-std::string ShownName(const std::filesystem::path& file) { return file.lexically_normal().string(); }
+// A file as the user named it, relative to the book directory: what the user
+// typed stays, "save/../x.tim" included; only a leading "./" goes.
+std::string ShownName(const std::filesystem::path& file) {
+  std::filesystem::path shown;
+  bool leading = true;
+  for (const std::filesystem::path& part : file) {
+    if (leading && part == ".") continue;
+    leading = false;
+    shown /= part;
+  }
+  return shown.string();
+}
 
-// The writes that failed during the session, each (file and reason) once, for
-// the lines at exit.
+// The writes and reads that failed during the session, each (file and
+// reason) once, for the lines at exit. Only a failed write makes the status 1.
 class WriteFailures {
  public:
-  void Add(const WriteError& error) {
-    if (std::find(errors_.begin(), errors_.end(), error) == errors_.end()) errors_.push_back(error);
-  }
-  bool empty() const { return errors_.empty(); }
+  void Add(const WriteError& error) { AddOnce(writes_, error); }
+  void AddRead(const WriteError& error) { AddOnce(reads_, error); }
+  bool empty() const { return writes_.empty(); }
   void AppendLines(std::vector<std::string>& lines) const {
-    for (const WriteError& error : errors_)
+    for (const WriteError& error : reads_)
+      lines.push_back("cannot read " + ShownName(error.file) + ": " + error.reason);
+    for (const WriteError& error : writes_)
       lines.push_back("cannot write " + ShownName(error.file) + ": " + error.reason);
   }
 
  private:
-  std::vector<WriteError> errors_;
+  static void AddOnce(std::vector<WriteError>& errors, const WriteError& error) {
+    if (std::find(errors.begin(), errors.end(), error) == errors.end()) errors.push_back(error);
+  }
+  std::vector<WriteError> writes_;
+  std::vector<WriteError> reads_;
 };
 
 // What the loop's hooks do in a session on a book: the journal kept in step
@@ -54,6 +70,7 @@ class SessionHooks : public LoopHooks {
     TakeJournalFailures();
   }
   void WriteFailed(const WriteError& error) override { failures_.Add(error); }
+  void ReadFailed(const WriteError& error) override { failures_.AddRead(error); }
   void Recovered(RecoveryChoice choice, Book& book) override {
     session_.Recovered(choice, book);
     StartJournal(book);

@@ -97,6 +97,10 @@ class Loop {
       Draw();
       c_.console.Present();
       c_.key = c_.console.ReadKey();
+      if (c_.key == kUnholdableCharacter) {
+        c_.console.Bell();
+        continue;
+      }
       if (const std::optional<LoopEnd> end = Act()) return *end;
       if (c_.hooks) c_.hooks->AfterKey(c_.book);
     }

@@ -27,6 +27,12 @@ void Report(CommandContext& c, const std::optional<WriteError>& error) {
   if (c.hooks) c.hooks->WriteFailed(*error);
 }
 
+// A file that cannot be read makes its command do nothing, and says so.
+void ReportRead(CommandContext& c, const std::filesystem::path& file, const std::string& why_not) {
+  c.console.Bell();
+  if (c.hooks) c.hooks->ReadFailed(WriteError{file, why_not});
+}
+
 CommandResult Prompt(TextCommand command, std::string_view prompt, std::uint8_t max_length) {
   return Modal{TextPrompt{command, OpenInputBox(prompt, max_length)}};
 }
@@ -230,7 +236,8 @@ Reaction FinishTextCommand(TextCommand command, CommandContext& c, const std::st
       SetName(book.PlayerNames[CursorPlayer(book)], text);
       break;
     case TextCommand::kLoad:
-      LoadPlayerFile(book, text, c.dir);
+      if (std::string why_not; !LoadPlayerFile(book, text, c.dir, &why_not))
+        ReportRead(c, c.dir / kSaveDirectoryName / (text + ".tim"), why_not);
       break;
     case TextCommand::kSave:
       Report(c, SavePlayerFile(book, text, c.dir));

@@ -50,6 +50,7 @@ bool IsSaveFileBaseName(std::string_view name) {
 std::optional<WriteError> SavePlayerFile(const Book& book, std::string_view base_name,
                                          const std::filesystem::path& dir) {
   const std::filesystem::path file = SaveFilePath(dir, base_name, ".tim");
+  if (base_name.empty()) return WriteError{file, "no file name was typed"};
   if (!IsSaveFileBaseName(base_name)) return WriteError{file, "the name is not a file name"};
   const std::uint8_t player = CursorPlayer(book);
   ByteWriter out;
@@ -58,14 +59,20 @@ std::optional<WriteError> SavePlayerFile(const Book& book, std::string_view base
   return ReplaceFile(file, out.bytes());
 }
 
-bool LoadPlayerFile(Book& book, std::string_view base_name, const std::filesystem::path& dir) {
-  if (!IsSaveFileBaseName(base_name)) return false;
+bool LoadPlayerFile(Book& book, std::string_view base_name, const std::filesystem::path& dir,
+                    std::string* why_not) {
+  const auto fail = [why_not](std::string reason) {
+    if (why_not) *why_not = std::move(reason);
+    return false;
+  };
+  if (!IsSaveFileBaseName(base_name)) return fail("the name is not a file name");
   const std::uint8_t player = CursorPlayer(book);
   PlayerName& name = book.PlayerNames[player];
   TimeRow& row = book.TimeTable[player];
 
   // Once a .tim file opens, the pel file is not tried, whatever the length.
-  if (const FileBytes tim = ReadFileBytes(SaveFilePath(dir, base_name, ".tim"), kPlayerFileSize); tim.ok()) {
+  const FileBytes tim = ReadFileBytes(SaveFilePath(dir, base_name, ".tim"), kPlayerFileSize);
+  if (tim.ok()) {
     if (tim.bytes.size() == kOldPlayerFileSize) {
       ReadOldPlayerFile(tim.bytes, name, row);
       return true;
@@ -74,9 +81,10 @@ bool LoadPlayerFile(Book& book, std::string_view base_name, const std::filesyste
       ReadPlayerFile(tim.bytes, name, row);
       return true;
     }
-    return false;
+    return fail("not a player file (" + std::to_string(tim.bytes.size()) + " bytes)");
   }
-  return ReadPelFile(SaveFilePath(dir, base_name, ".pel"), base_name, name, row);
+  if (ReadPelFile(SaveFilePath(dir, base_name, ".pel"), base_name, name, row)) return true;
+  return fail(tim.missing ? "no such file" : tim.why_not);
 }
 
 }  // namespace varnatek

@@ -19,6 +19,10 @@ struct Key {
 
 constexpr Key Scan(std::uint8_t code) { return {code, true}; }
 
+// A typed character that code page 437 cannot hold: no command takes it, and
+// the program rings the bell for it.
+inline constexpr Key kUnholdableCharacter{0, false};
+
 // Scan codes of the extended keys.
 inline constexpr std::uint8_t kScanShiftTab = 15;
 inline constexpr std::uint8_t kScanF1 = 59;  // F2 to F10 follow it

@@ -241,7 +241,10 @@ bool KeyDecoder::TakeUtf8() {
   const bool well_formed = (size == 2 || (size == 3 && c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) ||
                             (size == 4 && c >= 0x10000 && c <= 0x10FFFF));
   if (!well_formed) return true;
-  if (const auto byte = Cp437FromTyped(c)) keys_.push_back({*byte, false});
+  // A character the book cannot hold is still a key the user typed: it
+  // rings the bell instead of vanishing.
+  const auto byte = Cp437FromTyped(c);
+  keys_.push_back(byte ? Key{*byte, false} : kUnholdableCharacter);
   return true;
 }
 

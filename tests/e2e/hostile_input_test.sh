@@ -1,7 +1,8 @@
 # Input of any size costs time in proportion to it: a paste of 4 MB that opens
 # a control sequence and never ends it leaves the program answering the next
 # key within a second, and an import of a 2 GB statistics file without one
-# level header answers Ctrl-C and a signal within a second while it reads.
+# level header answers Ctrl-C, a signal and Ctrl-Z within a second while it
+# reads.
 source "$(dirname "$0")/lib.sh"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -56,5 +57,31 @@ for case in C-c:130 USR1:138; do
   expect_terminal_restored
   expect_no_file "$game/book/varnatek.dat"
 done
+
+# Ctrl-Z during the import stops the program at once, as at a key wait, and
+# fg brings it back to finish.
+game=$(new_dir)
+mkdir "$game/book"
+truncate -s 2G "$game/stats.txt"
+fresh_server
+start_in "$game/book" "env PS1='$ ' bash --norc --noprofile -i"
+wait_for_text '$'
+t send-keys -t "$target" "'$bin'" Enter
+wait_for_text "Player 1"
+wait_for_program
+pid=$(program_pid)
+t send-keys -t "$target" i
+wait_until "the import to read stats.txt" import_running
+start=$(now_ms)
+t send-keys -t "$target" C-z
+wait_for_text "Stopped"
+within_a_second "$start" "Ctrl-Z during the import"
+expect_terminal_restored
+t send-keys -t "$target" "fg" Enter
+wait_for_program
+t send-keys -t "$target" C-c
+gone() { ! kill -0 "$pid" 2>/dev/null; }
+wait_until "the program to end after Ctrl-C" gone
+expect_no_file "$game/book/varnatek.dat"
 
 pass

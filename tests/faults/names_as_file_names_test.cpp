@@ -115,7 +115,7 @@ class NamesAsFileNames : public ::testing::Test {
     std::set<fs::path> expected;
     if (name.find('/') == std::string_view::npos)
       for (const char* extension : extensions) expected.insert(save_ / (std::string(name) + extension));
-    const bool may_refuse = name == "." || name == "..";
+    const bool may_refuse = name.empty() || name == "." || name == "..";
     for (const fs::path& path : changed)
       if (!expected.contains(path)) return "wrote " + path.string();
     if (!may_refuse && changed != expected) return "did not write every file the name gives";

@@ -228,8 +228,11 @@ TEST(KeyDecoder, EscPrefixesThatAreKeysOfTheirOwn) {
 TEST(KeyDecoder, TypedCharactersBecomeTheirCodePage437Bytes) {
   EXPECT_EQ(DecodeAll("\xc3\xab\xc3\x84\xce\xb1\xe2\x95\x94"),
             (std::vector<Key>{Plain(0x89), Plain(0x8E), Plain(0xE0), Plain(0xC9)}));  // ë Ä α ╔
-  // Not in code page 437, or the glyph of a control byte (← is 27, Esc).
-  EXPECT_EQ(DecodeAll("\xe2\x82\xac\xe2\x86\x90\xe2\x99\xaaz"), std::vector<Key>{Plain('z')});  // € ← ♪
+  // Not in code page 437, or the glyph of a control byte (← is 27, Esc): each
+  // a key that no command takes, for the bell.
+  EXPECT_EQ(DecodeAll("\xe2\x82\xac\xe2\x86\x90\xe2\x99\xaaz"),
+            (std::vector<Key>{kUnholdableCharacter, kUnholdableCharacter, kUnholdableCharacter,
+                              Plain('z')}));  // € ← ♪
   // Malformed: a stray continuation byte, an overlong form, a surrogate, a cut-off character.
   EXPECT_EQ(DecodeAll("\x80\xc0\xaf\xed\xa0\x80\xf0\x9f"), std::vector<Key>{});
   EXPECT_EQ(DecodeAll("\xc3x"), std::vector<Key>{Plain('x')});
