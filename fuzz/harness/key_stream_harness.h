@@ -5,7 +5,11 @@
 // state must be in range and the ranking a permutation; after the run nothing
 // may lie outside the book directory and save/, the store file written at Esc
 // must read back as the book, and after Esc and Ctrl-C neither the journal
-// nor the lock may be left.
+// nor the lock may be left. An input of odd length finds a journal of an
+// earlier session beside the book, so that the recovery screen and its ways
+// on are fuzzed too: after Ctrl-C that journal is gone (D) or there as found
+// (R, or the recovery screen itself), and Esc on the recovery screen leaves
+// the store file and the journal as they were.
 #pragma once
 
 #include <signal.h>
@@ -106,11 +110,22 @@ class KeyStreamHarness {
     SetSyncFunctionForTesting([](int) { return 0; });
   }
 
+  // The journal an earlier session left: the fixture's book with a time and
+  // a name changed.
+  static std::vector<std::uint8_t> JournalBytes() {
+    Book book = FixtureBook();
+    book.TimeTable[12][3] = 4242;
+    SetName(book.PlayerNames[30], "Journal");
+    return EncodeStoreFile(book);
+  }
+
   // Whether the last run ended with Esc in the loop rather than with the keys.
   bool left_with_esc() const { return left_with_esc_; }
 
   std::string Run(std::span<const std::uint8_t> keys) {
     std::string problems;
+    const bool offered = keys.size() % 2 == 1;
+    if (offered) testing::WriteBytes(book_directory() / kJournalFileName, JournalBytes());
     {
       std::string refusal;
       const std::unique_ptr<BookSession> book_session = BookSession::Open(book_directory(), refusal);
@@ -120,15 +135,25 @@ class KeyStreamHarness {
       const int status = book_session->Run(console, {[] {}, [] {}}, error_lines);
       problems = console.problems();
       left_with_esc_ = !console.exhausted() && !console.interrupted();
-      if (left_with_esc_) {
+      const std::filesystem::path journal = book_directory() / kJournalFileName;
+      const bool journal_left = std::filesystem::exists(journal);
+      const bool journal_as_found = journal_left && testing::ReadBytes(journal) == JournalBytes();
+      if (left_with_esc_ && offered && status == 2) {
+        // Esc on the recovery screen: nothing started.
+        if (testing::ReadBytes(book_directory() / kStoreFileName) != store_file_)
+          problems += "Esc on the recovery screen changed the store file\n";
+        if (!journal_as_found) problems += "Esc on the recovery screen did not keep the journal as found\n";
+      } else if (left_with_esc_) {
         if (status != 0 && status != 1) problems += "Esc ended with status " + std::to_string(status) + "\n";
         if (!SameBook(ReadStoreFile(book_directory()), book_session->book()))
           problems += "the store file written at Esc does not read back as the book\n";
+        if (journal_left) problems += "the journal was left after Esc\n";
       }
-      if (console.interrupted() && status != 128 + SIGINT)
-        problems += "Ctrl-C ended with status " + std::to_string(status) + "\n";
-      if (!console.exhausted() && std::filesystem::exists(book_directory() / kJournalFileName))
-        problems += "the journal was left after Esc or Ctrl-C\n";
+      if (console.interrupted()) {
+        if (status != 128 + SIGINT) problems += "Ctrl-C ended with status " + std::to_string(status) + "\n";
+        if (journal_left && !(offered && journal_as_found))
+          problems += "Ctrl-C left a journal other than the one found at start\n";
+      }
     }
     BookLock::Refusal refusal;
     if (!BookLock::Take(book_directory(), refusal).held())
@@ -234,8 +259,9 @@ class KeyStreamHarness {
     for (const auto& entry : std::filesystem::directory_iterator(book_directory(), ignored)) {
       const std::string name = entry.path().filename().string();
       if (name == kSaveDirectoryName || name == kStoreFileName || name == kBackupFileName) continue;
-      // Keys that run out end the session as a crash would: the journal stays.
-      if (name == kJournalFileName && !left_with_esc_) continue;
+      // Keys that run out end the session as a crash would, and a journal found
+      // at start may stay: both are checked in Run.
+      if (name == kJournalFileName) continue;
       bool level_list = false;
       for (int level = 0; level < kSlotCount && !level_list; ++level)
         level_list = name == LevelListFileName(level);

@@ -75,6 +75,31 @@ for how in kill hangup term; do
   fi
 done
 
+# R takes up the whole journal: one that differs from the store file in a
+# time, a name, a show preset and every byte of the view state gives, after R
+# and Esc, a store file equal to it byte for byte.
+patch() { printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+dir=$(new_dir)
+fresh_server
+start_program "$dir"
+wait_for_program
+t send-keys -t "$target" Escape
+expect_exit 0
+cp "$dir/varnatek.dat" "$dir/varnatek.jnl"
+patch "$dir/varnatek.jnl" $(((3 * 92 + 4) * 4)) '\x92\x10\x00\x00'        # 42.42 for Player 4 on 5 INT
+patch "$dir/varnatek.jnl" $((36800 + 5 * 16)) 'Zed\x00'                  # Player 6 renamed
+patch "$dir/varnatek.jnl" $((36800 + 1600 + 2 * 100 + 7)) '\x00'          # hidden in preset 2
+patch "$dir/varnatek.jnl" 39400 '\x01\x02\x05\x07\x01\x0c\x0a\x14\x1e\x01' # the view, every byte
+cp "$dir/varnatek.jnl" "$work/journal"
+fresh_server
+start_program "$dir"
+wait_for_text "The last session on this book ended without saving."
+t send-keys -t "$target" R
+wait_for_text "13 INT"
+t send-keys -t "$target" Escape
+expect_exit 0
+cmp "$dir/varnatek.dat" "$work/journal" || fail "R and Esc did not save the journal whole"
+
 # Ctrl-C leaves without saving and takes the journal with it.
 dir=$(new_dir)
 type_a_time
