@@ -77,12 +77,13 @@ class SessionHooks : public LoopHooks {
   }
 
   std::optional<WriteError> Save(const Book& book) override {
-    save_error_ = WriteStoreFile(book, session_.dir());
-    if (save_error_ && save_error_->file.filename() == kBackupFileName) {
-      // The book itself is written; only its backup is missing.
-      failures_.Add(*save_error_);
-      save_error_.reset();
+    const StoreFileWrite written = WriteStoreFile(book, session_.dir());
+    if (written.backup_error) {
+      // The book itself is written; only its backup could not be kept.
+      console_.Bell();
+      failures_.Add(*written.backup_error);
     }
+    save_error_ = written.book_error;
     if (save_error_) {
       // The journal keeps the session while the notice is up.
       journal_->RetryFailedWrite();

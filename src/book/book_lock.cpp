@@ -1,5 +1,6 @@
-// flock on the book directory; the holder's process id from /proc/locks,
-// where the kernel lists every lock with the file's device and inode.
+// flock on the book directory and on the store file; the holder's process id
+// from /proc/locks, where the kernel lists every lock with the file's device
+// and inode.
 #include "book/book_lock.h"
 
 #include <fcntl.h>
@@ -40,43 +41,83 @@ pid_t FlockHolder(const struct stat& info) {
   return 0;
 }
 
+// Takes an exclusive flock on fd without waiting; false with the refusal
+// filled in when it cannot.
+bool TakeFlock(int fd, BookLock::Refusal& refusal) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) {
+      struct stat info {};
+      if (::fstat(fd, &info) == 0) refusal.holder = FlockHolder(info);
+    } else {
+      refusal.why_not = std::strerror(errno);
+    }
+    return false;
+  }
+  return true;
+}
+
+// Removes the regular files in folder whose names are temporary files of the
+// replace that match.
+template <typename Matches>
+void RemoveTemporaryFiles(const std::filesystem::path& folder, Matches matches) {
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator(folder, error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::error_code ignored;
+    if (matches(it->path().filename().string()) && it->is_regular_file(ignored))
+      std::filesystem::remove(it->path(), ignored);
+  }
+}
+
 }  // namespace
 
 void BookLock::RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir) const {
   if (!held()) return;
-  const auto remove_in = [](const std::filesystem::path& folder, std::initializer_list<std::string_view> suffixes) {
-    std::error_code error;
-    for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != std::filesystem::directory_iterator();
-         it.increment(error)) {
-      const std::string name = it->path().filename().string();
+  const auto any_of = [](std::initializer_list<std::string_view> suffixes) {
+    return [suffixes](const std::string& name) {
       for (const std::string_view suffix : suffixes)
-        if (IsReplaceTemporaryName(name, suffix) && it->is_regular_file(error)) {
-          std::filesystem::remove(it->path(), error);
-          break;
-        }
-    }
+        if (IsTemporaryFileName(name, suffix)) return true;
+      return false;
+    };
   };
-  remove_in(dir, {kStoreFileName, kBackupFileName, kJournalFileName, "lvl.txt"});
-  remove_in(dir / kSaveDirectoryName, {".tim", ".pel"});
+  RemoveTemporaryFiles(dir, any_of({kStoreFileName, kBackupFileName, kJournalFileName, "lvl.txt"}));
+  RemoveTemporaryFiles(dir / kSaveDirectoryName, any_of({".tim", ".pel"}));
+  // Beside a store file reached through a link: that file's own, and only
+  // while its lock is held, as another book may lead to the same directory.
+  if (!store_fd_.valid() || store_target_ == dir / kStoreFileName) return;
+  const std::string target_name = store_target_.filename().string();
+  const std::size_t temporary_size = TemporaryFileName(target_name).size();
+  RemoveTemporaryFiles(store_target_.parent_path(), [&](const std::string& name) {
+    return name.size() == temporary_size && IsTemporaryFileName(name, target_name);
+  });
 }
 
 BookLock BookLock::Take(const std::filesystem::path& dir, Refusal& refusal) {
-  FileDescriptor fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid()) {
+  FileDescriptor dir_fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir_fd.valid()) {
     refusal.why_not = std::strerror(errno);
-    return BookLock(FileDescriptor());
+    return BookLock({}, {}, {});
   }
-  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) {
-      struct stat info {};
-      if (::fstat(fd.get(), &info) == 0) refusal.holder = FlockHolder(info);
-    } else {
-      refusal.why_not = std::strerror(errno);
+  if (!TakeFlock(dir_fd.get(), refusal)) return BookLock({}, {}, {});
+
+  // The store file where it exists and can be read; one that cannot is
+  // refused when the book is read, and a first save has nothing to share.
+  std::string why_not;
+  std::filesystem::path target = StoreFileTarget(dir, why_not).value_or(dir / kStoreFileName);
+  OpenedFile store = OpenRegularFile(target);
+  if (store.ok()) {
+    Refusal store_refusal;
+    if (!TakeFlock(store.fd.get(), store_refusal)) {
+      if (store_refusal.why_not.empty()) {
+        refusal = store_refusal;
+        return BookLock({}, {}, {});
+      }
+      // A file system that locks no files: the book directory's lock stands alone.
+      store.fd = FileDescriptor();
     }
-    return BookLock(FileDescriptor());
   }
-  return BookLock(std::move(fd));
+  return BookLock(std::move(dir_fd), std::move(store.fd), std::move(target));
 }
 
 }  // namespace varnatek

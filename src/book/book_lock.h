@@ -1,6 +1,8 @@
-// One program per book: a lock on the book directory that the kernel drops
-// when its holder ends, however it ends, so that no stale lock and no lock
-// file is ever left behind.
+// One program per book: a lock on the book directory, and on the file the
+// store file's name leads to, that the kernel drops when its holder ends,
+// however it ends, so that no stale lock and no lock file is ever left
+// behind. The second lock keeps out a program on another book directory
+// whose store file is a symbolic link to the same file.
 #pragma once
 
 #include <sys/types.h>
@@ -15,26 +17,32 @@ namespace varnatek {
 
 class BookLock {
  public:
-  // Takes the lock on dir. When another program holds it, holder is its
-  // process id where the system tells it (0 where not); when the directory
-  // cannot be locked at all, why_not says why.
+  // Takes the lock on dir and on the store file it names (where one exists).
+  // When another program holds either, holder is its process id where the
+  // system tells it (0 where not); when the directory cannot be locked at
+  // all, why_not says why.
   struct Refusal {
     pid_t holder = 0;
     std::string why_not;  // empty when another program holds the lock
   };
   static BookLock Take(const std::filesystem::path& dir, Refusal& refusal);
 
-  bool held() const { return fd_.valid(); }
+  bool held() const { return dir_fd_.valid(); }
 
-  // Removes what a program killed during a write left in dir: the temporary
-  // files of ReplaceFile for the store file, its backup, the journal and the
-  // level lists, and for the player and pel files in save/. Only the holder
-  // of the lock may, as another program's may be in use.
+  // Removes what a program killed during a write left: in dir the temporary
+  // files of the store file, its backup, the journal and the level lists, in
+  // save/ those of the player and pel files, and beside the file a symbolic
+  // store file leads to those of that file alone. Only names of the
+  // program's own temporary form (TemporaryFileName) are removed, and only
+  // by the holder of the lock, as another program's may be in use.
   void RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir) const;
 
  private:
-  explicit BookLock(FileDescriptor fd) : fd_(std::move(fd)) {}
-  FileDescriptor fd_;
+  BookLock(FileDescriptor dir_fd, FileDescriptor store_fd, std::filesystem::path store_target)
+      : dir_fd_(std::move(dir_fd)), store_fd_(std::move(store_fd)), store_target_(std::move(store_target)) {}
+  FileDescriptor dir_fd_;
+  FileDescriptor store_fd_;             // the store file's own lock, when it existed at the take
+  std::filesystem::path store_target_;  // where the store file is really written
 };
 
 }  // namespace varnatek

@@ -63,11 +63,8 @@ Book ReadStoreFile(const std::filesystem::path& dir) {
   return loaded.book;
 }
 
-namespace {
-
-// The file the store file's name stands for: itself, or the file a symbolic
-// link of that name leads to.
-std::optional<std::filesystem::path> StoreFileTarget(const std::filesystem::path& file, std::string& why_not) {
+std::optional<std::filesystem::path> StoreFileTarget(const std::filesystem::path& dir, std::string& why_not) {
+  const std::filesystem::path file = dir / kStoreFileName;
   struct stat info {};
   if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return file;
   std::error_code error;
@@ -78,6 +75,8 @@ std::optional<std::filesystem::path> StoreFileTarget(const std::filesystem::path
   }
   return target;
 }
+
+namespace {
 
 bool IsReadOnly(const std::filesystem::path& file) {
   struct stat info {};
@@ -92,10 +91,7 @@ class BackupLink {
  public:
   BackupLink(const std::filesystem::path& old_file, const std::filesystem::path& backup) : backup_(backup) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-      const unsigned tag = (static_cast<unsigned>(::getpid()) * 7919u + attempt) % (36u * 36u * 36u * 36u * 36u * 36u);
-      std::string random(6, '0');
-      for (unsigned i = 0, t = tag; i < 6; ++i, t /= 36) random[i] = "0123456789abcdefghijklmnopqrstuvwxyz"[t % 36];
-      const std::filesystem::path temp = backup.parent_path() / ("." + backup.filename().string() + "." + random);
+      const std::filesystem::path temp = backup.parent_path() / TemporaryFileName(backup.filename().string());
       if (::link(old_file.c_str(), temp.c_str()) == 0) {
         temp_ = temp;
         return;
@@ -122,32 +118,46 @@ class BackupLink {
 
 }  // namespace
 
-std::optional<WriteError> WriteStoreFile(const Book& book, const std::filesystem::path& dir) {
+StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::path& dir) {
   const std::filesystem::path file = dir / kStoreFileName;
   const std::filesystem::path backup = dir / kBackupFileName;
+  StoreFileWrite result;
+  const auto book_failed = [&](std::string reason) {
+    result.book_error = WriteError{file, std::move(reason)};
+    return result;
+  };
   std::string why_not;
-  const auto target = StoreFileTarget(file, why_not);
-  if (!target) return WriteError{file, why_not};
-  if (IsReadOnly(*target)) return WriteError{file, kReadOnlyReason};
+  const auto target = StoreFileTarget(dir, why_not);
+  if (!target) return book_failed(why_not);
+  if (IsReadOnly(*target)) return book_failed(kReadOnlyReason);
 
   const std::vector<std::uint8_t> bytes = EncodeStoreFile(book);
   struct stat info {};
   if (::stat(target->c_str(), &info) != 0) {
     // A first save: nothing to keep.
-    if (auto error = ReplaceFile(*target, bytes)) return WriteError{file, error->reason};
-    return std::nullopt;
+    if (auto error = ReplaceFile(*target, bytes)) return book_failed(error->reason);
+    return result;
   }
+  if (static_cast<std::size_t>(info.st_size) == bytes.size() &&
+      ReadFileBytes(*target, bytes.size()).bytes == bytes) {
+    result.unchanged = true;
+    return result;
+  }
+  // The old file is kept under a second name, or where none can be made
+  // there (another file system, one without hard links, a directory that
+  // takes no new name) as a copy of its bytes, read now while it is there.
   BackupLink link(*target, backup);
-  if (!link.made()) {
-    // No second name can be made there (another file system, or one without
-    // hard links): the backup is a copy, written first.
-    const FileBytes old = ReadFileBytes(*target, static_cast<std::size_t>(info.st_size));
-    if (!old.ok()) return WriteError{file, old.why_not};
-    if (auto error = ReplaceFile(backup, old.bytes)) return error;
-  }
-  if (auto error = ReplaceFile(*target, bytes)) return WriteError{file, error->reason};
-  if (link.made()) return link.Keep();
-  return std::nullopt;
+  FileBytes old;
+  if (!link.made()) old = ReadFileBytes(*target, static_cast<std::size_t>(info.st_size));
+  if (auto error = ReplaceFile(*target, bytes)) return book_failed(error->reason);
+  // The new book is in place; only now does the old one become the backup.
+  if (link.made())
+    result.backup_error = link.Keep();
+  else if (!old.ok())
+    result.backup_error = WriteError{backup, old.why_not};
+  else
+    result.backup_error = ReplaceFile(backup, old.bytes);
+  return result;
 }
 
 }  // namespace varnatek

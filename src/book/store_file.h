@@ -43,13 +43,29 @@ LoadedBook LoadStoreFile(const std::filesystem::path& dir);
 // std::runtime_error when it cannot.
 Book ReadStoreFile(const std::filesystem::path& dir);
 
+// The file the store file's name stands for: dir/varnatek.dat itself, or the
+// file a symbolic link of that name leads to, which is where the store file
+// is really written. nullopt, with why, when a link cannot be followed.
+std::optional<std::filesystem::path> StoreFileTarget(const std::filesystem::path& dir, std::string& why_not);
+
+// What a save did. The book is written unless book_error says why not; the
+// store file it replaced became dir/varnatek.bak unless backup_error says why
+// not. The two never stand for each other: the book is written first, and the
+// old backup is replaced only once the new book is in place, so a save that
+// fails keeps the last backup, and a backup that fails costs no book.
+struct StoreFileWrite {
+  std::optional<WriteError> book_error;
+  std::optional<WriteError> backup_error;
+  // The store file already held these very bytes: neither it nor the backup
+  // was touched, so the backup still holds the book before the last change.
+  bool unchanged = false;
+};
+
 // Writes dir/varnatek.dat whole or not at all. A store file that is a
 // symbolic link is written through it: the file it points to is replaced in
 // its own directory and the link stays. A store file without write
-// permission is not replaced ("read-only" in the reason). The file replaced
-// becomes dir/varnatek.bak; a failure to keep it is reported after the book
-// has been written.
-std::optional<WriteError> WriteStoreFile(const Book& book, const std::filesystem::path& dir);
+// permission is not replaced ("read-only" in the reason).
+StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::path& dir);
 
 // The reason WriteStoreFile gives for a store file without write permission.
 inline constexpr char kReadOnlyReason[] = "the file is read-only";

@@ -7,13 +7,44 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <random>
+#include <string_view>
 
 namespace varnatek {
 namespace {
 
 SyncFunction g_sync = ::fsync;
+
+// The umask as RememberProcessUmask read it; -1 before.
+std::atomic<int> g_umask{-1};
+
+constexpr std::string_view kTemporaryMark = ".vtk-tmp-";
+constexpr std::size_t kRandomPartSize = 6;
+constexpr std::string_view kRandomPartLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string TemporaryFileName(std::string_view file_name, std::string_view random_part) {
+  std::string name = ".";
+  name += file_name;
+  name += kTemporaryMark;
+  name += random_part;
+  return name;
+}
+
+// The umask the kernel shows for the process, which reading does not change;
+// -1 where it shows none.
+int UmaskFromProcStatus() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("Umask:")) return static_cast<int>(std::strtol(line.c_str() + 6, nullptr, 8));
+  return -1;
+}
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
@@ -116,25 +147,30 @@ FileBytes ReadFileBytes(const std::filesystem::path& file, std::size_t max_size)
 std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
                                       std::span<const std::uint8_t> bytes) {
   const std::filesystem::path directory = target.parent_path();
-  std::string temp = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temp;
   auto failure = [&](int error) { return WriteError{target, std::strerror(error)}; };
 
-  FileDescriptor fd(::mkstemp(temp.data()));
-  if (!fd.valid()) return failure(errno);
+  // Made for the owner alone until it has its rights; a name taken by chance
+  // is passed by.
+  FileDescriptor fd;
+  for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+    temp = (directory / TemporaryFileName(target.filename().string())).string();
+    fd = FileDescriptor(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.valid() && errno != EEXIST) return failure(errno);
+  }
+  if (!fd.valid()) return failure(EEXIST);
 
-  // A new file gets the usual rights (0666 less the umask), not mkstemp's 0600;
-  // a replaced one keeps its rights, owner and group. Only root may give a
-  // file away, and an ordinary user only to a group of their own: what may
-  // not be kept is left as the process makes it.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
+  // A new file gets the usual rights (0666 less the umask); a replaced one
+  // keeps its rights, owner and group. Only root may give a file away, and an
+  // ordinary user only to a group of their own: what may not be kept is left
+  // as the process makes it.
   struct stat old_info {};
   const bool replaces = ::stat(target.c_str(), &old_info) == 0;
   if (replaces && (old_info.st_uid != ::geteuid() || old_info.st_gid != ::getegid())) {
     if (::fchown(fd.get(), old_info.st_uid, old_info.st_gid) != 0)
       [[maybe_unused]] const int ignored = ::fchown(fd.get(), static_cast<uid_t>(-1), old_info.st_gid);
   }
-  ::fchmod(fd.get(), replaces ? (old_info.st_mode & 07777) : (0666 & ~mask));
+  ::fchmod(fd.get(), replaces ? (old_info.st_mode & 07777) : (0666 & ~static_cast<mode_t>(ProcessUmask())));
 
   int error = 0;
   if (!WriteAll(fd.get(), bytes) || g_sync(fd.get()) != 0) error = errno;
@@ -148,11 +184,48 @@ std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
   return std::nullopt;
 }
 
-bool IsReplaceTemporaryName(std::string_view name, std::string_view suffix) {
-  constexpr std::size_t kRandomPart = 6;
-  if (name.size() < 1 + suffix.size() + 1 + kRandomPart || name[0] != '.') return false;
-  const std::string_view file = name.substr(1, name.size() - 1 - 1 - kRandomPart);
-  return file.ends_with(suffix) && name[name.size() - 1 - kRandomPart] == '.';
+std::string TemporaryFileName(std::string_view file_name) {
+  // Each thread draws its own; a name that is taken anyway is tried again by
+  // the caller, so the draw needs only to differ, not to be secret.
+  thread_local std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+  std::string random_part(kRandomPartSize, ' ');
+  std::uniform_int_distribution<std::size_t> letter(0, kRandomPartLetters.size() - 1);
+  for (char& c : random_part) c = kRandomPartLetters[letter(random)];
+  return TemporaryFileName(file_name, random_part);
+}
+
+bool IsTemporaryFileName(std::string_view name, std::string_view suffix) {
+  if (name.size() < 1 + suffix.size() + kTemporaryMark.size() + kRandomPartSize) return false;
+  const std::string_view random_part = name.substr(name.size() - kRandomPartSize);
+  const std::string_view file_name =
+      name.substr(1, name.size() - 1 - kTemporaryMark.size() - kRandomPartSize);
+  return !file_name.empty() && file_name.ends_with(suffix) &&
+         random_part.find_first_not_of(kRandomPartLetters) == std::string_view::npos &&
+         TemporaryFileName(file_name, random_part) == name;
+}
+
+void RememberProcessUmask() {
+  int mask = UmaskFromProcStatus();
+  if (mask < 0) {
+    // The only place the program touches its umask: at start, before any
+    // thread, where setting it back at once can race with nothing.
+    const mode_t read = ::umask(0);
+    ::umask(read);
+    mask = static_cast<int>(read);
+  }
+  g_umask = mask;
+}
+
+unsigned ProcessUmask() {
+  int mask = g_umask;
+  if (mask < 0) {
+    // Where nothing remembered it; the kernel's figure, and without it the
+    // strictest mask, which exposes nothing.
+    mask = UmaskFromProcStatus();
+    if (mask < 0) mask = 077;
+    g_umask = mask;
+  }
+  return static_cast<unsigned>(mask);
 }
 
 void SetSyncFunctionForTesting(SyncFunction sync) { g_sync = sync ? sync : ::fsync; }

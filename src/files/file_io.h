@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varnatek {
@@ -60,18 +61,32 @@ struct FileBytes {
 FileBytes ReadFileBytes(const std::filesystem::path& file, std::size_t max_size);
 
 // Replaces target with bytes, or leaves it exactly as it was. The bytes go
-// to a new temporary file beside the target, are flushed to the disk, and the
-// temporary file is renamed over the target; the directory is synced so the
-// rename survives a power cut. The new file keeps the old one's mode, and its
-// owner and group where the process may set them. A symbolic link at target
-// is itself replaced. On any failure the temporary file is removed and the
-// reason comes back.
+// to a new temporary file beside the target (named by TemporaryFileName), are
+// flushed to the disk, and the temporary file is renamed over the target; the
+// directory is synced so the rename survives a power cut. The new file keeps
+// the old one's mode, and its owner and group where the process may set them;
+// a file made new gets 0666 less the process's umask. A symbolic link at
+// target is itself replaced. On any failure the temporary file is removed and
+// the reason comes back.
 std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
                                       std::span<const std::uint8_t> bytes);
 
-// Whether name is a temporary file ReplaceFile makes for a file whose name
-// ends with suffix: "." + the file's name + "." + six characters.
-bool IsReplaceTemporaryName(std::string_view name, std::string_view suffix);
+// The one form of the program's temporary file names, which no user would
+// type: "." + the file's name + ".vtk-tmp-" + six letters or digits. The
+// replace and the store file's backup make their temporary files under it,
+// and the removal of what a killed program left matches only it.
+std::string TemporaryFileName(std::string_view file_name);
+
+// Whether name has that form for a file whose name ends with suffix.
+bool IsTemporaryFileName(std::string_view name, std::string_view suffix);
+
+// Reads the process's umask once, at start and before any thread: reading it
+// with umask() means setting it for a moment, and a file another thread
+// created in that moment would get the wrong rights. The process never
+// changes its umask after that; ReplaceFile reads the value kept here (and,
+// where this was not called, the one the kernel shows in /proc/self/status).
+void RememberProcessUmask();
+unsigned ProcessUmask();
 
 // The flush to the disk that ReplaceFile trusts; a test may put a failing one
 // in its place to see that every writer reports what the disk reports.

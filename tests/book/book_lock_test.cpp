@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "book/journal.h"
+#include "book/store_file.h"
 #include "support/temp_dir.h"
 
 namespace varnatek {
@@ -31,21 +33,79 @@ TEST(BookLock, ASecondTakeIsRefusedWithTheHoldersProcessIdUntilTheFirstGoes) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "the lock left a file";
 }
 
+// Only names of the program's own temporary form go; names a user might
+// give a copy of their own (a word, or six characters, after the file's
+// name) stay, and so does everything of a form that is nearly ours.
 TEST(BookLock, TheHolderRemovesOnlyTheTemporaryFilesOfTheReplace) {
   TempDir dir;
   std::filesystem::create_directory(dir / "save");
-  const char* leftovers[] = {".varnatek.dat.a1B2c3", ".varnatek.jnl.zzzzzz", ".varnatek.bak.000000",
-                             ". 3lvl.txt.Qq9Qq9", "save/.abc.tim.x1x1x1", "save/.abc.pel.y2y2y2"};
-  const char* kept[] = {".notes",      "varnatek.dat",        ".varnatek.dat.short", ".varnatek.dat.toolong1",
-                        "keep.txt",    "save/.abc.tim",       "save/abc.tim",        ".other.txt.a1b2c3"};
-  for (const char* name : leftovers) WriteText(dir / name, "x");
+  const std::string leftovers[] = {"." + std::string(kStoreFileName) + ".vtk-tmp-a1B2c3",
+                                   TemporaryFileName(kStoreFileName),
+                                   TemporaryFileName(kJournalFileName),
+                                   TemporaryFileName(kBackupFileName),
+                                   TemporaryFileName(" 3lvl.txt"),
+                                   "save/" + TemporaryFileName("abc.tim"),
+                                   "save/" + TemporaryFileName("my notes.pel")};
+  const char* kept[] = {".varnatek.dat.backup",
+                        "save/.Ayla.tim.before",
+                        ".my notes lvl.txt.orig01",
+                        ".varnatek.dat.a1B2c3",
+                        ".varnatek.jnl.zzzzzz",
+                        "save/.abc.tim.x1x1x1",
+                        ".varnatek.dat.vtk-tmp-short",
+                        ".varnatek.dat.vtk-tmp-toolong",
+                        ".varnatek.dat.vtk-tmp-a-b-c-",
+                        "varnatek.dat.vtk-tmp-a1B2c3",
+                        ".other.txt.vtk-tmp-a1B2c3",
+                        ".vtk-tmp-a1B2c3",
+                        "save/.abc.tim",
+                        "varnatek.dat",
+                        "keep.txt"};
+  for (const std::string& name : leftovers) WriteText(dir / name, "x");
   for (const char* name : kept) WriteText(dir / name, "x");
+  std::filesystem::create_directory(dir / TemporaryFileName(kStoreFileName));
   BookLock::Refusal refusal;
   const BookLock lock = BookLock::Take(dir.path(), refusal);
   ASSERT_TRUE(lock.held());
   lock.RemoveLeftoverTemporaryFiles(dir.path());
-  for (const char* name : leftovers) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+  for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
   for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 14)
+      << "a directory was removed";
+}
+
+// Two book directories whose store files are links to one file: the second
+// is refused while the first is open, and names it; the first removes the
+// temporary files of that file beside it, and nothing else there.
+TEST(BookLock, ABookDirectoryLinkedToAStoreFileInUseIsRefused) {
+  TempDir dir;
+  const std::filesystem::path shared = dir / "shared";
+  std::filesystem::create_directory(shared);
+  WriteText(shared / "real.dat", "a book");
+  for (const char* book : {"first", "second"}) {
+    std::filesystem::create_directory(dir / book);
+    std::filesystem::create_symlink(shared / "real.dat", dir / book / kStoreFileName);
+  }
+  const std::string leftover = TemporaryFileName("real.dat");
+  const std::string others[] = {TemporaryFileName("other.dat"), TemporaryFileName("xreal.dat"),
+                                TemporaryFileName(kStoreFileName), ".real.dat.a1B2c3"};
+  WriteText(shared / leftover, "x");
+  for (const std::string& name : others) WriteText(shared / name, "x");
+
+  BookLock::Refusal refusal;
+  const BookLock first = BookLock::Take(dir / "first", refusal);
+  ASSERT_TRUE(first.held()) << refusal.why_not;
+  {
+    const BookLock second = BookLock::Take(dir / "second", refusal);
+    EXPECT_FALSE(second.held());
+    EXPECT_EQ(refusal.why_not, "");
+    EXPECT_EQ(refusal.holder, ::getpid());
+    second.RemoveLeftoverTemporaryFiles(dir / "second");
+    EXPECT_TRUE(std::filesystem::exists(shared / leftover)) << "removed by a program without the lock";
+  }
+  first.RemoveLeftoverTemporaryFiles(dir / "first");
+  EXPECT_FALSE(std::filesystem::exists(shared / leftover));
+  for (const std::string& name : others) EXPECT_TRUE(std::filesystem::exists(shared / name)) << name;
 }
 
 }  // namespace

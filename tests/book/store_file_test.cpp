@@ -1,5 +1,6 @@
 #include "book/store_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,14 +9,17 @@
 #include <numeric>
 #include <random>
 
+#include "faults/child_process.h"
 #include "support/temp_dir.h"
 
 namespace varnatek {
 namespace {
 
+using testing::InChild;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
+using testing::WriteText;
 
 // A book in which every byte of the store file differs from its neighbours,
 // the bytes after each name's terminator included, so a piece written to the
@@ -71,7 +75,7 @@ TEST(StoreFile, RoundTripsEveryByte) {
   const auto original = EncodeStoreFile(PatternedBook());
   WriteBytes(dir / kStoreFileName, original);
   const Book book = ReadStoreFile(dir.path());
-  ASSERT_FALSE(WriteStoreFile(book, dir.path()));
+  ASSERT_FALSE(WriteStoreFile(book, dir.path()).book_error);
   EXPECT_EQ(ReadBytes(dir / kStoreFileName), original);
 }
 
@@ -87,7 +91,7 @@ TEST(StoreFile, MissingFileGivesTheDefaultBook) {
     for (std::uint32_t time : row) ASSERT_EQ(time, 0u);
   EXPECT_EQ(book.CursorColumn + book.CursorRow + book.FirstRowLevel + book.CurrentLevel + book.RatingMode, 0);
 
-  ASSERT_FALSE(WriteStoreFile(book, dir.path()));
+  ASSERT_FALSE(WriteStoreFile(book, dir.path()).book_error);
   const auto bytes = ReadBytes(dir / kStoreFileName);
   ASSERT_EQ(bytes.size(), kStoreFileSize);
   EXPECT_EQ(std::string(bytes.begin() + 36800, bytes.begin() + 36809), std::string("Player 1\0", 9));
@@ -177,7 +181,7 @@ TEST(StoreFile, ReadOnlyDirectoryKeepsTheOldFileAndSaysWhy) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    const auto error = WriteStoreFile(MakeDefaultBook(), dir.path());
+    const auto error = WriteStoreFile(MakeDefaultBook(), dir.path()).book_error;
     const bool reported = error && error->file == dir / kStoreFileName && !error->reason.empty();
     ::_exit(reported ? 0 : 1);
   }
@@ -187,6 +191,72 @@ TEST(StoreFile, ReadOnlyDirectoryKeepsTheOldFileAndSaysWhy) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(ReadBytes(dir / kStoreFileName), original);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// The book replaced becomes the backup; a book that has not changed leaves
+// the store file and the backup as they were, to the time they were last
+// written, so the backup still holds the book before the last change.
+TEST(StoreFile, TheBookReplacedBecomesTheBackupAndAnUnchangedOneTouchesNothing) {
+  TempDir dir;
+  const auto old_bytes = EncodeStoreFile(MakeDefaultBook());
+  WriteBytes(dir / kStoreFileName, old_bytes);
+  WriteText(dir / kBackupFileName, "an older backup");
+  const StoreFileWrite changed = WriteStoreFile(PatternedBook(), dir.path());
+  EXPECT_FALSE(changed.book_error);
+  EXPECT_FALSE(changed.backup_error);
+  EXPECT_FALSE(changed.unchanged);
+  EXPECT_EQ(ReadBytes(dir / kStoreFileName), EncodeStoreFile(PatternedBook()));
+  EXPECT_EQ(ReadBytes(dir / kBackupFileName), old_bytes);
+
+  const timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const char* name : {kStoreFileName, kBackupFileName})
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), long_ago, 0), 0);
+  const StoreFileWrite same = WriteStoreFile(PatternedBook(), dir.path());
+  EXPECT_FALSE(same.book_error);
+  EXPECT_FALSE(same.backup_error);
+  EXPECT_TRUE(same.unchanged);
+  EXPECT_EQ(ReadBytes(dir / kBackupFileName), old_bytes);
+  for (const char* name : {kStoreFileName, kBackupFileName}) {
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtim.tv_sec, long_ago[1].tv_sec) << name << " was written again";
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// A book directory the user cannot write, whose store file is a link to one
+// they can: the backup cannot be made there, but the book is written all the
+// same, and the failure names the backup alone. Run as an ordinary user, as
+// root writes anywhere.
+TEST(StoreFile, ABackupThatCannotBeMadeCostsNoBook) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  const std::filesystem::path book_dir = dir / "book", elsewhere = dir / "elsewhere";
+  std::filesystem::create_directory(book_dir);
+  std::filesystem::create_directory(elsewhere);
+  const auto old_bytes = EncodeStoreFile(MakeDefaultBook());
+  WriteBytes(elsewhere / "real.dat", old_bytes);
+  std::filesystem::create_symlink(elsewhere / "real.dat", book_dir / kStoreFileName);
+  const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+  const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
+  ASSERT_EQ(::chown(elsewhere.c_str(), user, group), 0);
+  ASSERT_EQ(::chown((elsewhere / "real.dat").c_str(), user, group), 0);
+  ::chmod(book_dir.c_str(), 0555);
+  EXPECT_EQ(InChild([&]() -> std::string {
+              if (::geteuid() == 0 && (::setgid(group) != 0 || ::setuid(user) != 0))
+                return "cannot give up root";
+              const StoreFileWrite written = WriteStoreFile(PatternedBook(), book_dir);
+              if (written.book_error) return "the book was not written: " + written.book_error->reason;
+              if (!written.backup_error) return "the missing backup was not reported";
+              if (written.backup_error->file != book_dir / kBackupFileName)
+                return "the failure names another file";
+              return {};
+            }),
+            "");
+  ::chmod(book_dir.c_str(), 0755);
+  EXPECT_EQ(ReadBytes(elsewhere / "real.dat"), EncodeStoreFile(PatternedBook()));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(book_dir), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere), {}), 1);
 }
 
 }  // namespace

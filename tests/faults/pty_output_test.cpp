@@ -157,7 +157,7 @@ std::string CheckOutput(std::string_view out, std::string& text) {
 
 TEST(PtyOutput, NamesOfEveryByteReachTheTerminalOnlyAsGlyphs) {
   TempDir dir;
-  ASSERT_FALSE(WriteStoreFile(EveryByteBook(), dir.path()));
+  ASSERT_FALSE(WriteStoreFile(EveryByteBook(), dir.path()).book_error);
   PtyDriver program({VARNATEK_BINARY}, dir.path(), "xterm-256color", Screen::kColumns, Screen::kRows);
   ASSERT_TRUE(program.started());
   // The first screen comes once the terminal is raw; keys sent before it

@@ -66,7 +66,10 @@ struct WrittenFile {
 
 const WrittenFile kStoreFile{"StoreFile",
                              [](const fs::path& dir) { return dir / kStoreFileName; },
-                             [](const Book& book, const fs::path& dir) { return WriteStoreFile(book, dir); },
+                             [](const Book& book, const fs::path& dir) {
+                               StoreFileWrite written = WriteStoreFile(book, dir);
+                               return written.book_error ? written.book_error : written.backup_error;
+                             },
                              {}};
 const WrittenFile kJournal{"Journal",
                            [](const fs::path& dir) { return dir / kJournalFileName; },
@@ -299,6 +302,39 @@ TEST_P(WriteFaults, FullDeviceKeepsTheOldFile) {
       const std::string problem = free_blocks < blocks_needed ? CheckFailure() : CheckSuccess();
       if (!problem.empty()) return problem + " with " + std::to_string(free_blocks) + " blocks free";
     }
+    return {};
+  });
+  if (report.starts_with("skip: ")) GTEST_SKIP() << report.substr(6);
+  EXPECT_EQ(report, "");
+}
+
+// A store file linked to a full file system of its own: the old file cannot
+// be linked as the backup across file systems, and the book does not fit.
+// The save fails, and the backup of the last save stays as it was: it is
+// replaced only once a new book is in place.
+TEST(StoreFileFaults, AFailedSaveKeepsTheLastBackup) {
+  TempDir dir;
+  const fs::path book_dir = dir / "book", elsewhere = dir / "elsewhere";
+  fs::create_directory(book_dir);
+  fs::create_directory(elsewhere);
+  const std::string report = InChild([&]() -> std::string {
+    if (std::string why = MountSmallFileSystem(elsewhere, 256 * 1024); !why.empty()) return "skip: " + why;
+    const auto stored = EncodeStoreFile(MakeDefaultBook());
+    WriteBytes(elsewhere / "real.dat", stored);
+    fs::create_symlink(elsewhere / "real.dat", book_dir / kStoreFileName);
+    testing::WriteText(book_dir / kBackupFileName, "the backup of the last save");
+    if (!LeaveFreeBlocks(elsewhere / "filler", 0)) return "cannot fill the file system";
+    const Tree before = TreeBelow(dir.path());
+    const StoreFileWrite written = WriteStoreFile(FaultBook(), book_dir);
+    if (!written.book_error) return "the save reported success";
+    if (written.book_error->reason != std::strerror(ENOSPC)) return "reason: " + written.book_error->reason;
+    if (written.backup_error) return "a backup was made for a book not written";
+    if (TreeBelow(dir.path()) != before) return "the failed save changed the files";
+    fs::remove(elsewhere / "filler");
+    const StoreFileWrite retried = WriteStoreFile(FaultBook(), book_dir);
+    if (retried.book_error || retried.backup_error) return "the save with room failed";
+    if (ReadBytes(elsewhere / "real.dat") != EncodeStoreFile(FaultBook())) return "the book was not saved";
+    if (ReadBytes(book_dir / kBackupFileName) != stored) return "the backup is not the book replaced";
     return {};
   });
   if (report.starts_with("skip: ")) GTEST_SKIP() << report.substr(6);

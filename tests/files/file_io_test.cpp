@@ -7,13 +7,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "support/temp_dir.h"
-
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "faults/child_process.h"
+#include "support/temp_dir.h"
 
 namespace varnatek {
 namespace {
 
+using testing::InChild;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -22,17 +28,97 @@ std::size_t EntryCount(const std::filesystem::path& dir) {
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
 }
 
-TEST(ReplaceFile, WritesANewFileWithTheUsualRights) {
-  TempDir dir;
-  const std::vector<std::uint8_t> bytes = {1, 2, 3};
-  ASSERT_FALSE(ReplaceFile(dir / "new.dat", bytes));
-  EXPECT_EQ(ReadBytes(dir / "new.dat"), bytes);
+// The umask as the kernel shows it, which reading does not change.
+std::string UmaskLine() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("Umask:")) return line;
+  return "";
+}
+
+mode_t ModeOf(const std::filesystem::path& file) {
   struct stat info {};
-  ASSERT_EQ(::stat((dir / "new.dat").c_str(), &info), 0);
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
-  EXPECT_EQ(EntryCount(dir.path()), 1u);
+  return ::stat(file.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
+}
+
+// A new file gets 0666 less the umask the process started with.
+TEST(ReplaceFile, WritesANewFileWithTheUsualRights) {
+  for (const mode_t mask : {022u, 077u, 002u, 0u}) {
+    EXPECT_EQ(InChild([&]() -> std::string {
+                ::umask(mask);
+                RememberProcessUmask();
+                TempDir dir;
+                const std::vector<std::uint8_t> bytes = {1, 2, 3};
+                if (ReplaceFile(dir / "new.dat", bytes)) return "the write failed";
+                if (ReadBytes(dir / "new.dat") != bytes) return "other bytes";
+                if (ModeOf(dir / "new.dat") != (0666 & ~mask))
+                  return "mode " + std::to_string(ModeOf(dir / "new.dat"));
+                if (EntryCount(dir.path()) != 1) return "a temporary file is left";
+                return {};
+              }),
+              "")
+        << "umask " << mask;
+  }
+}
+
+// Two threads replace files at once, as the journal's thread and the main
+// thread do: the process's umask never moves, and every new file gets the
+// rights it should.
+TEST(ReplaceFile, NeverChangesTheProcessUmask) {
+  const std::string before = UmaskLine();
+  ASSERT_FALSE(before.empty());
+  TempDir dir;
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong_modes{0};
+  const auto writer = [&](const char* name) {
+    const std::vector<std::uint8_t> bytes = {1};
+    for (int i = 0; i < 2000; ++i) {
+      const std::filesystem::path file = dir / (name + std::to_string(i % 50));
+      std::filesystem::remove(file);
+      if (ReplaceFile(file, bytes) || ModeOf(file) != (0666 & ~ProcessUmask())) ++wrong_modes;
+    }
+  };
+  // The flush to the disk would only slow the race down.
+  SetSyncFunctionForTesting([](int) { return 0; });
+  std::thread first(writer, "a");
+  std::thread second(writer, "b");
+  int changes = 0;
+  std::thread watcher([&] {
+    while (!done) changes += UmaskLine() != before;
+  });
+  first.join();
+  second.join();
+  done = true;
+  watcher.join();
+  SetSyncFunctionForTesting(nullptr);
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(wrong_modes, 0);
+  EXPECT_EQ(UmaskLine(), before);
+}
+
+// The temporary file of a replace has the program's own form, which the
+// removal of leftovers matches and no user's name does; it is seen while it
+// is being flushed, when a kill would leave it.
+std::string g_flushed_name;
+TEST(ReplaceFile, TheTemporaryFileHasTheProgramsOwnForm) {
+  TempDir dir;
+  SetSyncFunctionForTesting([](int fd) {
+    char name[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), name, sizeof name);
+    struct stat info {};
+    if (n > 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+      g_flushed_name =
+          std::filesystem::path(std::string(name, static_cast<std::size_t>(n))).filename().string();
+    return 0;
+  });
+  const auto error = ReplaceFile(dir / "varnatek.dat", std::vector<std::uint8_t>{1});
+  SetSyncFunctionForTesting(nullptr);
+  ASSERT_FALSE(error);
+  EXPECT_TRUE(g_flushed_name.starts_with(".varnatek.dat.vtk-tmp-")) << g_flushed_name;
+  EXPECT_TRUE(IsTemporaryFileName(g_flushed_name, "varnatek.dat")) << g_flushed_name;
+  EXPECT_NE(TemporaryFileName("varnatek.dat"), TemporaryFileName("varnatek.dat"));
+  for (const char* users : {".varnatek.dat.backup", ".varnatek.dat.orig01", ".varnatek.dat.vtk-tmp-"})
+    EXPECT_FALSE(IsTemporaryFileName(users, "varnatek.dat")) << users;
 }
 
 TEST(ReplaceFile, KeepsTheRightsOfTheFileItReplaces) {
