@@ -2,10 +2,12 @@
 #include "book/journal.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 #include "book/store_file.h"
@@ -16,8 +18,75 @@ std::optional<WriteError> WriteJournal(const Book& book, const std::filesystem::
   return ReplaceFile(dir / kJournalFileName, EncodeStoreFile(book));
 }
 
-JournalWriter::JournalWriter(std::filesystem::path dir, const Book& written)
-    : dir_(std::move(dir)), pending_book_(written) {
+namespace {
+
+// What is wrong with the bytes of a journal; empty when the program can have
+// written them: a store-file image, whole, of a book in range.
+std::string JournalDamage(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() != kStoreFileSize)
+    return std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes");
+  if (EncodeStoreFile(DecodeStoreFile(bytes)) != bytes) return "a view no book has";
+  return {};
+}
+
+// Renames file aside to the first free name of file + ".damaged",
+// ".damaged.2", ...; the name it went to, or empty with why.
+std::filesystem::path MoveAside(const std::filesystem::path& file, std::string& why_not) {
+  for (int n = 1; n < 1000; ++n) {
+    std::filesystem::path aside = file;
+    aside += kDamagedJournalSuffix;
+    if (n > 1) aside += "." + std::to_string(n);
+    struct stat info {};
+    if (::lstat(aside.c_str(), &info) == 0) continue;
+    if (::rename(file.c_str(), aside.c_str()) == 0) return aside;
+    why_not = std::strerror(errno);
+    return {};
+  }
+  why_not = "every name for it is taken";
+  return {};
+}
+
+bool WrittenBefore(const struct stat& a, const struct stat& b) {
+  if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec < b.st_mtim.tv_sec;
+  return a.st_mtim.tv_nsec < b.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+FoundJournal FindJournal(const std::filesystem::path& dir, const Book& stored) {
+  FoundJournal found;
+  const std::filesystem::path file = dir / kJournalFileName;
+  // One byte more than a journal holds, so that a longer one shows.
+  FileBytes read = ReadFileBytes(file, kStoreFileSize + 1);
+  if (read.missing) return found;
+  if (!read.ok()) {
+    found.why_not = read.why_not;
+    return found;
+  }
+  found.damage = JournalDamage(read.bytes);
+  if (!found.damage.empty()) {
+    found.damaged = true;
+    found.damaged_as = MoveAside(file, found.move_error);
+    return found;
+  }
+  found.book = std::make_unique<Book>(DecodeStoreFile(read.bytes));
+  if (*found.book == stored) {
+    found.book.reset();
+    ::unlink(file.c_str());
+    return found;
+  }
+  struct stat journal_info {
+  }, store_info{};
+  if (::stat(file.c_str(), &journal_info) == 0) found.journal_changed = journal_info.st_mtime;
+  if (::stat((dir / kStoreFileName).c_str(), &store_info) == 0) {
+    found.store_changed = store_info.st_mtime;
+    found.older_than_store = WrittenBefore(journal_info, store_info);
+  }
+  return found;
+}
+
+JournalWriter::JournalWriter(std::filesystem::path dir, const Book& written, std::chrono::milliseconds delay)
+    : dir_(std::move(dir)), delay_(delay), pending_book_(written) {
   // Signals are for the thread that waits for keys; this one never takes them.
   sigset_t all, old;
   sigfillset(&all);
@@ -83,8 +152,7 @@ void JournalWriter::Run() {
   while (true) {
     changed_.wait(lock, [this] { return stopping_ || pending_; });
     // The keys of a burst are answered first; a flush does not wait.
-    changed_.wait_for(lock, std::chrono::milliseconds(kJournalDelayMilliseconds),
-                      [this] { return stopping_ || flushing_; });
+    changed_.wait_for(lock, delay_, [this] { return stopping_ || flushing_; });
     if (stopping_) return;
     bytes_ = EncodeStoreFile(pending_book_);
     pending_ = false;

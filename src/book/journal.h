@@ -4,9 +4,12 @@
 // can be taken up again at the next start.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,6 +23,33 @@ namespace varnatek {
 
 inline constexpr char kJournalFileName[] = "varnatek.jnl";
 inline constexpr int kJournalDelayMilliseconds = 30;
+inline constexpr char kDamagedJournalSuffix[] = ".damaged";
+
+// What start-up finds at dir/varnatek.jnl, beside the store file's book.
+// The program always writes the journal whole, as a store-file image of a
+// book, so one of another size or with bytes no book gives is damage: it is
+// renamed aside at once (varnatek.jnl.damaged, or .damaged.2 and on where
+// that is taken) and never offered or written over. A journal that holds the
+// store file's own book has nothing to recover and is removed.
+struct FoundJournal {
+  // The journal exists but cannot be read: the program must not start.
+  std::string why_not;
+  // A whole journal that differs from the store file: the session to offer.
+  std::unique_ptr<Book> book;
+  // When the journal and the store file were last written (0 where there is
+  // no such file), and whether the store file was written after the journal,
+  // so that the user sees the book was saved since.
+  std::time_t journal_changed = 0;
+  std::time_t store_changed = 0;
+  bool older_than_store = false;
+  // A damaged journal: what is wrong with it ("0 bytes"), and where it went,
+  // or why it could not be moved (it then stays where it is).
+  bool damaged = false;
+  std::string damage;
+  std::filesystem::path damaged_as;
+  std::string move_error;
+};
+FoundJournal FindJournal(const std::filesystem::path& dir, const Book& stored);
 
 // Writes dir/varnatek.jnl, the book's store-file image, whole or not at all.
 std::optional<WriteError> WriteJournal(const Book& book, const std::filesystem::path& dir);
@@ -33,8 +63,9 @@ class JournalWriter {
  public:
   // written: the book the journal on disk already holds (the store file's
   // book when there is no journal yet; a journal equal to it need not be
-  // written).
-  JournalWriter(std::filesystem::path dir, const Book& written);
+  // written). delay: how long after a change the book is written.
+  JournalWriter(std::filesystem::path dir, const Book& written,
+                std::chrono::milliseconds delay = std::chrono::milliseconds(kJournalDelayMilliseconds));
   JournalWriter(const JournalWriter&) = delete;
   JournalWriter& operator=(const JournalWriter&) = delete;
   // Stops the thread after the write under way.
@@ -56,6 +87,7 @@ class JournalWriter {
   void Run();
 
   const std::filesystem::path dir_;
+  const std::chrono::milliseconds delay_;
   std::mutex mutex_;
   std::condition_variable changed_;
   Book pending_book_;  // the last book handed over, written or not
