@@ -72,6 +72,28 @@ start_program() {
   start_in "$dir" "$prefix '$bin'; echo \"[exit \$?]\"; exec sleep 3600" "$columns" "$rows"
 }
 
+# open_and_leave DIR [PREFIX]: the program on DIR in a fresh server, left at
+# once with Esc, status 0.
+open_and_leave() {
+  fresh_server
+  start_program "$1" "${2:-}"
+  wait_for_text "Press 'H' for help"
+  wait_for_program
+  t send-keys -t "$target" Escape
+  expect_exit 0
+}
+
+# second_program DIR: a second program on DIR, in a window of its own in the
+# same server, run to its end; second_text then holds that window's text,
+# with "[second exit STATUS]" last.
+second_program() {
+  t new-window -t "$sock" -c "$1" "'$bin'; echo \"[second exit \$?]\"; exec sleep 3600"
+  second="$sock:1.0"
+  wait_until "the second program to end" second_done
+}
+second_text() { t capture-pane -p -t "$second"; }
+second_done() { second_text | grep -F "[second exit" >/dev/null; }
+
 # The process id of the program started by start_program.
 program_pid() { pgrep -P "$(pane_format '#{pane_pid}')" -x varnatek; }
 

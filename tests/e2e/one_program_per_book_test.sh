@@ -11,11 +11,7 @@ wait_for_program
 first=$(program_pid) || fail "no first program"
 
 # The second program, in a window of its own in the same server.
-t new-window -t "$sock" -c "$dir" "'$bin'; echo \"[second exit \$?]\"; exec sleep 3600"
-second="$sock:1.0"
-second_text() { t capture-pane -p -t "$second"; }
-second_done() { second_text | grep -F "[second exit" >/dev/null; }
-wait_until "the second program to end" second_done
+second_program "$dir"
 second_text | grep -F "[second exit 2]" >/dev/null || fail "the second program: $(second_text)"
 second_text | grep -F "varnatek: the book is open in another program (process $first)" >/dev/null ||
   fail "the second program's line: $(second_text)"

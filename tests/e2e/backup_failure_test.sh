@@ -1,0 +1,65 @@
+# The save and its backup apart. A user whose book directory they cannot
+# write, but whose store file is a link to one they can: Esc writes the book
+# all the same, and only the backup (and the journal) is named as failed,
+# status 1. A book left unchanged leaves the store file and the backup as they
+# were, to the time they were written.
+source "$(dirname "$0")/lib.sh"
+
+first_time() { od -An -tu4 -N4 "$1" | tr -d ' '; }
+
+# The default book, written by the program itself.
+dir=$(new_dir)
+open_and_leave "$dir"
+cp "$dir/varnatek.dat" "$work/default.dat"
+
+# An unchanged book: nothing is written.
+dir=$(new_dir)
+cp "$work/default.dat" "$dir/varnatek.dat"
+echo "the backup of an earlier save" >"$dir/varnatek.bak"
+cp "$dir/varnatek.bak" "$work/earlier.bak"
+touch -d '2001-02-03 04:05:06' "$dir/varnatek.dat" "$dir/varnatek.bak"
+written=$(stat -c %Y "$dir/varnatek.dat")
+open_and_leave "$dir"
+cmp -s "$dir/varnatek.bak" "$work/earlier.bak" || fail "an unchanged book replaced the backup"
+[ "$(stat -c %Y "$dir/varnatek.dat")" = "$written" ] || fail "an unchanged book was written again"
+[ "$(stat -c %Y "$dir/varnatek.bak")" = "$written" ] || fail "the backup was written again"
+[ "$(ls -A "$dir" | tr '\n' ' ')" = "varnatek.bak varnatek.dat " ] || fail "left: $(ls -A "$dir")"
+
+# The book directory is not the user's; the linked store file and its
+# directory are. Root writes anywhere, so root runs the program as another
+# user.
+as_user=
+if [ "$(id -u)" = 0 ]; then
+  command -v setpriv >/dev/null || {
+    echo "SKIP: the unwritable book directory needs setpriv when run as root" >&2
+    pass
+    exit 0
+  }
+  as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
+fi
+chmod 755 "$work"
+dir=$(new_dir)
+mkdir "$work/mine"
+cp "$work/default.dat" "$work/mine/real.dat"
+ln -s "$work/mine/real.dat" "$dir/varnatek.dat"
+[ -z "$as_user" ] || chown -R 65534:65534 "$work/mine"
+chmod 555 "$dir"
+fresh_server
+start_program "$dir" "$as_user"
+wait_for_text "Press 'H' for help"
+wait_for_program
+t send-keys -t "$target" Enter 1 2 3 4 5
+wait_for_text "1:23.45"
+t send-keys -t "$target" Escape
+expect_exit 1
+expect_terminal_restored
+[ "$(first_time "$work/mine/real.dat")" = 8345 ] || fail "the book was not saved for a backup that failed"
+[ -L "$dir/varnatek.dat" ] || fail "the link was replaced"
+wait_for_text "varnatek: cannot write varnatek.bak: Permission denied"
+history_has_text "varnatek: cannot write varnatek.jnl: Permission denied" || fail "the journal's failure is not named"
+[ "$(pane_history | grep -c '^varnatek: ')" = 2 ] || fail "expected two error lines"
+lacks_text "varnatek.dat:" || fail "the book is named as failed"
+[ "$(ls -A "$dir")" = varnatek.dat ] || fail "left in the book directory: $(ls -A "$dir")"
+[ "$(ls -A "$work/mine")" = real.dat ] || fail "left beside the book: $(ls -A "$work/mine")"
+
+pass
