@@ -129,18 +129,20 @@ StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::path& dir
   std::string why_not;
   const auto target = StoreFileTarget(dir, why_not);
   if (!target) return book_failed(why_not);
-  if (IsReadOnly(*target)) return book_failed(kReadOnlyReason);
 
   const std::vector<std::uint8_t> bytes = EncodeStoreFile(book);
   struct stat info {};
-  if (::stat(target->c_str(), &info) != 0) {
-    // A first save: nothing to keep.
-    if (auto error = ReplaceFile(*target, bytes)) return book_failed(error->reason);
-    return result;
-  }
-  if (static_cast<std::size_t>(info.st_size) == bytes.size() &&
+  const bool exists = ::stat(target->c_str(), &info) == 0;
+  // A store file that already holds the book needs no write, read-only or not.
+  if (exists && static_cast<std::size_t>(info.st_size) == bytes.size() &&
       ReadFileBytes(*target, bytes.size()).bytes == bytes) {
     result.unchanged = true;
+    return result;
+  }
+  if (IsReadOnly(*target)) return book_failed(kReadOnlyReason);
+  if (!exists) {
+    // A first save: nothing to keep.
+    if (auto error = ReplaceFile(*target, bytes)) return book_failed(error->reason);
     return result;
   }
   // The old file is kept under a second name, or where none can be made

@@ -222,6 +222,11 @@ TEST(StoreFile, TheBookReplacedBecomesTheBackupAndAnUnchangedOneTouchesNothing) 
     EXPECT_EQ(info.st_mtim.tv_sec, long_ago[1].tv_sec) << name << " was written again";
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+
+  // Nor does a read-only store file stop a save that has nothing to write.
+  ::chmod((dir / kStoreFileName).c_str(), 0444);
+  EXPECT_TRUE(WriteStoreFile(PatternedBook(), dir.path()).unchanged);
+  EXPECT_EQ(WriteStoreFile(MakeDefaultBook(), dir.path()).book_error->reason, kReadOnlyReason);
 }
 
 // A book directory the user cannot write, whose store file is a link to one
