@@ -4,12 +4,7 @@
 # The disk is a small tmpfs in a mount namespace of the program's own.
 source "$(dirname "$0")/lib.sh"
 
-unshare -m true 2>/dev/null || unshare -rm true 2>/dev/null || {
-  echo "SKIP: no private mount namespace here" >&2
-  pass
-  exit 0
-}
-as_root=$([ "$(id -u)" = 0 ] && echo "unshare -m" || echo "unshare -rm")
+need_mount_namespace
 
 dir=$(new_dir)
 # In the namespace: a 256 KB disk over the book directory, filled up, then

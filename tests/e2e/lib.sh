@@ -94,6 +94,18 @@ second_program() {
 second_text() { t capture-pane -p -t "$second"; }
 second_done() { second_text | grep -F "[second exit" >/dev/null; }
 
+# For a test that mounts a disk of its own: passes and ends the test where no
+# private mount namespace can be made, and otherwise sets as_root to the
+# command that runs a command in one ("$as_root sh script").
+need_mount_namespace() {
+  unshare -m true 2>/dev/null || unshare -rm true 2>/dev/null || {
+    echo "SKIP: no private mount namespace here" >&2
+    pass
+    exit 0
+  }
+  as_root=$([ "$(id -u)" = 0 ] && echo "unshare -m" || echo "unshare -rm")
+}
+
 # The process id of the program started by start_program.
 program_pid() { pgrep -P "$(pane_format '#{pane_pid}')" -x varnatek; }
 
