@@ -75,13 +75,13 @@ FoundJournal FindJournal(const std::filesystem::path& dir, const Book& stored) {
     ::unlink(file.c_str());
     return found;
   }
-  struct stat journal_info {
-  }, store_info{};
-  if (::stat(file.c_str(), &journal_info) == 0) found.journal_changed = journal_info.st_mtime;
-  if (::stat((dir / kStoreFileName).c_str(), &store_info) == 0) {
-    found.store_changed = store_info.st_mtime;
-    found.older_than_store = WrittenBefore(journal_info, store_info);
-  }
+  struct stat journal_info {};
+  struct stat store_info {};
+  const bool journal_known = ::stat(file.c_str(), &journal_info) == 0;
+  const bool store_known = ::stat((dir / kStoreFileName).c_str(), &store_info) == 0;
+  if (journal_known) found.journal_changed = journal_info.st_mtime;
+  if (store_known) found.store_changed = store_info.st_mtime;
+  found.older_than_store = journal_known && store_known && WrittenBefore(journal_info, store_info);
   return found;
 }
 

@@ -209,9 +209,9 @@ void RememberProcessUmask() {
   if (mask < 0) {
     // The only place the program touches its umask: at start, before any
     // thread, where setting it back at once can race with nothing.
-    const mode_t read = ::umask(0);
-    ::umask(read);
-    mask = static_cast<int>(read);
+    const mode_t started_with = ::umask(0);
+    ::umask(started_with);
+    mask = static_cast<int>(started_with);
   }
   g_umask = mask;
 }
