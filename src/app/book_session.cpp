@@ -112,15 +112,41 @@ class SessionHooks : public LoopHooks {
   std::optional<WriteError> save_error_;
 };
 
-// When the journal was last written, in local time: "2026-12-24 13:05".
-std::string LastChanged(const std::filesystem::path& file) {
-  struct stat info {};
-  if (::stat(file.c_str(), &info) != 0) return "unknown";
+// A moment in local time: "2026-12-24 13:05"; "unknown" for none.
+std::string LocalTime(std::time_t when) {
+  if (when == 0) return "unknown";
   std::tm local{};
-  ::localtime_r(&info.st_mtime, &local);
+  ::localtime_r(&when, &local);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
   return text;
+}
+
+// The recovery screen for a session to take up: when it was last changed
+// (and, where the book was saved after it, when that was) and what it changed.
+RecoveryScreen OfferedSession(const FoundJournal& found, const std::string& changes) {
+  RecoveryScreen screen;
+  screen.lines = {"The last session on this book ended without saving.", "",
+                  "Last changed: " + LocalTime(found.journal_changed)};
+  if (found.older_than_store)
+    screen.lines.push_back("The book was saved after it, on " + LocalTime(found.store_changed) + ".");
+  screen.lines.insert(screen.lines.end(), {"It changed " + changes + ".", "",
+                                           "R: take it up again   D: drop it   Esc: leave and keep it"});
+  return screen;
+}
+
+// The recovery screen for a journal that is damaged: it has been put aside,
+// and there is nothing to take up.
+RecoveryScreen DamagedJournal(const FoundJournal& found) {
+  RecoveryScreen screen;
+  screen.offers_session = false;
+  screen.lines = {"The journal of the last session on this book is damaged (" + found.damage + ").", ""};
+  if (found.move_error.empty())
+    screen.lines.push_back("It was put aside as " + found.damaged_as.filename().string() + ".");
+  else
+    screen.lines.push_back("It could not be put aside: " + found.move_error + ".");
+  screen.lines.insert(screen.lines.end(), {"", "Any key: go on with the book as saved   Esc: leave"});
+  return screen;
 }
 
 }  // namespace
@@ -147,8 +173,6 @@ std::unique_ptr<BookSession> BookSession::Open(const std::filesystem::path& dir,
       refusal = "the book is open in another program";
     return nullptr;
   }
-  lock.RemoveLeftoverTemporaryFiles(dir);
-
   // A book that exists but cannot be read is never written over: the program
   // stops before it has anything to write.
   const LoadedBook stored = LoadStoreFile(dir);
@@ -157,35 +181,41 @@ std::unique_ptr<BookSession> BookSession::Open(const std::filesystem::path& dir,
     return nullptr;
   }
   const std::filesystem::path journal_file = dir / kJournalFileName;
-  const FileBytes journal_read = ReadFileBytes(journal_file, kStoreFileSize);
-  if (!journal_read.ok() && !journal_read.missing) {
-    refusal = "cannot read " + ShownName(journal_file) + ": " + journal_read.why_not;
+  FoundJournal found = FindJournal(dir, stored.book);
+  if (!found.why_not.empty()) {
+    refusal = "cannot read " + ShownName(journal_file) + ": " + found.why_not;
     return nullptr;
   }
-  std::unique_ptr<Book> journal_book;
   std::vector<std::uint8_t> journal_bytes;
-  if (journal_read.ok()) {
-    journal_book = std::make_unique<Book>(DecodeStoreFile(journal_read.bytes));
-    // A journal that holds the store file's book has nothing to recover.
-    if (*journal_book == stored.book) {
-      journal_book.reset();
-      ::unlink(journal_file.c_str());
-    } else {
-      journal_bytes = journal_read.bytes;
+  if (found.book) {
+    // Kept as found, for Ctrl-C after R.
+    const FileBytes read = ReadFileBytes(journal_file, kStoreFileSize);
+    if (!read.ok()) {
+      refusal =
+          "cannot read " + ShownName(journal_file) + ": " + (read.missing ? "it went away" : read.why_not);
+      return nullptr;
     }
+    journal_bytes = read.bytes;
   }
-  return std::unique_ptr<BookSession>(
-      new BookSession(dir, std::move(lock), stored.book, std::move(journal_book), std::move(journal_bytes)));
+  std::unique_ptr<BookSession> session(
+      new BookSession(dir, std::move(lock), stored.book, std::move(found.book), std::move(journal_bytes)));
+  if (session->journal_book_)
+    session->recovery_ = OfferedSession(found, DescribeChanges(stored.book, *session->journal_book_));
+  else if (found.damaged)
+    session->recovery_ = DamagedJournal(found);
+  return session;
 }
 
 void BookSession::Recovered(RecoveryChoice choice, Book& book) {
-  if (choice == RecoveryChoice::kTakeUp) {
+  if (choice == RecoveryChoice::kTakeUp && journal_book_) {
     book = *journal_book_;
     took_up_journal_ = true;
-  } else {
+  } else if (journal_book_) {
     ::unlink((dir_ / kJournalFileName).c_str());
     journal_bytes_.clear();
   }
+  // A damaged journal was put aside at start (or, where it could not be, is
+  // left where it is): nothing to drop.
   stored_.reset();
   journal_book_.reset();
 }
@@ -206,14 +236,10 @@ int BookSession::Run(Console& console, const Ending& ending, std::vector<std::st
   SessionHooks hooks(*this, console, failures);
   try {
     console.screen().SetCursorHidden(1);
-    std::optional<RecoveryScreen> recovery;
-    if (journal_book_)
-      recovery =
-          RecoveryScreen{LastChanged(dir_ / kJournalFileName), DescribeChanges(*stored_, *journal_book_)};
-    else
-      hooks.StartJournal(book_);
-    if (RunCommandLoop(book_, view_state_, console, dir_, &hooks, std::move(recovery)) ==
-        LoopEnd::kNotStarted) {
+    // Started on the book: what a killed program left can go now.
+    lock_.RemoveLeftoverTemporaryFiles(dir_);
+    if (!recovery_) hooks.StartJournal(book_);
+    if (RunCommandLoop(book_, view_state_, console, dir_, &hooks, recovery_) == LoopEnd::kNotStarted) {
       // Esc on the recovery screen: the program did nothing, the journal stays.
       ending.restore();
       return kNotStartedStatus;

@@ -70,6 +70,9 @@ class BookSession {
   // and that includes the session it took up.
   std::vector<std::uint8_t> journal_bytes_;
   bool took_up_journal_ = false;
+  // The recovery screen to show first: a session to take up, or a damaged
+  // journal put aside.
+  std::optional<RecoveryScreen> recovery_;
   Book book_;
   ViewState view_state_;
 };

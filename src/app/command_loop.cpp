@@ -101,8 +101,9 @@ class Loop {
         c_.console.Bell();
         continue;
       }
-      if (const std::optional<LoopEnd> end = Act()) return *end;
+      const std::optional<LoopEnd> end = Act();
       if (c_.hooks) c_.hooks->AfterKey(c_.book);
+      if (end) return *end;
     }
   }
 
@@ -192,8 +193,8 @@ class Loop {
     return Close(Reaction::kClearScreen);
   }
 
-  std::optional<LoopEnd> OnKey(RecoveryModal&) {
-    const std::optional<RecoveryChoice> choice = RecoveryKey(c_.key);
+  std::optional<LoopEnd> OnKey(RecoveryModal& recovery) {
+    const std::optional<RecoveryChoice> choice = RecoveryKey(recovery.screen, c_.key);
     if (!choice) return std::nullopt;
     if (*choice == RecoveryChoice::kLeave) return LoopEnd::kNotStarted;
     if (c_.hooks) c_.hooks->Recovered(*choice, c_.book);

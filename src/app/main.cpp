@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/book_session.h"
+#include "files/file_io.h"
 #include "terminal/console.h"
 #include "terminal/tty/terminal.h"
 
@@ -92,6 +93,8 @@ int Run() {
   // A file-size limit then shows as a failed write instead of killing the
   // program with the book half written.
   signal(SIGXFSZ, SIG_IGN);
+  // Read once, before the journal's thread: new files get their rights from it.
+  RememberProcessUmask();
   // The journal's thread allocates little; an arena of its own would cost
   // more memory than the program's whole book.
   mallopt(M_ARENA_MAX, 1);

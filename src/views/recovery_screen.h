@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "terminal/dos_keys.h"
 #include "terminal/screen.h"
@@ -16,15 +17,19 @@ enum class RecoveryChoice {
   kLeave,   // Esc: the program ends, the journal stays for later
 };
 
+// What the screen says, line by line, and whether it offers a session to
+// take up (it does not for a damaged journal, which has been put aside).
 struct RecoveryScreen {
-  std::string last_changed;  // when the session was last changed: "2026-12-24 13:05"
-  std::string changes;       // what it changed, in words
+  std::vector<std::string> lines;
+  bool offers_session = true;
 };
 
-// Clears the screen and draws the question.
+// Clears the screen and draws the lines centred.
 void DrawRecoveryScreen(Screen& screen, const RecoveryScreen& recovery);
 
-// R, D or Esc, in either case; other keys are passed by.
-std::optional<RecoveryChoice> RecoveryKey(Key key);
+// With a session offered: R, D or Esc, in either case; other keys are passed
+// by. Without one: Esc leaves, any other keystroke goes on with the book as
+// saved (as D does).
+std::optional<RecoveryChoice> RecoveryKey(const RecoveryScreen& recovery, Key key);
 
 }  // namespace varnatek

@@ -85,6 +85,7 @@ start_program "$dir"
 wait_for_program
 t send-keys -t "$target" Escape
 expect_exit 0
+cp "$dir/varnatek.dat" "$work/default.dat"
 cp "$dir/varnatek.dat" "$dir/varnatek.jnl"
 patch "$dir/varnatek.jnl" $(((3 * 92 + 4) * 4)) '\x92\x10\x00\x00'        # 42.42 for Player 4 on 5 INT
 patch "$dir/varnatek.jnl" $((36800 + 5 * 16)) 'Zed\x00'                  # Player 6 renamed
@@ -99,6 +100,47 @@ wait_for_text "13 INT"
 t send-keys -t "$target" Escape
 expect_exit 0
 cmp "$dir/varnatek.dat" "$work/journal" || fail "R and Esc did not save the journal whole"
+
+# A journal of the wrong size is damage, never a session: it is put aside at
+# once (a second one beside the first), the screen says so and offers no R;
+# any key goes on with the book as saved, Esc leaves with 2.
+dir=$(new_dir)
+cp "$work/journal" "$dir/varnatek.dat"
+for size in 0 100; do
+  head -c "$size" /dev/zero >"$dir/varnatek.jnl"
+  fresh_server
+  start_program "$dir"
+  wait_for_text "The journal of the last session on this book is damaged ($size bytes)."
+  lacks_text "R: take it up again" || fail "a damaged journal was offered"
+  if [ "$size" = 0 ]; then
+    wait_for_text "It was put aside as varnatek.jnl.damaged."
+    t send-keys -t "$target" Escape
+    expect_exit 2
+  else
+    wait_for_text "It was put aside as varnatek.jnl.damaged.2."
+    t send-keys -t "$target" R
+    wait_for_text "13 INT"
+    t send-keys -t "$target" Escape
+    expect_exit 0
+  fi
+  [ ! -e "$dir/varnatek.jnl" ] || fail "the damaged journal of $size bytes stayed"
+done
+[ "$(stat -c %s "$dir/varnatek.jnl.damaged")" = 0 ] || fail "the first damaged journal is not kept"
+[ "$(stat -c %s "$dir/varnatek.jnl.damaged.2")" = 100 ] || fail "the second damaged journal is not kept"
+cmp -s "$dir/varnatek.dat" "$work/journal" || fail "going on after a damaged journal changed the book"
+
+# A journal older than the store file is offered with both dates.
+dir=$(new_dir)
+cp "$work/default.dat" "$dir/varnatek.dat"
+cp "$work/journal" "$dir/varnatek.jnl"
+touch -d '2026-01-02 03:04' "$dir/varnatek.jnl"
+touch -d '2026-05-06 07:08' "$dir/varnatek.dat"
+fresh_server
+start_program "$dir"
+wait_for_text "Last changed: 2026-01-02 03:04"
+wait_for_text "The book was saved after it, on 2026-05-06 07:08."
+t send-keys -t "$target" Escape
+expect_exit 2
 
 # Ctrl-C leaves without saving and takes the journal with it.
 dir=$(new_dir)
