@@ -166,19 +166,33 @@ class Loop {
     return React(reaction);
   }
 
+  // Esc leaves a box and its command does nothing; the screen is cleared as
+  // after the command.
   std::optional<LoopEnd> OnKey(TextPrompt& prompt) {
-    if (InputBoxKey(prompt.box, c_.key) == BoxOutcome::kOpen) return std::nullopt;
+    switch (InputBoxKey(prompt.box, c_.key)) {
+      case BoxOutcome::kOpen:
+        return std::nullopt;
+      case BoxOutcome::kRefused:
+        c_.console.Bell();
+        return std::nullopt;
+      case BoxOutcome::kCancelled:
+        return Close(Reaction::kClearScreen);
+      case BoxOutcome::kEntered:
+        break;
+    }
     const TextCommand command = prompt.command;
     const std::string text = InputBoxText(prompt.box);
     modals_.pop_back();
     return React(FinishTextCommand(command, c_, text));
   }
 
+  // Esc leaves the time entry with the time as it was.
   std::optional<LoopEnd> OnKey(TimeEntry& entry) {
-    const std::optional<std::uint32_t> time = TimeEntryKey(entry, c_.key);
-    if (!time) return std::nullopt;
+    const TimeEntryOutcome outcome = TimeEntryKey(entry, c_.key);
+    if (outcome.what == TimeEntryOutcome::kOpen) return std::nullopt;
     modals_.pop_back();
-    return React(FinishTimeEntry(c_, *time));
+    if (outcome.what == TimeEntryOutcome::kCancelled) return React(Reaction::kKeepScreen);
+    return React(FinishTimeEntry(c_, outcome.time));
   }
 
   // Any keystroke closes the help screen, which leaves a cleared screen; Esc

@@ -42,6 +42,8 @@ void DrawInputBox(Screen& screen, const InputBox& box) {
 BoxOutcome InputBoxKey(InputBox& box, Key key) {
   if (key.extended) return BoxOutcome::kOpen;
   if (key.code == kEnter) return BoxOutcome::kEntered;
+  if (key.code == kEsc) return BoxOutcome::kCancelled;
+  if (key.code < ' ' && key.code != kBackspace) return BoxOutcome::kRefused;
   if (key.code == kBackspace) {
     if (box.count > 0) box.field[--box.count] = ' ';
   } else if (box.count < box.max_length) {
@@ -50,6 +52,8 @@ BoxOutcome InputBoxKey(InputBox& box, Key key) {
   return BoxOutcome::kOpen;
 }
 
-std::string InputBoxText(const InputBox& box) { return box.field.substr(0, static_cast<std::size_t>(box.count)); }
+std::string InputBoxText(const InputBox& box) {
+  return box.field.substr(0, static_cast<std::size_t>(box.count));
+}
 
 }  // namespace varnatek

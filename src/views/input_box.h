@@ -21,7 +21,9 @@ struct InputBox {
   int count = 0;  // the characters typed and not erased: the text
 };
 
-enum class BoxOutcome { kOpen, kEntered };
+// kRefused: a control byte, which a text never holds; the box stays open and
+// the bell rings.
+enum class BoxOutcome { kOpen, kEntered, kCancelled, kRefused };
 
 InputBox OpenInputBox(std::string_view prompt, std::uint8_t max_length);
 
@@ -29,9 +31,10 @@ InputBox OpenInputBox(std::string_view prompt, std::uint8_t max_length);
 // in effect.
 void DrawInputBox(Screen& screen, const InputBox& box);
 
-// Enter ends the box. Backspace erases the last character; every other
-// plain key, control codes included, is stored as typed while the field has
-// room; extended keys do nothing.
+// Enter ends the box with its text; Esc leaves it, and its command does
+// nothing. Backspace erases the last character; every other plain key but the
+// control bytes is stored as typed while the field has room; extended keys do
+// nothing.
 BoxOutcome InputBoxKey(InputBox& box, Key key);
 
 // The text the box gives: the characters typed and not erased. It ends where

@@ -23,13 +23,15 @@ void DrawTimeEntry(Screen& screen, const Book& book, const TimeEntry& entry) {
   screen.SetFocus({cell.row, cell.row});
 }
 
-std::optional<std::uint32_t> TimeEntryKey(TimeEntry& entry, Key key) {
-  if (key.extended || key.code < '0' || key.code > '9') return std::nullopt;
+TimeEntryOutcome TimeEntryKey(TimeEntry& entry, Key key) {
+  if (key.extended) return {};
+  if (key.code == kEsc) return {TimeEntryOutcome::kCancelled};
+  if (key.code < '0' || key.code > '9') return {};
   entry.digits[entry.filled++] = key.code - '0';
-  if (entry.filled < kTimeDigits) return std::nullopt;
+  if (entry.filled < kTimeDigits) return {};
   const auto& d = entry.digits;
   const auto value = static_cast<std::uint32_t>(d[0] * 6000 + d[1] * 1000 + d[2] * 100 + d[3] * 10 + d[4]);
-  return std::min(value, kLargestTypedTime);
+  return {TimeEntryOutcome::kTyped, std::min(value, kLargestTypedTime)};
 }
 
 }  // namespace varnatek

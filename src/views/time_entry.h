@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 #include "book/book.h"
 #include "terminal/dos_keys.h"
@@ -25,8 +24,15 @@ struct TimeEntry {
 // yellow in the cursor cell of the player view; the colour stays yellow.
 void DrawTimeEntry(Screen& screen, const Book& book, const TimeEntry& entry);
 
-// Takes plain digits; other keys do nothing. After the fifth digit, the time
-// typed (0 for none), held to kLargestTypedTime.
-std::optional<std::uint32_t> TimeEntryKey(TimeEntry& entry, Key key);
+// What a key does to the entry: nothing yet, the fifth digit with the time
+// typed (0 for none, held to kLargestTypedTime), or Esc, which leaves the
+// time as it was.
+struct TimeEntryOutcome {
+  enum { kOpen, kTyped, kCancelled } what = kOpen;
+  std::uint32_t time = 0;
+};
+
+// Takes plain digits and Esc; other keys do nothing.
+TimeEntryOutcome TimeEntryKey(TimeEntry& entry, Key key);
 
 }  // namespace varnatek

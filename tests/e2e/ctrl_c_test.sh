@@ -24,7 +24,7 @@ cases=(
   # A time typed in full on the way, which must not reach the store file.
   "the multiplayer view|Enter 1 2 3 4 5|1:23.45|m|Player 1          1:23.45    1 INT"
   "the name box, a name half typed|n|Name:|Half|Name: Half"
-  # Two digits of five: the entry cannot be left but by its fifth digit.
+  # Two digits of five, the entry still open.
   "the time entry|Enter|0:00:00|1 2|1:20:00"
   "the filename box of L|L|Filename:|ab|Filename: ab"
   "the filename box of S|S|Filename:|ab|Filename: ab"

@@ -133,8 +133,9 @@ class NamesAsFileNames : public ::testing::Test {
 std::vector<std::string> TypedNames() {
   std::vector<std::string> names = {
       "..", ".", "/", "a/b", "../x", "../../x", "../../../x", "..\\..", "", "a b", std::string(15, '\xFF')};
-  for (int byte = 1; byte < 256; ++byte) {
-    if (byte == 8 || byte == 13) continue;
+  // The control bytes never reach a typed text (the box refuses them); names
+  // from files bring them, below.
+  for (int byte = ' '; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
     names.push_back(std::string(1, c));
     names.push_back(std::string("a") + c + "b");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,23 +17,38 @@
 
 namespace varnatek::testing {
 
-// The input box over the screen as it stands; the text typed until Enter.
-inline std::string RunInputBox(ScriptedConsole& console, std::string_view prompt, std::uint8_t max_length) {
+// The input box over the screen as it stands; the text typed until Enter,
+// nullopt for Esc. A refused key rings the bell.
+inline std::optional<std::string> RunInputBox(ScriptedConsole& console, std::string_view prompt,
+                                              std::uint8_t max_length) {
   InputBox box = OpenInputBox(prompt, max_length);
   for (;;) {
     DrawInputBox(console.screen(), box);
     console.Present();
-    if (InputBoxKey(box, console.ReadKey()) == BoxOutcome::kEntered) return InputBoxText(box);
+    switch (InputBoxKey(box, console.ReadKey())) {
+      case BoxOutcome::kEntered:
+        return InputBoxText(box);
+      case BoxOutcome::kCancelled:
+        return std::nullopt;
+      case BoxOutcome::kRefused:
+        console.Bell();
+        break;
+      case BoxOutcome::kOpen:
+        break;
+    }
   }
 }
 
-// The time entry over the screen as it stands; the time after five digits.
-inline std::uint32_t RunTimeEntry(ScriptedConsole& console, const Book& book) {
+// The time entry over the screen as it stands; the time after five digits,
+// nullopt for Esc.
+inline std::optional<std::uint32_t> RunTimeEntry(ScriptedConsole& console, const Book& book) {
   TimeEntry entry;
   for (;;) {
     DrawTimeEntry(console.screen(), book, entry);
     console.Present();
-    if (const auto time = TimeEntryKey(entry, console.ReadKey())) return *time;
+    const TimeEntryOutcome outcome = TimeEntryKey(entry, console.ReadKey());
+    if (outcome.what == TimeEntryOutcome::kTyped) return outcome.time;
+    if (outcome.what == TimeEntryOutcome::kCancelled) return std::nullopt;
   }
 }
 

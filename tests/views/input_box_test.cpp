@@ -18,13 +18,16 @@ TEST(InputBox, ResultsOfTypedKeys) {
     std::string result;
   } cases[] = {
       {"Enter at once", {kEnter}, 16, ""},
-      {"Backspace erases, and the text ends where the last character still typed ends", {'a', 'b', kBackspace, kEnter}, 16, "a"},
+      {"Backspace erases, and the text ends where the last character still typed ends",
+       {'a', 'b', kBackspace, kEnter},
+       16,
+       "a"},
       {"erasing everything gives an empty text", {'a', 'b', kBackspace, kBackspace, kEnter}, 16, ""},
       {"a later key writes over the blank", {'a', 'b', kBackspace, 'c', kEnter}, 16, "ac"},
       {"Backspace at the start does nothing", {kBackspace, 'x', kEnter}, 16, "x"},
       {"a third character in a box of two", {'1', '2', '3', kEnter}, 2, "12"},
       {"sixteen characters fit a box of sixteen", {}, 16, "abcdefghijklmnop"},
-      {"control codes are stored", {kEsc, kTab, 'q', kEnter}, 16, "\x1b\tq"},
+      {"control bytes are refused", {kTab, 1, 31, 'q', kEnter}, 16, "q"},
       {"extended keys are read whole and ignored", {0, 72, 0, 13, 'z', kEnter}, 16, "z"},
   };
   for (const auto& c : cases) {
@@ -33,10 +36,19 @@ TEST(InputBox, ResultsOfTypedKeys) {
       console.Type(c.result).Keys({kEnter});
     else
       for (auto key : c.keys) console.Keys({key});
-    EXPECT_EQ(testing::RunInputBox(console, "Name", c.max_length), c.result) << c.what;
+    EXPECT_EQ(testing::RunInputBox(console, "Name", c.max_length), std::optional<std::string>(c.result))
+        << c.what;
     EXPECT_EQ(console.keys_left(), 0u) << c.what;
     EXPECT_EQ(console.screen().colour(), kBrightWhite) << c.what;
   }
+}
+
+TEST(InputBox, EscLeavesTheBoxAndARefusedKeyRingsTheBell) {
+  ScriptedConsole console;
+  console.Type("ab").Keys({kTab, kEsc, 'z'});
+  EXPECT_EQ(testing::RunInputBox(console, "Name", 16), std::nullopt);
+  EXPECT_EQ(console.keys_left(), 1u);
+  EXPECT_EQ(console.bells(), 1);
 }
 
 TEST(InputBox, DrawsTheBoxCentredWithThePromptAndField) {

@@ -52,18 +52,28 @@ TEST(ReadTypedTime, CapsAtTheLargestTypedTimeAndGivesZeroForNone) {
   for (const auto& c : cases) {
     ScriptedConsole console;
     console.Type(c.digits);
-    EXPECT_EQ(testing::RunTimeEntry(console, book), c.time) << c.digits;
+    EXPECT_EQ(testing::RunTimeEntry(console, book), std::optional<std::uint32_t>(c.time)) << c.digits;
   }
 }
 
 TEST(ReadTypedTime, OnlyPlainDigitsCount) {
   const Book book = MakeDefaultBook();
   ScriptedConsole console;
-  // Esc, an arrow, letters, Enter, Backspace and an extended key whose scan
-  // code is a digit's code do not count.
-  console.Keys({kEsc, 0, kScanUp, 'a', kEnter, kBackspace, 0, '5', '1'}).Type("0000");
-  EXPECT_EQ(testing::RunTimeEntry(console, book), 6000u);
+  // An arrow, letters, Enter, Backspace and an extended key whose scan code
+  // is a digit's code do not count.
+  console.Keys({0, kScanUp, 'a', kEnter, kBackspace, 0, '5', '1'}).Type("0000");
+  EXPECT_EQ(testing::RunTimeEntry(console, book), std::optional<std::uint32_t>(6000));
   EXPECT_EQ(console.keys_left(), 0u);
+}
+
+TEST(ReadTypedTime, EscLeavesTheEntryAtAnyDigit) {
+  const Book book = MakeDefaultBook();
+  for (const char* typed : {"", "1", "1234"}) {
+    ScriptedConsole console;
+    console.Type(typed).Keys({kEsc, '9'});
+    EXPECT_EQ(testing::RunTimeEntry(console, book), std::nullopt) << typed;
+    EXPECT_EQ(console.keys_left(), 1u) << typed;
+  }
 }
 
 }  // namespace
