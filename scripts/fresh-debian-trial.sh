@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Proves the two commands on a really fresh Debian: makes a minimal root with
 # mmdebstrap from this machine's Debian sources, clones the repository's
-# committed HEAD into it, and there, as root with nothing but the base image,
-# runs ./scripts/run.sh (which must install only what the program needs and
-# build it), then ./scripts/test.sh (which must install everything else and
-# pass every test), then starts ./scripts/run.sh on the sample under tmux.
+# committed HEAD into it, and there, as root with nothing but the base image
+# and no locale set (the C locale of a fresh root), runs ./scripts/run.sh
+# (which must install only what the program needs and build it), then
+# ./scripts/test.sh (which must install everything else and pass every test),
+# then starts ./scripts/run.sh on the sample under tmux.
 # Takes long (tens of minutes) and needs root and the network to the Debian
 # mirror; not part of the tests. Usage: scripts/fresh-debian-trial.sh [KEEP_DIR]
 # (with KEEP_DIR the root is made there and kept; otherwise it is removed).
@@ -87,7 +88,7 @@ unshare --mount --pid --fork --propagation private bash -c '
   mount -t tmpfs tmpfs "$r/dev/shm"
   mount -t tmpfs tmpfs "$r/tmp"
   exec chroot "$r" env -i HOME=/srv/trial PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    TERM=xterm-256color LANG=C.UTF-8 bash -c "$2"
+    TERM=xterm-256color bash -c "$2"
 ' trial "$chroot_dir" "$inside"
 finished=$(date +%s)
 echo "== $(stamp) done: root made in $((made - started)) s, all in $((finished - started)) s"

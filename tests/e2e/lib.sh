@@ -45,7 +45,10 @@ set -g default-terminal "${VARNATEK_TEST_TERM:-tmux-256color}"
 set -g history-limit 5000
 CONF
 
-t() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+# -u: the client takes what the panes show as UTF-8 in any locale, the C
+# locale of a fresh root too, so that the box characters and the marks come
+# back as themselves.
+t() { tmux -u -L "$sock" -f "$work/tmux.conf" "$@"; }
 
 fail() {
   echo "FAIL: $*" >&2
@@ -190,7 +193,7 @@ wait_for_in_row() { wait_until "row $1 to hold \"$2\"" row_has "$1" "$2"; }
 # runs, and expect_view_gone fails when any of them, whole, is left in the
 # pane or its scrollback once the program has given the terminal back.
 remember_view() {
-  view_rows=$(pane_text | sed 's/^ *//; s/ *$//' | grep -v '^$' | sort -u) || true
+  view_rows=$(pane_text | sed 's/^ *//; s/ *$//' | grep -v '^$' | LC_ALL=C sort -u) || true
   [ -n "$view_rows" ] || fail "no view on the screen to remember"
 }
 expect_view_gone() {

@@ -5,7 +5,7 @@
 full_sock="$socket_base-twin"
 sockets+=("$full_sock")
 full_target="$full_sock:0.0"
-tf() { tmux -L "$full_sock" -f "$work/tmux.conf" "$@"; }
+tf() { tmux -u -L "$full_sock" -f "$work/tmux.conf" "$@"; }
 
 # start_twin DIR COLUMNS ROWS: the program in DIR on the twin's server.
 start_twin() {

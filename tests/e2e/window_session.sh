@@ -20,7 +20,7 @@ full_lines=()
 # The panes as lines without trailing blanks; the marks (▲ ▼) of the small
 # one read as the blanks they stand on.
 capture() {
-  mapfile -t small_lines < <(t capture-pane -p -t "$target" | sed 's/[▲▼]/ /g; s/ *$//')
+  mapfile -t small_lines < <(t capture-pane -p -t "$target" | sed 's/▲/ /g; s/▼/ /g; s/ *$//')
   mapfile -t full_lines < <(tf capture-pane -p -t "$full_target" | sed 's/ *$//')
 }
 
