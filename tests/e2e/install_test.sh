@@ -1,6 +1,7 @@
-# `cmake --install` into a scratch prefix gives the binary, the man page and
-# the documentation with the sample game; the man page renders and names every
-# key of the player view.
+# `cmake --install --strip`, as the README gives it, into a scratch prefix
+# gives the binary without its debug information, the man page and the
+# documentation with the sample game; the man page renders and names every key
+# of the player view.
 source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed"
 build=$(dirname "$bin")
@@ -8,20 +9,25 @@ build=$(dirname "$bin")
 command -v man >/dev/null || fail "man (man-db) is needed for this test"
 
 prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || fail "install failed: $(cat "$work/install.log")"
-for file in bin/varnatek share/man/man1/varnatek.1 share/doc/varnatek/README.md \
+grep -qxF '    sudo cmake --install build/install --strip' "$src/README.md" || fail "the README installs otherwise"
+cmake --install "$build" --prefix "$prefix" --strip >"$work/install.log" 2>&1 ||
+  fail "install failed: $(cat "$work/install.log")"
+for file in bin/varnatek share/man/man1/varnatek.1.gz share/doc/varnatek/README.md \
   share/doc/varnatek/examples/README.md share/doc/varnatek/examples/game/stats.txt \
   share/doc/varnatek/examples/game/book/varnatek.dat; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -x "$prefix/bin/varnatek" ] || fail "the installed binary cannot be run"
+objdump -h "$bin" | grep -qF .debug_info || fail "the built binary has no debug information to strip"
+! objdump -h "$prefix/bin/varnatek" | grep -F .debug_ || fail "the installed binary keeps its debug information"
 [ "$("$prefix/bin/varnatek" --version)" = "$("$bin" --version)" ] || fail "the installed binary is not the built one"
 cmp -s "$prefix/share/doc/varnatek/examples/game/book/varnatek.dat" "$src/examples/game/book/varnatek.dat" ||
   fail "the installed sample book differs from the sample"
 [ -d "$prefix/share/doc/varnatek/examples/game/book/save" ] || fail "the sample has no save/"
+expect_links_installed "$prefix/share/doc/varnatek/README.md"
 
 # The page renders without a warning.
-MANWIDTH=80 man -l "$prefix/share/man/man1/varnatek.1" >"$work/page" 2>"$work/warnings" || fail "man -l failed"
+MANWIDTH=80 man -l "$prefix/share/man/man1/varnatek.1.gz" >"$work/page" 2>"$work/warnings" || fail "man -l failed"
 [ ! -s "$work/warnings" ] || fail "man -l warned: $(cat "$work/warnings")"
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES "THE PLAYER VIEW" "THE MULTIPLAYER VIEW" \
   "THE MODAL SCREENS" "EXIT STATUS" ENVIRONMENT; do
@@ -29,7 +35,7 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES "THE PLAYER VIEW" "THE MU
 done
 # Every key of the player view stands in bold in its section (man keeps the
 # bold as overstrike: the character, a backspace, the character again).
-MAN_KEEP_FORMATTING=1 MANWIDTH=80 man -l "$prefix/share/man/man1/varnatek.1" 2>/dev/null | perl -ne '
+MAN_KEEP_FORMATTING=1 MANWIDTH=80 man -l "$prefix/share/man/man1/varnatek.1.gz" 2>/dev/null | perl -ne '
   (my $plain = $_) =~ s/.\x08//g;
   $in = $plain eq "THE PLAYER VIEW\n" ? 1 : $plain =~ /^[A-Z]/ ? 0 : $in;
   next unless $in;

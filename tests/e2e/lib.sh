@@ -180,6 +180,19 @@ expect_size() {
 
 pass() { echo "PASS: $(basename "$0" .sh)"; }
 
+# expect_links_installed README: every relative link of the installed README
+# (pictures and pages) names a file installed beside it.
+expect_links_installed() {
+  local readme=$1 link count=0
+  [ -f "$readme" ] || fail "$readme is not installed"
+  while read -r link; do
+    count=$((count + 1))
+    [ -f "$(dirname "$readme")/$link" ] || fail "the installed README links $link, which is not installed"
+  done < <(grep -o '](\([^)]*\))' "$readme" | sed 's/^](//; s/)$//' | grep -v -E '^([a-z]+:|#)')
+  [ "$count" -gt 0 ] || fail "the installed README shows no picture"
+  ! grep -F 'scripts/' "$readme" || fail "the installed README speaks of the source tree's scripts"
+}
+
 # Row N of the pane (1-based) without its leading and trailing blanks.
 pane_row() { pane_text | sed -n "${1}p" | sed 's/^ *//; s/ *$//'; }
 row_is() { [ "$(pane_row "$1")" = "$2" ]; }

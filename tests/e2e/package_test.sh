@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed"
 build=$(dirname "$bin")
 [ -f "$build/CPackConfig.cmake" ] || fail "no CPack configuration beside the binary in $build"
-for tool in cpack dpkg-deb dpkg-shlibdeps objdump ldd; do
+for tool in cpack dpkg-deb dpkg-shlibdeps objdump ldd lintian; do
   command -v "$tool" >/dev/null || fail "$tool is needed for this test"
 done
 
@@ -19,7 +19,7 @@ deb=$work/out/varnatek_${version}_${arch}.deb
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = varnatek ] || fail "package name $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "version $(field Version), expected $version"
-[ "$(field Section)" = games ] || fail "section $(field Section)"
+[ "$(field Section)" = utils ] || fail "section $(field Section)"
 [ "$(field Architecture)" = "$arch" ] || fail "architecture $(field Architecture)"
 [ -n "$(field Maintainer)" ] || fail "no maintainer"
 [ "$(field Description | wc -l)" -ge 3 ] || fail "no paragraph in the description: $(field Description)"
@@ -28,12 +28,23 @@ field() { dpkg-deb -f "$deb" "$1"; }
 dpkg-deb -c "$deb" >"$work/contents"
 awk '$1 !~ /^d/ {print $6}' "$work/contents" | sort >"$work/files"
 {
-  printf './usr/bin/varnatek\n./usr/share/man/man1/varnatek.1\n'
-  printf './usr/share/doc/varnatek/README.md\n./usr/share/doc/varnatek/examples/README.md\n'
+  printf './usr/bin/varnatek\n./usr/share/man/man1/varnatek.1.gz\n'
+  for doc in README.md changelog.gz copyright player-view.svg multiplayer-view.svg examples/README.md; do
+    echo "./usr/share/doc/varnatek/$doc"
+  done
   (cd "$src/examples" && find game -type f | sed 's|^|./usr/share/doc/varnatek/examples/|')
 } | sort >"$work/expected"
 diff "$work/expected" "$work/files" >"$work/diff" || fail "package contents differ: $(cat "$work/diff")"
 awk '$2 != "root/root" {print}' "$work/contents" | grep . && fail "files not owned by root"
+
+# Debian's own checker finds no error and no warning; a warning may be
+# overridden (with its reason beside it in the override file), an error never.
+lintian --fail-on error,warning --show-overrides "$deb" >"$work/lintian" 2>&1 ||
+  fail "lintian: $(grep -v 'running with root privileges' "$work/lintian")"
+grep -E '^[EW]: ' "$work/lintian" && fail "lintian reported the lines above"
+for tag in $(sed -n 's/^O: [^ ]* \([^ ]*\).*/\1/p' "$work/lintian"); do
+  lintian-explain-tags "$tag" | grep -qx 'N:   Visibility: error' && fail "the package overrides the error $tag"
+done
 
 # The dependencies: one package for each shared library the binary needs.
 dpkg-deb -x "$deb" "$work/unpacked"
@@ -47,6 +58,9 @@ done | sort -u >"$work/needed"
 field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u >"$work/depends"
 [ -s "$work/needed" ] || fail "found no library the binary needs"
 diff "$work/needed" "$work/depends" >"$work/diff" || fail "Depends differ from the libraries needed: $(cat "$work/diff")"
+
+# The installed README shows what is installed beside it.
+expect_links_installed "$work/unpacked/usr/share/doc/varnatek/README.md"
 
 # The packaged binary on a copy of the packaged sample.
 cp -R "$work/unpacked/usr/share/doc/varnatek/examples/game" "$work/game"
