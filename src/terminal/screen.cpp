@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "files/cp437.h"
+
 namespace varnatek {
 
 void Screen::PrintAt(int column, int row, std::string_view text) {
@@ -29,6 +31,28 @@ void Screen::PinRows(std::initializer_list<RowRange> rows) {
     if (k == needs_.pinned.size()) break;
     needs_.pinned[k++] = range;
   }
+}
+
+ViewNeeds Screen::needs() const {
+  ViewNeeds needs = needs_;
+  needs.last_content_row = 0;
+  for (int row = kRows; row >= 1 && needs.last_content_row == 0; --row)
+    for (const Cell& cell : cells_[row - 1])
+      if (!IsBlankGlyph(cell.ch)) {
+        needs.last_content_row = row;
+        break;
+      }
+  return needs;
+}
+
+// FNV-1a over the kind and the bytes.
+std::uint32_t ContentName(std::string_view kind, std::span<const std::uint8_t> what) {
+  std::uint32_t hash = 2166136261u;
+  const auto add = [&hash](std::uint8_t byte) { hash = (hash ^ byte) * 16777619u; };
+  for (const char c : kind) add(static_cast<std::uint8_t>(c));
+  add(0);
+  for (const std::uint8_t byte : what) add(byte);
+  return hash == 0 ? 1 : hash;
 }
 
 std::string Screen::RowText(int row) const { return TextAt(1, row, kColumns); }

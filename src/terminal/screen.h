@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,18 @@ struct ViewNeeds {
   // The rows the user works on: always in view, the window moving as little
   // as it can to keep them there.
   RowRange focus;
+  // The rows around the focus that tell where it goes next (the rows past a
+  // cursor, as an editor's scroll margin): kept in view as the focus is,
+  // where the window has room for them beside it.
+  RowRange context;
+  // What the screen shows, as the screen names it (ContentName; 0 for a
+  // screen that gives no name). A frame whose name differs from the last
+  // frame's is shown from the top of the screen: a ranking opened, or of
+  // another level, preset or order, starts at its first place.
+  std::uint32_t content = 0;
+  // The last row that holds anything (0 for a blank screen): the window
+  // never scrolls past it. Counted by the screen itself.
+  int last_content_row = 0;
   // The screen gives Up, Down, PgUp, PgDn, Home and End no meaning, so the
   // terminal layer may take them to move the window. It clears this when it
   // hands a key to the program: a screen drawn after the key has the scroll
@@ -53,6 +66,10 @@ struct ViewNeeds {
   bool scroll_keys_free = false;
   friend bool operator==(const ViewNeeds&, const ViewNeeds&) = default;
 };
+
+// A name for what a screen shows (ViewNeeds::content): the kind of screen
+// and the bytes that tell one of its contents from another. Never 0.
+std::uint32_t ContentName(std::string_view kind, std::span<const std::uint8_t> what = {});
 
 struct Cell {
   std::uint8_t ch = ' ';
@@ -79,8 +96,10 @@ class Screen {
   // keeps the pinned rows beneath it.
   void PinRows(std::initializer_list<RowRange> rows);
   void SetFocus(RowRange rows) { needs_.focus = rows; }
+  void SetContext(RowRange rows) { needs_.context = rows; }
+  void NameContent(std::uint32_t name) { needs_.content = name; }
   void LeaveScrollKeysFree(bool free) { needs_.scroll_keys_free = free; }
-  const ViewNeeds& needs() const { return needs_; }
+  ViewNeeds needs() const;
 
   // Flag 1 hides the text cursor; any other value gives it its normal shape.
   void SetCursorHidden(std::uint8_t flag) { cursor_hidden_ = flag == 1; }

@@ -46,16 +46,29 @@ struct Window::Rows {
   std::array<std::uint8_t, Screen::kRows> free{};
   int free_count = 0;
   int band = 0;
-  // The focus as indices into free; -1 when every focus row is pinned.
+  // The focus and the context as indices into free; -1 when every row of
+  // them is pinned.
   int focus_first = -1;
   int focus_last = -1;
+  int context_first = -1;
+  int context_last = -1;
+  // How many of the free rows go down to the last row of content.
+  int content_count = 0;
 
   int IndexAtOrAfter(int row) const {
     for (int i = 0; i < free_count; ++i)
       if (free[i] >= row) return i;
     return free_count;
   }
-  int LastStart() const { return free_count - band; }
+  // The furthest the band goes: its last row on the last row of content.
+  int LastStart() const { return std::max(content_count - band, 0); }
+  // The least move of the band's first index that shows indices first to
+  // last; the first wins where they do not fit.
+  static int Showing(int start, int first, int last, int band) {
+    if (first < 0) return start;
+    if (last >= start + band) start = last - band + 1;
+    return std::min(start, first);
+  }
 };
 
 Window::Rows Window::Split(const ViewNeeds& needs, int terminal_rows) const {
@@ -81,22 +94,32 @@ Window::Rows Window::Split(const ViewNeeds& needs, int terminal_rows) const {
   for (int row = 1; row <= Screen::kRows; ++row)
     if (!rows.pinned[row]) rows.free[rows.free_count++] = static_cast<std::uint8_t>(row);
   rows.band = std::min<int>(height - static_cast<int>(rows.pinned.count()), rows.free_count);
+  const RowRange context = Clamped(needs.context);
   for (int i = 0; i < rows.free_count; ++i) {
-    if (!focus.Holds(rows.free[i])) continue;
-    if (rows.focus_first < 0) rows.focus_first = i;
-    rows.focus_last = i;
+    if (focus.Holds(rows.free[i])) {
+      if (rows.focus_first < 0) rows.focus_first = i;
+      rows.focus_last = i;
+    }
+    if (context.Holds(rows.free[i])) {
+      if (rows.context_first < 0) rows.context_first = i;
+      rows.context_last = i;
+    }
   }
+  rows.content_count = rows.IndexAtOrAfter(needs.last_content_row + 1);
   return rows;
 }
 
 WindowLayout Window::Fit(const ViewNeeds& needs, int terminal_rows) {
-  const Rows rows = Split(needs, terminal_rows);
-  int start = std::clamp(rows.IndexAtOrAfter(top_), 0, std::max(rows.LastStart(), 0));
-  if (rows.focus_first >= 0) {
-    // The focus's first row wins where the focus is taller than the band.
-    if (rows.focus_last >= start + rows.band) start = rows.focus_last - rows.band + 1;
-    if (rows.focus_first < start) start = rows.focus_first;
+  if (needs.content != content_) {
+    top_ = 1;
+    content_ = needs.content;
   }
+  const Rows rows = Split(needs, terminal_rows);
+  int start = std::clamp(rows.IndexAtOrAfter(top_), 0, rows.LastStart());
+  // The context where it fits, then the focus, whose first row wins where
+  // the focus is taller than the band.
+  start = Rows::Showing(start, rows.context_first, rows.context_last, rows.band);
+  start = Rows::Showing(start, rows.focus_first, rows.focus_last, rows.band);
   RowSet shown = rows.pinned;
   for (int i = start; i < start + rows.band; ++i) shown[rows.free[i]] = true;
   if (rows.band > 0) top_ = rows.free[start];
@@ -147,7 +170,7 @@ void Window::Move(WindowMove move, const ViewNeeds& needs, int terminal_rows) {
     if (rows.focus_last - moved >= rows.band)
       moved = std::min(rows.focus_last - rows.band + 1, rows.focus_first);
   }
-  top_ = rows.free[std::clamp(moved, 0, rows.LastStart())];
+  top_ = rows.free[std::clamp(moved, 0, rows.free_count - 1)];
 }
 
 std::optional<WindowMove> ScrollKeyMove(Key key) {

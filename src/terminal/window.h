@@ -43,22 +43,27 @@ enum class WindowMove { kLineUp, kLineDown, kPageUp, kPageDown, kTop, kBottom };
 // every other key.
 std::optional<WindowMove> ScrollKeyMove(Key key);
 
-// The window starts at the top of the screen and keeps its place through a
-// resize, so that a terminal resized and back shows what it showed before.
+// The window starts at the top of the screen, goes back there for a screen
+// of other content, and keeps its place through a resize, so that a terminal
+// resized and back shows what it showed before. The band never runs past the
+// screen's last row of content where it has a choice.
 class Window {
  public:
   // The layout for a terminal of terminal_rows rows (fewer than the screen's):
-  // the band moved as little as it can to bring the focus in view.
+  // the band moved as little as it can to bring the focus in view, and the
+  // context beside it where there is room.
   WindowLayout Fit(const ViewNeeds& needs, int terminal_rows);
 
   // Moves the band by a line, a page (the band's height less one row), or to
-  // an end; the focus stays in view.
+  // an end (the last row of content at the terminal's bottom); the focus stays
+  // in view.
   void Move(WindowMove move, const ViewNeeds& needs, int terminal_rows);
 
  private:
   struct Rows;
   Rows Split(const ViewNeeds& needs, int terminal_rows) const;
-  int top_ = 1;  // the screen row of the band's first row
+  int top_ = 1;                // the screen row of the band's first row
+  std::uint32_t content_ = 0;  // the content of the last frame fitted
 };
 
 // The terminal's image of the window: the shown rows from the top, and a mark

@@ -45,6 +45,7 @@ void DrawHelpScreen(Screen& screen, const Book& book) {
   int row = 1;
   for (std::string_view line : HelpPage(book.MultiplayerMode)) screen.PrintAt(1, row++, line);
   screen.SetFocus({1, row - 1});  // the whole page in view
+  screen.NameContent(ContentName(book.MultiplayerMode == 0 ? "player help" : "multiplayer help"));
 }
 
 }  // namespace varnatek

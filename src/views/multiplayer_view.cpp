@@ -1,6 +1,8 @@
 // Drawing the multiplayer view.
 #include "views/multiplayer_view.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -84,6 +86,10 @@ void DrawMultiplayerView(Screen& screen, const Book& book, const ViewState& view
   screen.PinRows({{kHeadingRow, kHeadingRow}});
   screen.SetFocus({});
   screen.LeaveScrollKeysFree(true);
+  // A ranking of another level, preset or order is seen from its first place.
+  std::array<std::uint8_t, 2 + kPlayerCount> ranking{level, preset};
+  std::copy(view.RankingOrder.begin(), view.RankingOrder.end(), ranking.begin() + 2);
+  screen.NameContent(ContentName("ranking", ranking));
 }
 
 }  // namespace varnatek

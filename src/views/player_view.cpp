@@ -3,6 +3,7 @@
 // earlier drawing stays beside a shorter one.
 #include "views/player_view.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -197,6 +198,13 @@ void DrawPlayerView(Screen& screen, const Book& book) {
   screen.PinRows({{kNameRow, kNumberRow}, {kFirstTotalRow, last_total_row}, {kTitleRow, kTitleRow}});
   const int cursor_row = CursorTimeFieldEnd(book).row;
   screen.SetFocus({cursor_row, cursor_row});
+  // Two level rows past the cursor, where the level rows go on, so that the
+  // next level is seen before the cursor reaches it.
+  constexpr int kScrollMargin = 2;
+  const int last_level_row = kFirstLevelRow + kLevelRowsShown - 1;
+  screen.SetContext({std::max(cursor_row - kScrollMargin, kFirstLevelRow),
+                     std::min(cursor_row + kScrollMargin, last_level_row)});
+  screen.NameContent(ContentName("player view"));
   screen.LeaveScrollKeysFree(false);
 }
 

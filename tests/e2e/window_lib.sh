@@ -24,7 +24,8 @@ key() {
 # A game directory whose book names its 100 players P001 to P100 (the
 # default names have a blank, which a statistics line cannot hold) and whose
 # statistics give every one of them a time on the first level, so that the
-# ranking fills both halves.
+# ranking fills both halves, and 30 of them a time on the second, a ranking
+# taller than a small terminal that ends above the screen's last row.
 make_game() {
   local game=$1 p
   mkdir -p "$game/book"
@@ -37,6 +38,8 @@ make_game() {
   {
     printf 'Game statistics\n===============\n\nBest times.\nTimes are minutes:seconds:hundredths.\nPlayers: 100\nLevels: 54\n\nLevel 1\n'
     for ((p = 1; p <= 100; p++)); do printf '    01:%02d:%02d    P%03d\n' $((10 + p % 47)) $((p % 89)) "$p"; done
+    printf '\nLevel 2\n'
+    for ((p = 1; p <= 30; p++)); do printf '    02:%02d:%02d    P%03d\n' $((10 + p % 37)) $((p % 71)) "$p"; done
   } >"$game/stats.txt"
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,18 +13,26 @@ namespace varnatek {
 namespace {
 
 // The player view's needs: names and numbers, the totals, the title line,
-// and the cursor row in focus.
-ViewNeeds PlayerNeeds(int cursor_row) {
+// the cursor row in focus and, with a margin, the level rows around it; its
+// rows hold text down to the title.
+ViewNeeds PlayerNeeds(int cursor_row, int margin = 0) {
   Screen screen;
+  screen.PrintAt(1, 50, "title");
   screen.PinRows({{1, 2}, {45, 47}, {50, 50}});
   screen.SetFocus({cursor_row, cursor_row});
+  if (margin > 0) screen.SetContext({std::max(cursor_row - margin, 4), std::min(cursor_row + margin, 43)});
+  screen.NameContent(ContentName("player view"));
   return screen.needs();
 }
 
-ViewNeeds RankingNeeds() {
+// A ranking of ranked rows under its heading, named by its level.
+ViewNeeds RankingNeeds(int ranked = 50, std::uint8_t level = 0) {
   Screen screen;
+  for (int row = 1; row <= ranked; ++row) screen.PrintAt(1, row, "rank " + std::to_string(row));
   screen.PinRows({{1, 1}});
   screen.LeaveScrollKeysFree(true);
+  const std::uint8_t what[] = {level};
+  screen.NameContent(ContentName("ranking", what));
   return screen.needs();
 }
 
@@ -108,12 +117,66 @@ TEST(Window, ScrollKeysMoveTheBandByLinePageAndToTheEnds) {
 
 TEST(Window, AMoveByHandNeverTakesTheFocusOutOfView) {
   Screen screen;
+  screen.PrintAt(1, 50, "the last row");
   screen.SetFocus({12, 14});
   Window window;
   window.Move(WindowMove::kBottom, screen.needs(), 24);
   EXPECT_EQ(Shown(window.Fit(screen.needs(), 24)), Rows(12, 35));
   window.Move(WindowMove::kTop, screen.needs(), 24);
   EXPECT_EQ(Shown(window.Fit(screen.needs(), 24)), Rows(1, 24));
+}
+
+TEST(Window, TheScrollMarginKeepsTwoLevelRowsBeyondTheCursorInView) {
+  Window window;
+  const std::vector<int> pins_above = {1, 2};
+  const std::vector<int> pins_below = {45, 46, 47, 50};
+  struct Step {
+    int cursor_row;
+    int first, last;  // the band
+  };
+  // Band 3..20 on 24 rows: the cursor moves the band once two rows beyond
+  // it would leave it, and again only once it comes within two of the top.
+  const Step steps[] = {
+      {4, 3, 20},   {18, 3, 20},  {19, 4, 21},  {30, 15, 32}, {41, 26, 43},
+      {43, 26, 43}, {28, 26, 43}, {27, 25, 42}, {6, 4, 21},   {4, 4, 21},
+  };
+  for (const Step& step : steps)
+    EXPECT_EQ(Shown(window.Fit(PlayerNeeds(step.cursor_row, 2), 24)),
+              Rows(step.first, step.last, pins_above, pins_below))
+        << "cursor on row " << step.cursor_row;
+  // Where the band cannot hold the margin, the cursor wins.
+  Screen screen;
+  screen.PrintAt(1, 50, "title");
+  screen.SetFocus({40, 40});
+  screen.SetContext({10, 43});
+  EXPECT_EQ(Shown(window.Fit(screen.needs(), 24)), Rows(17, 40));
+}
+
+TEST(Window, OtherContentIsShownFromTheTopAndTheBandStopsAtTheLastRowOfContent) {
+  Window window;
+  // A full ranking at its end, then the same ranking drawn again: it stays.
+  window.Fit(RankingNeeds(50), 24);
+  window.Move(WindowMove::kBottom, RankingNeeds(50), 24);
+  EXPECT_EQ(Shown(window.Fit(RankingNeeds(50), 24)), Rows(28, 50, {1}));
+  EXPECT_EQ(Shown(window.Fit(RankingNeeds(50), 24)), Rows(28, 50, {1}));
+  // Another level: from its first place.
+  EXPECT_EQ(Shown(window.Fit(RankingNeeds(30, 1), 24)), Rows(2, 24, {1}));
+  // Its end is its last ranked row at the terminal's bottom, not blank rows.
+  window.Move(WindowMove::kBottom, RankingNeeds(30, 1), 24);
+  EXPECT_EQ(Shown(window.Fit(RankingNeeds(30, 1), 24)), Rows(8, 30, {1}));
+  window.Move(WindowMove::kPageDown, RankingNeeds(30, 1), 24);
+  window.Move(WindowMove::kLineDown, RankingNeeds(30, 1), 24);
+  EXPECT_EQ(Shown(window.Fit(RankingNeeds(30, 1), 24)), Rows(8, 30, {1}));
+  // A ranking that fits does not scroll at all.
+  window.Fit(RankingNeeds(5, 2), 24);
+  window.Move(WindowMove::kBottom, RankingNeeds(5, 2), 24);
+  EXPECT_EQ(Shown(window.Fit(RankingNeeds(5, 2), 24)), Rows(2, 24, {1}));
+  // The player view after the ranking: from the top, then to its cursor.
+  EXPECT_EQ(Shown(window.Fit(PlayerNeeds(4, 2), 24)), Rows(3, 20, {1, 2}, {45, 46, 47, 50}));
+  window.Fit(RankingNeeds(50), 24);
+  window.Move(WindowMove::kBottom, RankingNeeds(50), 24);
+  window.Fit(RankingNeeds(50), 24);
+  EXPECT_EQ(Shown(window.Fit(PlayerNeeds(30, 2), 24)), Rows(15, 32, {1, 2}, {45, 46, 47, 50}));
 }
 
 std::string MarksOf(const Screen& image, int rows) {
