@@ -14,6 +14,7 @@
 #include "app/command_loop.h"
 #include "book/player_file.h"
 #include "book/store_file.h"
+#include "files/file_io.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 
@@ -83,6 +84,9 @@ std::vector<std::uint8_t> DecoyPlayerFile() {
 class NamesAsFileNames : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Thousands of files are written here; where they go is the question,
+    // not whether they reach the disk, so the replace's flush does nothing.
+    SetSyncFunctionForTesting([](int) { return 0; });
     fs::create_directories(save_ / "a");
     for (const fs::path& place : {save_ / "a", book_dir_, book_dir_.parent_path(), dir_.path()}) {
       testing::WriteBytes(place / "b.tim", DecoyPlayerFile());
@@ -90,6 +94,8 @@ class NamesAsFileNames : public ::testing::Test {
       testing::WriteText(place / "x.pel", " 1\r\n");
     }
   }
+
+  void TearDown() override { SetSyncFunctionForTesting(nullptr); }
 
   // The cursor sits on the third column: the player that N names, X exports,
   // S saves and L loads.
