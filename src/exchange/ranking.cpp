@@ -4,7 +4,15 @@
 #include <algorithm>
 #include <numeric>
 
+#include "times/time_text.h"
+
 namespace varnatek {
+namespace {
+
+constexpr std::size_t kWidestDifference = 9;
+constexpr char kTooBad[] = "Too Bad!";
+
+}  // namespace
 
 void UpdateTotalSlots(Book& book) {
   for (TimeRow& row : book.TimeTable) {
@@ -37,6 +45,11 @@ void BuildRankingOrder(const Book& book, Session& session) {
 void RankCurrentLevel(Book& book, Session& session) {
   if (book.CurrentLevel >= kLevelCount) UpdateTotalSlots(book);
   BuildRankingOrder(book, session);
+}
+
+std::string RankingDifference(std::uint32_t time, std::uint32_t leader_time) {
+  std::string text = FormatDifference(time, leader_time);
+  return text.size() > kWidestDifference ? kTooBad : text;
 }
 
 }  // namespace varnatek

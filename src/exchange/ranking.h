@@ -2,6 +2,9 @@
 // of the rows on one level, which the view draws and the level list writes.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "book/book.h"
 
 namespace varnatek {
@@ -23,5 +26,10 @@ void RankCurrentLevel(Book& book, Session& session);
 // A row's ranking time on a level in a preset: its time there when the preset
 // shows it and it has one, else 0.
 std::uint32_t RankingTime(const Book& book, int row, std::uint8_t level, std::uint8_t preset);
+
+// The difference to the leader's time as the multiplayer view writes it: the
+// difference text, or "Too Bad!" for one too wide for its place (more than 9
+// characters: an hour or more). Both are times (not 0).
+std::string RankingDifference(std::uint32_t time, std::uint32_t leader_time);
 
 }  // namespace varnatek

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 for option in --help -h; do
   out=$("$bin" $option 2>"$work/err") || fail "$option exited with $?"
-  for text in "Usage: varnatek [BOOK_DIR]" "varnatek.dat" "../stats.txt" "80x50" "must exist for S, L and X"; do
+  for text in "Usage: varnatek [--new] [BOOK_DIR]" "varnatek import" "varnatek export" "varnatek.dat" "../stats.txt" "80x50" "must exist for S, L and X"; do
     grep -F -- "$text" <<<"$out" >/dev/null || fail "$option does not mention $text"
   done
   [ "$(tail -n 1 <<<"$out")" = "The keys, the files and the exit statuses: man varnatek" ] ||
@@ -14,17 +14,27 @@ for option in --help -h; do
   [ ! -s "$work/err" ] || fail "$option wrote to stderr"
 done
 
+# Each subcommand's own help, without a terminal.
+for command in import export; do
+  out=$("$bin" $command --help </dev/null 2>"$work/err") || fail "$command --help exited with $?"
+  grep -F "Usage: varnatek $command " <<<"$out" >/dev/null || fail "$command --help gives no usage"
+  grep -F "Exit status:" <<<"$out" >/dev/null || fail "$command --help does not give the exit statuses"
+  [ ! -s "$work/err" ] || fail "$command --help wrote to stderr"
+done
+
 for option in --version -V; do
   out=$("$bin" $option) || fail "$option exited with $?"
   [ "$out" = "Varnatek V1.2I" ] || fail "$option printed \"$out\""
 done
 
-for args in "--frobnicate" "-x" "--help --version" "-h -V" "one two" "-- one two"; do
+for args in "--frobnicate" "-x" "--help --version" "-h -V" "one two" "-- one two" "import --level 4" \
+  "export --level 91" "export a b"; do
   status=0
   # shellcheck disable=SC2086
   "$bin" $args >"$work/out" 2>"$work/err" || status=$?
   [ "$status" = 2 ] || fail "\"$args\" exited with $status, expected 2"
   [ ! -s "$work/out" ] || fail "\"$args\" wrote to stdout"
+  [ "$(head -c 10 "$work/err")" = "varnatek: " ] || fail "\"$args\" does not begin with the program's name"
   grep -F "Usage: varnatek" "$work/err" >/dev/null || fail "\"$args\" gave no usage on stderr"
 done
 
