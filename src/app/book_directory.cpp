@@ -17,14 +17,12 @@ namespace {
 
 constexpr auto kLockRetryInterval = std::chrono::milliseconds(100);
 
-// Whether anything has the name: a link to nothing or a file that cannot be
-// read is a book too, which its reader then refuses by name.
-bool Exists(const char* name) {
+}  // namespace
+
+bool NameExists(const char* name) {
   struct stat status {};
   return ::lstat(name, &status) == 0 || errno != ENOENT;
 }
-
-}  // namespace
 
 void PrintError(std::string_view text) {
   std::fprintf(stderr, "varnatek: %.*s\n", static_cast<int>(text.size()), text.data());
@@ -41,7 +39,7 @@ std::optional<std::string> EnterBookDirectory(const std::optional<std::string>& 
     if (!S_ISDIR(status.st_mode)) return refuse("not a directory");
     if (::chdir(dir->c_str()) != 0) return refuse(std::string("cannot enter it: ") + std::strerror(errno));
   }
-  if (need_book && !Exists(kStoreFileName) && !Exists(kJournalFileName)) {
+  if (need_book && !NameExists(kStoreFileName) && !NameExists(kJournalFileName)) {
     const std::string shown = dir.value_or(".");
     return "no book in " + shown + "; varnatek --new " + shown + " starts one there";
   }

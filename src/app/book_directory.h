@@ -29,6 +29,11 @@ void PrintError(std::string_view text);
 // The line for standard error when the book cannot be used.
 std::optional<std::string> EnterBookDirectory(const std::optional<std::string>& dir, bool need_book);
 
+// Whether anything has the name in the current directory: a link to nothing
+// or a file that cannot be read counts, which its reader then refuses by
+// name.
+bool NameExists(const char* name);
+
 // The book in the current directory's store file, or false with the line
 // for standard error: a store file that exists but cannot be read is
 // refused as the full-screen program refuses it.

@@ -1,7 +1,5 @@
 #include "app/export_command.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,8 +18,7 @@ int RunExport(const ExportCommand& command) {
   }
   // A book directory that holds only the journal of a first session has
   // nothing saved to export.
-  struct stat status {};
-  if (::lstat(kStoreFileName, &status) != 0 && errno == ENOENT) {
+  if (!NameExists(kStoreFileName)) {
     PrintError(std::string("no book saved in ") + command.book_dir.value_or(".") +
                " yet: start varnatek to take up its recovery journal or drop it");
     return kNotDoneStatus;

@@ -47,9 +47,6 @@ int RunScreen() {
     PrintError(*why);
     return kNotDoneStatus;
   }
-  // A file-size limit then shows as a failed write instead of killing the
-  // program with the book half written.
-  signal(SIGXFSZ, SIG_IGN);
   // The journal's thread allocates little; an arena of its own would cost
   // more memory than the program's whole book.
   mallopt(M_ARENA_MAX, 1);
@@ -85,6 +82,9 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 int main(int argc, char** argv) {
   using namespace varnatek;
+  // A file-size limit then shows as a failed write instead of killing the
+  // program with the book half written.
+  signal(SIGXFSZ, SIG_IGN);
   // Each command is one line here, its runner in a unit of its own; a
   // command parsed but not built says so.
   const auto not_built = [](const char* name) {

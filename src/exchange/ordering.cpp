@@ -47,9 +47,15 @@ void OrderPlayers(Book& book) {
 }
 
 void RunImportCommand(Book& book, const std::filesystem::path& dir, const std::function<void()>& poll) {
-  ImportStatistics(book, dir, poll);
+  RunImportCommandFrom(book, StatisticsFile(dir), poll);
+}
+
+StatisticsRead RunImportCommandFrom(Book& book, const std::filesystem::path& file,
+                                    const std::function<void()>& poll) {
+  const StatisticsRead read = ImportStatisticsFile(book, file, poll);
   UpdateRecordRows(book);
   OrderPlayers(book);
+  return read;
 }
 
 }  // namespace varnatek

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "book/book.h"
+#include "exchange/stats_import.h"
 
 namespace varnatek {
 
@@ -31,5 +32,9 @@ void OrderPlayers(Book& book);
 // all three every time (the last two also when there is no statistics file).
 // poll is called while the statistics are read (see ImportStatistics).
 void RunImportCommand(Book& book, const std::filesystem::path& dir, const std::function<void()>& poll = {});
+
+// The same three steps with the statistics from file; what reading it came to.
+StatisticsRead RunImportCommandFrom(Book& book, const std::filesystem::path& file,
+                                    const std::function<void()>& poll = {});
 
 }  // namespace varnatek

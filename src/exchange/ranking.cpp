@@ -23,6 +23,10 @@ void UpdateTotalSlots(Book& book) {
   }
 }
 
+void UpdateShownTotalSlots(Book& book) {
+  if (book.MultiplayerMode != 0 && book.CurrentLevel >= kLevelCount) UpdateTotalSlots(book);
+}
+
 std::uint32_t RankingTime(const Book& book, int row, std::uint8_t level, std::uint8_t preset) {
   return book.ShowPresets[preset][row] != 0 ? book.TimeTable[row][level] : 0;
 }

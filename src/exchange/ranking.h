@@ -14,6 +14,11 @@ namespace varnatek {
 // gets 0 there: no total rather than one of 9 or 6 hours.
 void UpdateTotalSlots(Book& book);
 
+// The total slots as the view on screen leaves them: brought up to date when
+// the book stands in the multiplayer view on a total, which the view ranks
+// on every drawing; untouched otherwise.
+void UpdateShownTotalSlots(Book& book);
+
 // Fills session.RankingOrder for CurrentLevel and CurrentPreset: the rows that
 // the preset shows and that have a time on the level, fastest first (equal
 // times by row index), then every other row by row index.
