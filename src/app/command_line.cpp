@@ -205,8 +205,9 @@ Outcome TakeOperands(const std::vector<std::string>& operands, std::string_view 
   return std::nullopt;
 }
 
-UsageError BadValue(const char* option, std::string_view wants, const char* value, std::string_view usage) {
-  return {std::string(option) + " takes " + std::string(wants) + ", not \"" + value + "\"",
+UsageError BadValue(const char* option, std::string_view wants, std::string_view value,
+                    std::string_view usage) {
+  return {std::string(option) + " takes " + std::string(wants) + ", not \"" + std::string(value) + "\"",
           std::string(usage)};
 }
 
@@ -248,39 +249,51 @@ std::string HelpText(std::string_view usage, std::string_view help) {
   return std::string(usage) + std::string(help);
 }
 
+// What every subcommand's parser shares: its options read (take gets each
+// but --help), and nullopt to go on with the operands, or else what the
+// arguments come to: the help text, or a usage error.
+std::optional<Command> ReadSubcommand(const std::vector<std::string>& arguments,
+                                      std::span<const OptionSpec> specs, std::string_view usage,
+                                      std::string_view help_text,
+                                      const std::function<Outcome(int code, std::string_view value)>& take,
+                                      std::vector<std::string>& operands) {
+  bool help = false;
+  const Outcome outcome = ReadOptions(
+      arguments, 1, specs, usage,
+      [&](int code, const char* value) -> Outcome {
+        if (code == kHelpCode) {
+          help = true;
+          return std::nullopt;
+        }
+        return take(code, value ? value : "");
+      },
+      operands);
+  if (outcome) return *outcome;
+  if (help) return TextOutput{HelpText(usage, help_text)};
+  return std::nullopt;
+}
+
 Command ParseImport(const std::vector<std::string>& arguments) {
   static constexpr OptionSpec kSpecs[] = {{"stats", true, kStatsCode},
                                           {"dry-run", false, kDryRunCode},
                                           {"wait", true, kWaitCode},
                                           {"help", false, kHelpCode}};
   ImportCommand command;
-  bool help = false;
   std::vector<std::string> operands;
-  Outcome outcome = ReadOptions(
-      arguments, 1, kSpecs, kImportUsage,
-      [&](int code, const char* value) -> Outcome {
-        switch (code) {
-          case kStatsCode:
-            if (*value == '\0') return BadValue("--stats", "a file name", value, kImportUsage);
-            command.stats = value;
-            break;
-          case kDryRunCode:
-            command.dry_run = true;
-            break;
-          case kWaitCode:
-            command.wait_seconds = ParseCount(value, 86400);
-            if (!command.wait_seconds)
-              return BadValue("--wait", "seconds from 0 to 86400", value, kImportUsage);
-            break;
-          case kHelpCode:
-            help = true;
-            break;
-        }
-        return std::nullopt;
-      },
-      operands);
-  if (!outcome && help) return TextOutput{HelpText(kImportUsage, kImportHelp)};
-  if (!outcome) outcome = TakeOperands(operands, kImportUsage, {&command.book_dir});
+  const auto take = [&](int code, std::string_view value) -> Outcome {
+    if (code == kStatsCode) {
+      if (value.empty()) return BadValue("--stats", "a file name", value, kImportUsage);
+      command.stats = value;
+    }
+    if (code == kDryRunCode) command.dry_run = true;
+    if (code == kWaitCode) {
+      command.wait_seconds = ParseCount(value, 86400);
+      if (!command.wait_seconds) return BadValue("--wait", "seconds from 0 to 86400", value, kImportUsage);
+    }
+    return std::nullopt;
+  };
+  if (auto done = ReadSubcommand(arguments, kSpecs, kImportUsage, kImportHelp, take, operands)) return *done;
+  const Outcome outcome = TakeOperands(operands, kImportUsage, {&command.book_dir});
   return Finish(outcome, command);
 }
 
@@ -290,38 +303,27 @@ Command ParseExport(const std::vector<std::string>& arguments) {
                                           {"totals", false, kTotalsCode},
                                           {"help", false, kHelpCode}};
   ExportCommand command;
-  bool help = false;
   std::vector<std::string> operands;
-  Outcome outcome = ReadOptions(
-      arguments, 1, kSpecs, kExportUsage,
-      [&](int code, const char* value) -> Outcome {
-        switch (code) {
-          case kFormatCode:
-            if (std::string_view(value) == "csv")
-              command.format = ExportCommand::Format::kCsv;
-            else if (std::string_view(value) == "json")
-              command.format = ExportCommand::Format::kJson;
-            else
-              return BadValue("--format", "csv or json", value, kExportUsage);
-            break;
-          case kLevelCode:
-            command.level = ParseScriptLevel(value);
-            if (!command.level) return BadValue("--level", kLevelWants, value, kExportUsage);
-            break;
-          case kTotalsCode:
-            command.totals = true;
-            break;
-          case kHelpCode:
-            help = true;
-            break;
-        }
-        return std::nullopt;
-      },
-      operands);
-  if (!outcome && help) return TextOutput{HelpText(kExportUsage, kExportHelp)};
-  if (!outcome && command.level && command.totals)
-    outcome = UsageError{"--level and --totals do not go together", std::string(kExportUsage)};
-  if (!outcome) outcome = TakeOperands(operands, kExportUsage, {&command.book_dir});
+  const auto take = [&](int code, std::string_view value) -> Outcome {
+    if (code == kFormatCode) {
+      if (value == "csv")
+        command.format = ExportCommand::Format::kCsv;
+      else if (value == "json")
+        command.format = ExportCommand::Format::kJson;
+      else
+        return BadValue("--format", "csv or json", value, kExportUsage);
+    }
+    if (code == kLevelCode) {
+      command.level = ParseScriptLevel(value);
+      if (!command.level) return BadValue("--level", kLevelWants, value, kExportUsage);
+    }
+    if (code == kTotalsCode) command.totals = true;
+    return std::nullopt;
+  };
+  if (auto done = ReadSubcommand(arguments, kSpecs, kExportUsage, kExportHelp, take, operands)) return *done;
+  if (command.level && command.totals)
+    return UsageError{"--level and --totals do not go together", std::string(kExportUsage)};
+  const Outcome outcome = TakeOperands(operands, kExportUsage, {&command.book_dir});
   return Finish(outcome, command);
 }
 
@@ -332,44 +334,32 @@ Command ParseHistory(const std::vector<std::string>& arguments) {
                                           {"format", true, kFormatCode},
                                           {"help", false, kHelpCode}};
   HistoryCommand command;
-  bool help = false;
   std::vector<std::string> operands;
-  Outcome outcome = ReadOptions(
-      arguments, 1, kSpecs, kHistoryUsage,
-      [&](int code, const char* value) -> Outcome {
-        const std::string_view text = value ? value : "";
-        switch (code) {
-          case kPlayerCode:
-            command.player = text;
-            break;
-          case kLevelCode:
-            command.level = ParseScriptLevel(text);
-            if (!command.level) return BadValue("--level", kLevelWants, value, kHistoryUsage);
-            break;
-          case kSinceCode:
-            if (!IsDate(text)) return BadValue("--since", "a date YYYY-MM-DD", value, kHistoryUsage);
-            command.since = text;
-            break;
-          case kFormatCode:
-            if (text == "text")
-              command.format = HistoryCommand::Format::kText;
-            else if (text == "csv")
-              command.format = HistoryCommand::Format::kCsv;
-            else if (text == "json")
-              command.format = HistoryCommand::Format::kJson;
-            else
-              return BadValue("--format", "text, csv or json", value, kHistoryUsage);
-            break;
-          case kHelpCode:
-            help = true;
-            break;
-        }
-        return std::nullopt;
-      },
-      operands);
-  if (!outcome && help) return TextOutput{std::string(kHistoryUsage)};
+  const auto take = [&](int code, std::string_view value) -> Outcome {
+    if (code == kPlayerCode) command.player = value;
+    if (code == kLevelCode) {
+      command.level = ParseScriptLevel(value);
+      if (!command.level) return BadValue("--level", kLevelWants, value, kHistoryUsage);
+    }
+    if (code == kSinceCode) {
+      if (!IsDate(value)) return BadValue("--since", "a date YYYY-MM-DD", value, kHistoryUsage);
+      command.since = value;
+    }
+    if (code == kFormatCode) {
+      if (value == "text")
+        command.format = HistoryCommand::Format::kText;
+      else if (value == "csv")
+        command.format = HistoryCommand::Format::kCsv;
+      else if (value == "json")
+        command.format = HistoryCommand::Format::kJson;
+      else
+        return BadValue("--format", "text, csv or json", value, kHistoryUsage);
+    }
+    return std::nullopt;
+  };
+  if (auto done = ReadSubcommand(arguments, kSpecs, kHistoryUsage, "", take, operands)) return *done;
   std::optional<std::string> book_dir;
-  if (!outcome) outcome = TakeOperands(operands, kHistoryUsage, {&book_dir});
+  const Outcome outcome = TakeOperands(operands, kHistoryUsage, {&book_dir});
   command.book_dir = book_dir.value_or("");
   return Finish(outcome, command);
 }
@@ -377,19 +367,14 @@ Command ParseHistory(const std::vector<std::string>& arguments) {
 Command ParsePublish(const std::vector<std::string>& arguments) {
   static constexpr OptionSpec kSpecs[] = {{"title", true, kTitleCode}, {"help", false, kHelpCode}};
   PublishCommand command;
-  bool help = false;
   std::vector<std::string> operands;
-  Outcome outcome = ReadOptions(
-      arguments, 1, kSpecs, kPublishUsage,
-      [&](int code, const char* value) -> Outcome {
-        if (code == kTitleCode) command.title = value;
-        if (code == kHelpCode) help = true;
-        return std::nullopt;
-      },
-      operands);
-  if (!outcome && help) return TextOutput{std::string(kPublishUsage)};
+  const auto take = [&](int code, std::string_view value) -> Outcome {
+    if (code == kTitleCode) command.title = value;
+    return std::nullopt;
+  };
+  if (auto done = ReadSubcommand(arguments, kSpecs, kPublishUsage, "", take, operands)) return *done;
   std::optional<std::string> out_dir, book_dir;
-  if (!outcome) outcome = TakeOperands(operands, kPublishUsage, {&out_dir, &book_dir});
+  Outcome outcome = TakeOperands(operands, kPublishUsage, {&out_dir, &book_dir});
   if (!outcome && !out_dir) outcome = UsageError{"missing OUT_DIR", std::string(kPublishUsage)};
   command.out_dir = out_dir.value_or("");
   command.book_dir = book_dir.value_or("");
