@@ -35,7 +35,10 @@ rows="$build/bench-report.tsv"
 : >"$log"
 
 echo "Running the benchmarks (about a minute)..." >&2
-"$build/bench/varnatek_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+# The repetitions of all benchmarks interleaved at random, so that a burst of
+# load on the shared machine falls on a figure and its floor alike.
+"$build/bench/varnatek_bench" --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
   --benchmark_format=csv >"$csv" 2>>"$log"
 cat "$csv" >>"$log"
 
