@@ -48,7 +48,11 @@ struct StatisticsSource {
 // --stats is relative to where the command was typed, so it is made absolute
 // before the book directory is entered.
 StatisticsSource FindStatistics(const ImportCommand& command) {
-  if (command.stats) return {std::filesystem::absolute(*command.stats), *command.stats};
+  if (command.stats) {
+    std::error_code error;  // no current directory: the name as typed, which then cannot be read
+    const std::filesystem::path file = std::filesystem::absolute(*command.stats, error);
+    return {error ? std::filesystem::path(*command.stats) : file, *command.stats};
+  }
   const std::filesystem::path file = StatisticsFile(".");
   return {file, (command.book_dir ? std::filesystem::path(*command.book_dir) / file : file)
                     .lexically_normal()
