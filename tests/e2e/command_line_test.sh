@@ -22,6 +22,18 @@ for command in import export; do
   [ ! -s "$work/err" ] || fail "$command --help wrote to stderr"
 done
 
+# A book directory named like a subcommand is reached as ./import; the word
+# alone is the subcommand, here on the current directory, which holds no book.
+mkdir "$work/cwd" "$work/cwd/import"
+{ head -c 36800 /dev/zero && printf 'Ayla'; } >"$work/cwd/import/varnatek.dat"
+(cd "$work/cwd" && "$bin" export ./import </dev/null >"$work/out" 2>"$work/err") || fail "export ./import exited with $?: $(cat "$work/err")"
+grep -q '^1,Ayla,' "$work/out" || fail "export ./import did not read the book in ./import: $(head -c 200 "$work/out")"
+status=0
+(cd "$work/cwd" && "$bin" import </dev/null >"$work/out" 2>"$work/err") || status=$?
+[ "$status" = 2 ] && [ "$(cat "$work/err")" = 'varnatek: no book in .; varnatek --new . starts one there' ] ||
+  fail "import in a directory without a book: $status, $(cat "$work/err")"
+[ "$(ls -A "$work/cwd")" = import ] || fail "files appeared: $(ls -A "$work/cwd")"
+
 for option in --version -V; do
   out=$("$bin" $option) || fail "$option exited with $?"
   [ "$out" = "Varnatek V1.2I" ] || fail "$option printed \"$out\""
