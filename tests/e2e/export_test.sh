@@ -152,6 +152,16 @@ cmp -s "$work/open.csv" "$work/players.csv" || fail "the export while the progra
 t send-keys -t "$target" C-c
 expect_exit 130
 
+# A journal alone (a first session that ended early): nothing saved to export.
+mkdir "$work/journal-only"
+cp "$book/varnatek.dat" "$work/journal-only/varnatek.jnl"
+status=0
+(cd "$work" && "$bin" export journal-only </dev/null >"$work/out" 2>"$work/err") || status=$?
+[ "$status" = 2 ] || fail "export of a journal alone exited with $status"
+[ "$(cat "$work/err")" = "varnatek: no book saved in journal-only yet: start varnatek to take up its recovery journal or drop it" ] ||
+  fail "unclear message: $(cat "$work/err")"
+[ ! -s "$work/out" ] || fail "export of a journal alone wrote to stdout"
+
 # Standard output that cannot be written: status 1 and one line.
 status=0
 (cd "$work" && "$bin" export game/book </dev/null >/dev/full 2>"$work/err") || status=$?
