@@ -3,14 +3,10 @@
 // start and written when the user leaves, and the exit status of every path.
 #include <malloc.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <exception>
-#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,8 +37,13 @@ std::optional<std::string> WhyNoTerminal() {
   return std::nullopt;
 }
 
-// The full-screen program on the book in the current directory.
-int RunScreen() {
+// The full-screen program. A book directory named must hold a book, unless
+// --new asks for the default book there.
+int RunScreen(const ScreenCommand& command) {
+  if (auto why = EnterBookDirectory(command.book_dir, command.book_dir && !command.new_book)) {
+    PrintError(*why);
+    return kNotDoneStatus;
+  }
   if (auto why = WhyNoTerminal()) {
     PrintError(*why);
     return kNotDoneStatus;
@@ -92,13 +93,7 @@ int main(int argc, char** argv) {
     return kNotDoneStatus;
   };
   return std::visit(Overloaded{
-                        [](const ScreenCommand& c) {
-                          if (auto why = EnterBookDirectory(c.book_dir, c.book_dir && !c.new_book)) {
-                            PrintError(*why);
-                            return kNotDoneStatus;
-                          }
-                          return RunScreen();
-                        },
+                        [](const ScreenCommand& c) { return RunScreen(c); },
                         [](const ImportCommand& c) { return RunImport(c); },
                         [](const ExportCommand& c) { return RunExport(c); },
                         [&](const HistoryCommand&) { return not_built("history"); },
