@@ -2,9 +2,14 @@
 // large statistics file, each beside a floor or a plain peer measured in the
 // same run: the figures that count are the ratios between neighbours.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -12,8 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "book/book.h"
+#include "book/store_file.h"
 #include "busy_book.h"
+#include "exchange/export.h"
 #include "exchange/ordering.h"
 #include "exchange/ranking.h"
 #include "exchange/stats_import.h"
@@ -217,6 +225,117 @@ void BM_LineLoopFloor(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
 }
 BENCHMARK(BM_LineLoopFloor)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------
+// The export of the busy book (100 named players, every level timed) to CSV
+// (0) and JSON (1), made and written to a file, beside writing the same
+// bytes to the same file with one fwrite.
+
+class ExportFile {
+ public:
+  ExportFile() : file_(std::fopen((scratch_.path() / "export.out").c_str(), "w")) {}
+  ~ExportFile() { std::fclose(file_); }
+  void Write(const std::string& text) {
+    std::rewind(file_);
+    std::fwrite(text.data(), 1, text.size(), file_);
+    std::fflush(file_);
+  }
+
+ private:
+  testing::TempDir scratch_;
+  std::FILE* file_;
+};
+
+ExportFormat FormatOf(const benchmark::State& state) {
+  return state.range(0) == 0 ? ExportFormat::kCsv : ExportFormat::kJson;
+}
+
+void BM_ExportPlayers(benchmark::State& state) {
+  const Book book = MakeBusyBook();
+  ExportFile out;
+  for (auto _ : state) out.Write(ExportPlayers(book, FormatOf(state), kVersionText));
+}
+BENCHMARK(BM_ExportPlayers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_ExportWriteFloor(benchmark::State& state) {
+  const std::string text = ExportPlayers(MakeBusyBook(), FormatOf(state), kVersionText);
+  ExportFile out;
+  for (auto _ : state) out.Write(text);
+}
+BENCHMARK(BM_ExportWriteFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Where the export's time goes: std::to_chars of the 9000 times alone, each
+// followed by a comma, into a buffer of their size.
+void BM_ExportNumbersPeer(benchmark::State& state) {
+  const Book book = MakeBusyBook();
+  std::vector<char> buffer(kPlayerCount * kLevelCount * 12);
+  for (auto _ : state) {
+    char* at = buffer.data();
+    for (const TimeRow& row : book.TimeTable)
+      for (int level = 0; level < kLevelCount; ++level) {
+        at = std::to_chars(at, at + 11, row[level]).ptr;
+        *at++ = ',';
+      }
+    benchmark::DoNotOptimize(at);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ExportNumbersPeer)->Unit(benchmark::kMicrosecond);
+
+// The whole varnatek export process on the busy book, its output to
+// /dev/null, beside cat of a file as large as that output.
+
+class ExportProcess {
+ public:
+  ExportProcess() {
+    std::filesystem::create_directory(book_dir());
+    WriteStoreFile(MakeBusyBook(), book_dir());
+    const std::string csv = ExportPlayers(MakeBusyBook(), ExportFormat::kCsv, kVersionText);
+    std::FILE* file = std::fopen(same_size_file().c_str(), "w");
+    std::fwrite(csv.data(), 1, csv.size(), file);
+    std::fclose(file);
+  }
+  std::filesystem::path book_dir() const { return scratch_.path() / "book"; }
+  std::filesystem::path same_size_file() const { return scratch_.path() / "same-size.csv"; }
+
+ private:
+  testing::TempDir scratch_;
+};
+
+const ExportProcess& Process() {
+  static const ExportProcess process;
+  return process;
+}
+
+// Runs argv with standard output to /dev/null and waits for it; false when
+// it could not be started or did not end with status 0.
+bool RunToNull(std::vector<std::string> arguments) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_ExportProcess(benchmark::State& state) {
+  const std::string dir = Process().book_dir().string();
+  for (auto _ : state)
+    if (!RunToNull({VARNATEK_BINARY, "export", dir})) state.SkipWithError("varnatek export failed");
+}
+BENCHMARK(BM_ExportProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CatProcessPeer(benchmark::State& state) {
+  const std::string file = Process().same_size_file().string();
+  for (auto _ : state)
+    if (!RunToNull({"/bin/cat", file})) state.SkipWithError("cat failed");
+}
+BENCHMARK(BM_CatProcessPeer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace varnatek::bench

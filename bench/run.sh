@@ -35,7 +35,10 @@ rows="$build/bench-report.tsv"
 : >"$log"
 
 echo "Running the benchmarks (about a minute)..." >&2
-"$build/bench/varnatek_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+# The repetitions of all benchmarks interleaved at random, so that a burst of
+# load on the shared machine falls on a figure and its floor alike.
+"$build/bench/varnatek_bench" --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
   --benchmark_format=csv >"$csv" 2>>"$log"
 cat "$csv" >>"$log"
 
@@ -59,7 +62,11 @@ awk -F, -v OFS='\t' '
     row("DrawMultiplayerView, internal totals", "BM_DrawMultiplayerView/90", "BM_FillScreenFloor", "PrintAt of all 4000 cells", "-")
     row("RankLevel", "BM_RankLevel", "BM_RankingSortPeer", "std::stable_sort of the 100 rows", "-")
     row("OrderPlayers", "BM_OrderPlayers", "BM_OrderPlayersSortPeer", "std::stable_sort of rows 10 to 99", "-")
-    row("ImportStatistics, 10 MB file", "BM_ImportStatistics", "BM_LineLoopFloor", "fgets of its 80-byte lines", "<= 2.0")
+    row("ImportStatistics, 10 MB file", "BM_ImportStatistics", "BM_LineLoopFloor", "fgets of its 80-byte lines", "<= 1.5")
+    row("Export of a full book to CSV, in the process", "BM_ExportPlayers/0", "BM_ExportWriteFloor/0", "one fwrite of the same bytes", "<= 3.0")
+    row("Export of a full book to JSON, in the process", "BM_ExportPlayers/1", "BM_ExportWriteFloor/1", "one fwrite of the same bytes", "<= 3.0")
+    row("Export of a full book to CSV, in the process", "BM_ExportPlayers/0", "BM_ExportNumbersPeer", "std::to_chars of its 9000 times alone", "-")
+    row("varnatek export, the whole process", "BM_ExportProcess/real_time", "BM_CatProcessPeer/real_time", "cat of a file of the same size", "-")
   }' "$csv" >"$rows"
 
 echo "Running the program on a pty (about a minute)..." >&2

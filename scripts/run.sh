@@ -4,7 +4,8 @@
 # so that examples/game/ itself never changes; the copy keeps the book between
 # runs (remove build/run/game to start again from the sample). With arguments
 # it starts in the directory the command was typed in and passes them on, so
-# that `./scripts/run.sh DIR` opens the book in DIR.
+# that `./scripts/run.sh DIR` opens the book in DIR and `./scripts/run.sh --new
+# DIR` starts a new one there (DIR alone is refused where it holds no book).
 set -euo pipefail
 here=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)

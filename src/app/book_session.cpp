@@ -8,6 +8,7 @@
 #include <ctime>
 #include <exception>
 
+#include "app/book_directory.h"
 #include "app/command_loop.h"
 #include "book/journal.h"
 #include "book/store_file.h"
@@ -19,19 +20,6 @@ namespace {
 // The program did not start on the book (the same status as every refusal
 // at start).
 constexpr int kNotStartedStatus = 2;
-
-// A file as the user named it, relative to the book directory: what the user
-// typed stays, "save/../x.tim" included; only a leading "./" goes.
-std::string ShownName(const std::filesystem::path& file) {
-  std::filesystem::path shown;
-  bool leading = true;
-  for (const std::filesystem::path& part : file) {
-    if (leading && part == ".") continue;
-    leading = false;
-    shown /= part;
-  }
-  return shown.string();
-}
 
 // The writes and reads that failed during the session, each (file and
 // reason) once, for the lines at exit. Only a failed write makes the status 1.
@@ -165,25 +153,20 @@ std::unique_ptr<BookSession> BookSession::Open(const std::filesystem::path& dir,
   BookLock::Refusal locked_out;
   BookLock lock = BookLock::Take(dir, locked_out);
   if (!lock.held()) {
-    if (!locked_out.why_not.empty())
-      refusal = "cannot lock the book directory: " + locked_out.why_not;
-    else if (locked_out.holder > 0)
-      refusal = "the book is open in another program (process " + std::to_string(locked_out.holder) + ")";
-    else
-      refusal = "the book is open in another program";
+    refusal = LockRefusalText(locked_out);
     return nullptr;
   }
   // A book that exists but cannot be read is never written over: the program
   // stops before it has anything to write.
   const LoadedBook stored = LoadStoreFile(dir);
   if (!stored.ok()) {
-    refusal = "cannot read " + ShownName(dir / kStoreFileName) + ": " + stored.why_not;
+    refusal = ReadRefusalText(dir / kStoreFileName, stored.why_not);
     return nullptr;
   }
   const std::filesystem::path journal_file = dir / kJournalFileName;
   FoundJournal found = FindJournal(dir, stored.book);
   if (!found.why_not.empty()) {
-    refusal = "cannot read " + ShownName(journal_file) + ": " + found.why_not;
+    refusal = ReadRefusalText(journal_file, found.why_not);
     return nullptr;
   }
   std::vector<std::uint8_t> journal_bytes;

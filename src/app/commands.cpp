@@ -170,7 +170,15 @@ CommandResult JumpLevelsDown(CommandContext& c) {
 
 CommandResult Import(CommandContext& c) {
   // A statistics file of any size: Ctrl-C and signals are answered while it is read.
-  ImportAndOrder(c.book, c.dir, [&c] { c.console.PollInterrupt(); });
+  const std::filesystem::path file = StatisticsFile(c.dir);
+  const StatisticsRead read = ImportAndOrder(c.book, file, [&c] { c.console.PollInterrupt(); });
+  // The rows are ordered all the same; what the file did not give is told.
+  if (!read.opened)
+    ReportRead(c, file, read.missing ? "no such file" : read.why_not);
+  else if (!read.has_line_ends)
+    ReportRead(c, file, "its lines do not end with LF or CR LF");
+  else if (read.sections == 0)
+    ReportRead(c, file, "no level found in it");
   return Reaction::kClearScreen;
 }
 CommandResult RemoveTimes(CommandContext&) {

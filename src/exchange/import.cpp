@@ -1,12 +1,12 @@
 #include "exchange/import.h"
 
 #include "exchange/ordering.h"
-#include "exchange/stats_import.h"
 
 namespace varnatek {
 
-bool ImportAndOrder(Book& book, const std::filesystem::path& dir, const std::function<void()>& poll) {
-  const bool read = ImportStatistics(book, dir, poll);
+StatisticsRead ImportAndOrder(Book& book, const std::filesystem::path& statistics_file,
+                              const std::function<void()>& poll) {
+  const StatisticsRead read = ImportStatisticsFile(book, statistics_file, poll);
   UpdateRecordRows(book);
   OrderPlayers(book);
   return read;

@@ -4,8 +4,6 @@
 #include <array>
 #include <utility>
 
-#include "exchange/stats_import.h"
-
 namespace varnatek {
 namespace {
 

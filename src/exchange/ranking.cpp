@@ -4,7 +4,15 @@
 #include <algorithm>
 #include <numeric>
 
+#include "times/time_text.h"
+
 namespace varnatek {
+namespace {
+
+constexpr std::size_t kWidestDifference = 9;
+constexpr char kTooBad[] = "Too Bad!";
+
+}  // namespace
 
 void UpdateTotalSlots(Book& book) {
   for (TimeRow& row : book.TimeTable) {
@@ -13,6 +21,10 @@ void UpdateTotalSlots(Book& book) {
     const std::uint32_t olp = PenalisedSum(row, kOlpLevels);
     row[kOlpTotalSlot] = olp == EmptySum(kOlpLevels) ? 0 : olp;
   }
+}
+
+void UpdateShownTotalSlots(Book& book) {
+  if (book.MultiplayerMode != 0 && book.CurrentLevel >= kLevelCount) UpdateTotalSlots(book);
 }
 
 std::uint32_t RankingTime(const Book& book, int row, std::uint8_t level, std::uint8_t preset) {
@@ -37,6 +49,11 @@ RankingOrder RankLevel(const Book& book, std::uint8_t level, std::uint8_t preset
 void RankCurrentLevel(Book& book, ViewState& view) {
   if (book.CurrentLevel >= kLevelCount) UpdateTotalSlots(book);
   view.RankingOrder = RankLevel(book, book.CurrentLevel, view.CurrentPreset);
+}
+
+std::string RankingDifference(std::uint32_t time, std::uint32_t leader_time) {
+  std::string text = FormatDifference(time, leader_time);
+  return text.size() > kWidestDifference ? kTooBad : text;
 }
 
 }  // namespace varnatek

@@ -2,6 +2,9 @@
 // of the rows on one level, which the view draws and the level list writes.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "book/book.h"
 
 namespace varnatek {
@@ -12,6 +15,11 @@ namespace varnatek {
 void UpdateTotalSlots(Book& book);
 
 using RankingOrder = std::array<std::uint8_t, kPlayerCount>;
+
+// The total slots as the view on screen leaves them: brought up to date when
+// the book stands in the multiplayer view on a total, which the loop ranks
+// before every drawing; untouched otherwise.
+void UpdateShownTotalSlots(Book& book);
 
 // The ranking of a level in a preset: the rows that the preset shows and that
 // have a time on the level, fastest first (equal times by row index), then
@@ -27,5 +35,10 @@ void RankCurrentLevel(Book& book, ViewState& view);
 // A row's ranking time on a level in a preset: its time there when the preset
 // shows it and it has one, else 0.
 std::uint32_t RankingTime(const Book& book, int row, std::uint8_t level, std::uint8_t preset);
+
+// The difference to the leader's time as the multiplayer view writes it: the
+// difference text, or "Too Bad!" for one too wide for its place (more than 9
+// characters: an hour or more). Both are times (not 0).
+std::string RankingDifference(std::uint32_t time, std::uint32_t leader_time);
 
 }  // namespace varnatek

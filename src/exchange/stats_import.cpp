@@ -137,30 +137,47 @@ std::optional<TimeLine> ParseTimeLine(std::string_view line) {
                   std::string_view(name, static_cast<std::size_t>(at - name))};
 }
 
-bool ImportStatistics(Book& book, const std::filesystem::path& dir, const std::function<void()>& poll) {
-  const std::filesystem::path file = dir / ".." / kStatisticsFileName;
+std::filesystem::path StatisticsFile(const std::filesystem::path& dir) {
+  return dir / ".." / kStatisticsFileName;
+}
+
+StatisticsRead ImportStatisticsFile(Book& book, const std::filesystem::path& file,
+                                    const std::function<void()>& poll) {
+  StatisticsRead read;
   const OpenedFile opened = OpenRegularFile(file);
-  if (!opened.ok()) return false;
+  if (!opened.ok()) {
+    read.missing = opened.missing;
+    read.why_not = opened.missing ? "no such file" : opened.why_not;
+    return read;
+  }
+  read.opened = true;
 
   const NameIndex names(book);
   DosLineReader reader(opened.fd.get(), poll);
   std::string_view line;
-  for (int i = 0; i < kStatisticsPreambleLines; ++i)
-    if (!reader.ReadLineView(line)) return true;
+  for (int i = 0; i < kStatisticsPreambleLines; ++i) {
+    if (!reader.ReadLineView(line)) return read;
+    if (line.ends_with('\n')) read.has_line_ends = true;
+  }
   for (int slot = 0; slot < kInternalLevelCount; ++slot) {
     do {
-      if (!reader.ReadLineView(line)) return true;
+      if (!reader.ReadLineView(line)) return read;
     } while (!IsLevelHeader(line));
+    ++read.sections;
     // The first line that is not a time line ends the section and is used up,
     // so a header right after the time lines is not seen as one.
     while (true) {
-      if (!reader.ReadLineView(line)) return true;
+      if (!reader.ReadLineView(line)) return read;
       const auto time_line = ParseTimeLine(line);
       if (!time_line) break;
       MergeTimeLine(book, names, slot, *time_line);
     }
   }
-  return true;
+  return read;
+}
+
+bool ImportStatistics(Book& book, const std::filesystem::path& dir, const std::function<void()>& poll) {
+  return ImportStatisticsFile(book, StatisticsFile(dir), poll).opened;
 }
 
 }  // namespace varnatek

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "book/book.h"
@@ -30,6 +31,25 @@ bool IsLevelHeader(std::string_view line);
 // of non-white-space characters. Anything after the name is ignored. nullopt
 // when the line is not a time line, which ends a section.
 std::optional<TimeLine> ParseTimeLine(std::string_view line);
+
+// What reading a statistics file came to.
+struct StatisticsRead {
+  bool opened = false;
+  bool missing = false;  // nothing has the file's name
+  std::string why_not;   // why it cannot be read, when not opened
+  // A line end (LF, or CR LF) in the preamble: without one, the file's
+  // lines end otherwise (CR alone, say), and what the 79-character reads
+  // find in it are pieces of lines, not the game's lines.
+  bool has_line_ends = false;
+  int sections = 0;  // the level sections whose header was found
+};
+
+// The statistics file of the book in dir: dir/../stats.txt.
+std::filesystem::path StatisticsFile(const std::filesystem::path& dir);
+
+// Reads file as ImportStatistics reads the book's own.
+StatisticsRead ImportStatisticsFile(Book& book, const std::filesystem::path& file,
+                                    const std::function<void()>& poll = {});
 
 // Reads dir/../stats.txt and merges its times into slots 0 to 53 of every row
 // whose name equals a time line's name, keeping the better time. The end of

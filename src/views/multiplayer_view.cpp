@@ -18,9 +18,6 @@ constexpr int kHeadingRow = 1;
 constexpr int kHeadingColumn = 33;
 // Rows 0 to 8 are drawn in yellow: the record rows and the first pinned players.
 constexpr int kYellowRowCount = 9;
-// A difference wider than this (an hour or more) does not fit beside the time.
-constexpr std::size_t kWidestDifference = 9;
-constexpr std::string_view kTooBad = "Too Bad!";
 
 struct HalfColumns {
   int rank;
@@ -76,9 +73,7 @@ void DrawMultiplayerView(Screen& screen, const Book& book, const ViewState& view
     if (entry == 0) continue;
     const ResultCell cell = FormatResultCell(time, leader_time, level, book.RatingMode);
     if (cell.colour) screen.SetColour(*cell.colour);
-    const std::string_view difference =
-        cell.difference.size() > kWidestDifference ? kTooBad : std::string_view(cell.difference);
-    PrintRightAligned(screen, columns.difference_end, screen_row, difference);
+    PrintRightAligned(screen, columns.difference_end, screen_row, RankingDifference(time, leader_time));
   }
 
   // On a terminal of fewer rows the heading stays and the ranking scrolls by

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 for option in --help -h; do
   out=$("$bin" $option 2>"$work/err") || fail "$option exited with $?"
-  for text in "Usage: varnatek [BOOK_DIR]" "varnatek.dat" "../stats.txt" "80x50" "must exist for S, L and X"; do
+  for text in "Usage: varnatek [--new] [BOOK_DIR]" "varnatek import" "varnatek export" "varnatek.dat" "../stats.txt" "80x50" "must exist for S, L and X"; do
     grep -F -- "$text" <<<"$out" >/dev/null || fail "$option does not mention $text"
   done
   [ "$(tail -n 1 <<<"$out")" = "The keys, the files and the exit statuses: man varnatek" ] ||
@@ -14,17 +14,39 @@ for option in --help -h; do
   [ ! -s "$work/err" ] || fail "$option wrote to stderr"
 done
 
+# Each subcommand's own help, without a terminal.
+for command in import export; do
+  out=$("$bin" $command --help </dev/null 2>"$work/err") || fail "$command --help exited with $?"
+  grep -F "Usage: varnatek $command " <<<"$out" >/dev/null || fail "$command --help gives no usage"
+  grep -F "Exit status:" <<<"$out" >/dev/null || fail "$command --help does not give the exit statuses"
+  [ ! -s "$work/err" ] || fail "$command --help wrote to stderr"
+done
+
+# A book directory named like a subcommand is reached as ./import; the word
+# alone is the subcommand, here on the current directory, which holds no book.
+mkdir "$work/cwd" "$work/cwd/import"
+{ head -c 36800 /dev/zero && printf 'Ayla'; } >"$work/cwd/import/varnatek.dat"
+(cd "$work/cwd" && "$bin" export ./import </dev/null >"$work/out" 2>"$work/err") || fail "export ./import exited with $?: $(cat "$work/err")"
+grep -q '^1,Ayla,' "$work/out" || fail "export ./import did not read the book in ./import: $(head -c 200 "$work/out")"
+status=0
+(cd "$work/cwd" && "$bin" import </dev/null >"$work/out" 2>"$work/err") || status=$?
+[ "$status" = 2 ] && [ "$(cat "$work/err")" = 'varnatek: no book in .; varnatek --new . starts one there' ] ||
+  fail "import in a directory without a book: $status, $(cat "$work/err")"
+[ "$(ls -A "$work/cwd")" = import ] || fail "files appeared: $(ls -A "$work/cwd")"
+
 for option in --version -V; do
   out=$("$bin" $option) || fail "$option exited with $?"
   [ "$out" = "Varnatek V1.2I" ] || fail "$option printed \"$out\""
 done
 
-for args in "--frobnicate" "-x" "--help --version" "-h -V" "one two" "-- one two"; do
+for args in "--frobnicate" "-x" "--help --version" "-h -V" "one two" "-- one two" "import --level 4" \
+  "export --level 91" "export a b"; do
   status=0
   # shellcheck disable=SC2086
   "$bin" $args >"$work/out" 2>"$work/err" || status=$?
   [ "$status" = 2 ] || fail "\"$args\" exited with $status, expected 2"
   [ ! -s "$work/out" ] || fail "\"$args\" wrote to stdout"
+  [ "$(head -c 10 "$work/err")" = "varnatek: " ] || fail "\"$args\" does not begin with the program's name"
   grep -F "Usage: varnatek" "$work/err" >/dev/null || fail "\"$args\" gave no usage on stderr"
 done
 

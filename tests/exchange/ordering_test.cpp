@@ -166,7 +166,7 @@ TEST(ImportAndOrder, OrdersAndFollowsTheBestTimesWithoutAStatisticsFile) {
   book.TimeTable[0][0] = 9000;
   book.TimeTable[20][0] = 7000;
   book.TimeTable[30][1] = 100;
-  ImportAndOrder(book, root.path());
+  ImportAndOrder(book, StatisticsFile(root.path()));
   EXPECT_EQ(book.TimeTable[0][0], 7000u);
   EXPECT_EQ(Names(book)[10], "30");
   EXPECT_EQ(Names(book)[11], "20");

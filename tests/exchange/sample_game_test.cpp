@@ -97,7 +97,7 @@ TEST(SampleGame, TheCommittedFilesAreTheGeneratedOnes) {
 TEST(SampleGame, TheFirstImportMergesAndOrdersTheSamplePlayers) {
   Book book = ReadStoreFile(kGameDir / "book");
   ASSERT_EQ(NameText(book.PlayerNames[12]), "Ayla");
-  ImportAndOrder(book, kGameDir / "book");
+  ImportAndOrder(book, StatisticsFile(kGameDir / "book"));
   std::vector<std::string> order;
   for (int p = 10; p < 15; ++p) order.emplace_back(NameText(book.PlayerNames[p]));
   // Eero is faster than Cosmin and Dagny where he has a time, but his missing

@@ -142,6 +142,36 @@ TEST_F(StatsImport, MissingFileChangesNothing) {
   EXPECT_EQ(book_.TimeTable, before.TimeTable);
 }
 
+// What the command line's import tells apart: the sections found, and line
+// ends in the preamble, which a file whose lines end with CR alone lacks.
+TEST_F(StatsImport, SaysWhatTheReadCameTo) {
+  const std::filesystem::path file = root_ / "stats.txt";
+  EXPECT_EQ(StatisticsFile(root_ / "book"), root_ / "book" / ".." / "stats.txt");
+  StatisticsRead read = ImportStatisticsFile(book_, file);
+  EXPECT_TRUE(read.missing);
+  EXPECT_EQ(read.why_not, "no such file");
+  const struct {
+    std::string text;
+    bool has_line_ends;
+    int sections;
+  } cases[] = {
+      {Dos(Preamble() + Section(1, {At(1, 0, 0, "Ayla")}) + Section(2, {})), true, 2},
+      {Dos(Preamble() + "no header\n"), true, 0},
+      {"", false, 0},
+  };
+  for (const auto& c : cases) {
+    WriteText(file, c.text);
+    read = ImportStatisticsFile(book_, file);
+    EXPECT_TRUE(read.opened);
+    EXPECT_EQ(read.has_line_ends, c.has_line_ends) << c.text;
+    EXPECT_EQ(read.sections, c.sections) << c.text;
+  }
+  std::string cr_only = Dos(Preamble() + Section(1, {At(1, 0, 0, "Ayla")}));
+  std::erase(cr_only, '\n');
+  WriteText(file, cr_only);
+  EXPECT_FALSE(ImportStatisticsFile(book_, file).has_line_ends);
+}
+
 TEST_F(StatsImport, SectionsFillTheInternalLevelsInTheOrderMet) {
   SetName(book_.PlayerNames[20], "Ayla");
   Time(20, kFirstOlpSlot) = 111;  // OLP and total slots are never touched

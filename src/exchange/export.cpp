@@ -1,0 +1,373 @@
+// The export: one pass over the book into one string, numbers written with
+// std::to_chars, so that a whole book costs little more than the bytes it
+// writes.
+#include "exchange/export.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "book/script_form.h"
+#include "exchange/ranking.h"
+#include "times/slots.h"
+
+namespace varnatek {
+namespace {
+
+constexpr std::string_view kCsvLineEnd = "\r\n";
+
+// The text being made, written through a cursor into room made beforehand:
+// each writer asks for room for what it writes at most, so that a number or
+// a comma costs a few stores and no check of the string's size.
+class Output {
+ public:
+  void Room(std::size_t bytes) {
+    const std::size_t used = Used();
+    if (text_.size() - used >= bytes) return;
+    text_.resize(std::max(text_.size() * 2, used + bytes));
+    at_ = text_.data() + used;
+  }
+  void Put(char c) { *at_++ = c; }
+  void Put(std::string_view text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  // Up to 20 digits, two at a time.
+  void Number(std::uint64_t number) {
+    static constexpr char kPairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+        "505152535455565758596061626364656667686970717273747576777879808182838485868788899091929394959697989"
+        "9";
+    int digits = 1;
+    for (std::uint64_t bound = 10; digits < 20 && number >= bound; bound *= 10) ++digits;
+    char* p = at_ + digits;
+    while (number >= 100) {
+      p -= 2;
+      std::memcpy(p, kPairs + 2 * (number % 100), 2);
+      number /= 100;
+    }
+    if (number >= 10) {
+      std::memcpy(p - 2, kPairs + 2 * number, 2);
+    } else {
+      p[-1] = static_cast<char>('0' + number);
+    }
+    at_ += digits;
+  }
+  std::string Take() {
+    text_.resize(Used());
+    return std::move(text_);
+  }
+
+ private:
+  std::size_t Used() const { return static_cast<std::size_t>(at_ - text_.data()); }
+  std::string text_;
+  char* at_ = text_.data();
+};
+
+// The most a number, a name field or a line of fixed words takes.
+constexpr std::size_t kNumberRoom = 21;
+constexpr std::size_t kFieldRoom = 2 * kNameMaxLength * 4 + 2;
+constexpr std::size_t kRowRoom = (kLevelCount + 4) * (kNumberRoom + 8) + kFieldRoom + 64;
+
+// A CSV field: quoted when it holds a comma, a quote or a line end, with
+// each quote doubled. At most kFieldRoom for a name.
+void AppendCsvField(Output& out, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.Put(text);
+    return;
+  }
+  out.Put('"');
+  for (const char c : text) {
+    if (c == '"') out.Put('"');
+    out.Put(c);
+  }
+  out.Put('"');
+}
+
+// A JSON string: quotes, backslashes and control characters escaped; the
+// text is UTF-8 already (the one form's names are). At most six bytes for
+// each byte of text, and the quotes.
+void AppendJsonString(Output& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.Room(6 * text.size() + 2);
+  out.Put('"');
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out.Put('\\');
+      out.Put(c);
+    } else if (byte < 0x20) {
+      out.Put("\\u00");
+      out.Put(kHex[byte >> 4]);
+      out.Put(kHex[byte & 0xF]);
+    } else {
+      out.Put(c);
+    }
+  }
+  out.Put('"');
+}
+
+bool HasTime(const TimeRow& row) {
+  for (int slot = 0; slot < kLevelCount; ++slot)
+    if (row[slot] != 0) return true;
+  return false;
+}
+
+bool IsListed(const Book& book, int row) {
+  return !NameText(book.PlayerNames[row]).empty() || HasTime(book.TimeTable[row]);
+}
+
+struct Sums {
+  std::uint32_t internal, olp, total;
+};
+Sums SumsOf(const TimeRow& row) {
+  return {PenalisedSum(row, kInternalLevels), PenalisedSum(row, kOlpLevels), PenalisedSum(row, kAllLevels)};
+}
+
+// The header rows' level columns, made once.
+const std::string& LevelColumns() {
+  static const std::string columns = [] {
+    std::string text;
+    for (int level = 0; level < kLevelCount; ++level) text += "," + ScriptLevel(level);
+    return text;
+  }();
+  return columns;
+}
+
+// Room for a whole book of players with every level timed made at once, so
+// that the text is never moved while it grows.
+constexpr std::size_t kBookRoom = 100 * 1024;
+
+std::string PlayersCsv(const Book& book) {
+  Output out;
+  out.Room(kBookRoom);
+  out.Room(LevelColumns().size() + 64);
+  out.Put("row,name");
+  out.Put(LevelColumns());
+  out.Put(",internal,olp,total");
+  out.Put(kCsvLineEnd);
+  for (int row = 0; row < kPlayerCount; ++row) {
+    if (!IsListed(book, row)) continue;
+    const TimeRow& times = book.TimeTable[row];
+    out.Room(kRowRoom);
+    out.Number(row + 1);
+    out.Put(',');
+    AppendCsvField(out, ScriptName(book.PlayerNames[row]));
+    for (int level = 0; level < kLevelCount; ++level) {
+      out.Put(',');
+      if (times[level] != 0) out.Number(times[level]);
+    }
+    const Sums sums = SumsOf(times);
+    for (const std::uint32_t sum : {sums.internal, sums.olp, sums.total}) {
+      out.Put(',');
+      out.Number(sum);
+    }
+    out.Put(kCsvLineEnd);
+  }
+  return out.Take();
+}
+
+// The JSON document's levels, made once: ',"levels":[{"number":1,"label":"1 INT"},...'.
+const std::string& LevelsJson() {
+  static const std::string levels = [] {
+    Output out;
+    out.Room(16);
+    out.Put(",\"levels\":[");
+    for (int level = 0; level < kLevelCount; ++level) {
+      out.Room(64);
+      if (level > 0) out.Put(',');
+      out.Put("{\"number\":");
+      out.Number(static_cast<std::uint64_t>(level + 1));
+      out.Put(",\"label\":");
+      AppendJsonString(out, ScriptLevel(level));
+      out.Put('}');
+    }
+    return out.Take();
+  }();
+  return levels;
+}
+
+void AppendJsonVersion(Output& out, std::string_view version) {
+  out.Room(16);
+  out.Put("{\"version\":");
+  AppendJsonString(out, version);
+}
+
+std::string PlayersJson(const Book& book, std::string_view version) {
+  Output out;
+  out.Room(kBookRoom);
+  AppendJsonVersion(out, version);
+  out.Room(LevelsJson().size());
+  out.Put(LevelsJson());
+  out.Room(16);
+  out.Put("],\"players\":[");
+  bool first = true;
+  for (int row = 0; row < kPlayerCount; ++row) {
+    if (!IsListed(book, row)) continue;
+    const TimeRow& times = book.TimeTable[row];
+    out.Room(kRowRoom);
+    out.Put(first ? "\n" : ",\n");
+    first = false;
+    out.Put("{\"row\":");
+    out.Number(row + 1);
+    out.Put(",\"name\":");
+    AppendJsonString(out, ScriptName(book.PlayerNames[row]));
+    out.Put(",\"times\":[");
+    for (int level = 0; level < kLevelCount; ++level) {
+      if (level > 0) out.Put(',');
+      if (times[level] != 0)
+        out.Number(times[level]);
+      else
+        out.Put("null");
+    }
+    const Sums sums = SumsOf(times);
+    out.Put("],\"internal\":");
+    out.Number(sums.internal);
+    out.Put(",\"olp\":");
+    out.Number(sums.olp);
+    out.Put(",\"total\":");
+    out.Number(sums.total);
+    out.Put('}');
+  }
+  out.Room(8);
+  out.Put("\n]}\n");
+  return out.Take();
+}
+
+constexpr std::string_view kRankingCsvHeader = "rank,name,time,difference";
+constexpr std::size_t kPlaceRoom = 3 * kNumberRoom + 2 * kFieldRoom + 64;
+
+void AppendRankingCsvRow(Output& out, const Book& book, const RankedPlayer& place) {
+  out.Room(kPlaceRoom);
+  if (place.rank) out.Number(static_cast<std::uint64_t>(*place.rank));
+  out.Put(',');
+  AppendCsvField(out, ScriptName(book.PlayerNames[place.row]));
+  out.Put(',');
+  out.Number(place.time);
+  out.Put(',');
+  if (place.difference) AppendCsvField(out, *place.difference);
+  out.Put(kCsvLineEnd);
+}
+
+void AppendRankingJson(Output& out, const Book& book, const std::vector<RankedPlayer>& ranking) {
+  out.Room(4);
+  out.Put('[');
+  bool first = true;
+  for (const RankedPlayer& place : ranking) {
+    out.Room(kPlaceRoom);
+    out.Put(first ? "\n" : ",\n");
+    first = false;
+    out.Put("{\"rank\":");
+    if (place.rank)
+      out.Number(static_cast<std::uint64_t>(*place.rank));
+    else
+      out.Put("null");
+    out.Put(",\"name\":");
+    AppendJsonString(out, ScriptName(book.PlayerNames[place.row]));
+    out.Room(kPlaceRoom);
+    out.Put(",\"time\":");
+    out.Number(place.time);
+    out.Put(",\"difference\":");
+    if (place.difference)
+      AppendJsonString(out, *place.difference);
+    else
+      out.Put("null");
+    out.Put('}');
+  }
+  out.Room(4);
+  out.Put(first ? "]" : "\n]");
+}
+
+// The two total rankings, each by the name of its part.
+struct TotalRanking {
+  std::string_view name;
+  int slot;
+};
+constexpr TotalRanking kTotalRankings[] = {{"internal", kInternalTotalSlot}, {"olp", kOlpTotalSlot}};
+
+}  // namespace
+
+std::string ExportPlayers(const Book& book, ExportFormat format, std::string_view version) {
+  return format == ExportFormat::kCsv ? PlayersCsv(book) : PlayersJson(book, version);
+}
+
+std::vector<RankedPlayer> RankAllPlayers(const Book& book, int slot) {
+  Book everyone = book;
+  everyone.ShowPresets[0].fill(1);
+  everyone.CurrentLevel = static_cast<std::uint8_t>(slot);
+  ViewState view;
+  RankCurrentLevel(everyone, view);
+
+  std::vector<RankedPlayer> ranking;
+  int rank = 1;
+  const std::uint32_t leader_time = everyone.TimeTable[view.RankingOrder[0]][slot];
+  for (const std::uint8_t row : view.RankingOrder) {
+    const std::uint32_t time = everyone.TimeTable[row][slot];
+    // The rows with a time stand first in the order.
+    if (time == 0) break;
+    RankedPlayer place;
+    place.row = row;
+    place.time = time;
+    if (row >= kRecordRowCount) place.rank = rank++;
+    if (!ranking.empty()) {
+      const std::string text = RankingDifference(time, leader_time);
+      place.difference = text.substr(text.find_first_not_of(' '));
+    }
+    ranking.push_back(std::move(place));
+  }
+  return ranking;
+}
+
+std::string ExportLevelRanking(const Book& book, int level, ExportFormat format, std::string_view version) {
+  const std::vector<RankedPlayer> ranking = RankAllPlayers(book, level);
+  Output out;
+  if (format == ExportFormat::kCsv) {
+    out.Room(64);
+    out.Put(kRankingCsvHeader);
+    out.Put(kCsvLineEnd);
+    for (const RankedPlayer& place : ranking) AppendRankingCsvRow(out, book, place);
+    return out.Take();
+  }
+  AppendJsonVersion(out, version);
+  out.Room(64);
+  out.Put(",\"number\":");
+  out.Number(static_cast<std::uint64_t>(level + 1));
+  out.Put(",\"heading\":");
+  AppendJsonString(out, ScriptLevel(level));
+  out.Room(16);
+  out.Put(",\"ranking\":");
+  AppendRankingJson(out, book, ranking);
+  out.Room(4);
+  out.Put("}\n");
+  return out.Take();
+}
+
+std::string ExportTotalRankings(const Book& book, ExportFormat format, std::string_view version) {
+  Output out;
+  if (format == ExportFormat::kCsv) {
+    out.Room(64);
+    out.Put("total,");
+    out.Put(kRankingCsvHeader);
+    out.Put(kCsvLineEnd);
+    for (const TotalRanking& total : kTotalRankings)
+      for (const RankedPlayer& place : RankAllPlayers(book, total.slot)) {
+        out.Room(16);
+        out.Put(total.name);
+        out.Put(',');
+        AppendRankingCsvRow(out, book, place);
+      }
+    return out.Take();
+  }
+  AppendJsonVersion(out, version);
+  for (const TotalRanking& total : kTotalRankings) {
+    out.Room(16);
+    out.Put(",\"");
+    out.Put(total.name);
+    out.Put("\":");
+    AppendRankingJson(out, book, RankAllPlayers(book, total.slot));
+  }
+  out.Room(4);
+  out.Put("}\n");
+  return out.Take();
+}
+
+}  // namespace varnatek

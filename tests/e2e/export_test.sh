@@ -1,0 +1,172 @@
+# varnatek export on the real binary, standard input not a terminal: the CSV
+# and the JSON read back by Python's csv and json readers and compared with
+# the book as the store file holds it (decoded here on its own), the two
+# formats giving the same numbers, for the players, a level's ranking and the
+# totals; a name with a comma, a quote and bytes 128-255 through both, and
+# every name byte 1-255 as valid JSON; nothing written, no lock taken, the
+# journal never read.
+source "$(dirname "$0")/lib.sh"
+[ -n "$src" ] || fail "the source directory is needed for the sample game"
+command -v python3 >/dev/null || fail "python3 is needed to read the exports back"
+
+cp -R "$src/examples/game" "$work/game"
+book=$work/game/book
+# Into the sample's book: a name with a comma, a quote and bytes 128-255 in
+# row 6, every byte from 1 to 255 in the names of rows 21 to 37, fifteen to a
+# name; on level 1 a time for record row 1, Borek's 1:01.33 beside Ayla's
+# 59.06, and one an hour slower for row 7, so that the ranking shows "Too Bad!".
+python3 - "$book/varnatek.dat" <<'PY'
+import struct, sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+def name(row, raw):
+    data[36800 + 16 * row: 36800 + 16 * row + 16] = (raw + b'\0' * 16)[:16]
+name(5, b'O"Neil, \x8e\x99\xe1\xff')
+for k in range(17):
+    name(20 + k, bytes(b for b in range(1 + 15 * k, 16 + 15 * k) if b < 256))
+struct.pack_into('<I', data, 368 * 6, 5906 + 360000)
+struct.pack_into('<I', data, 0, 5000)
+struct.pack_into('<I', data, 368 * 14, 6133)
+name(6, b'Slow')
+open(path, 'wb').write(data)
+PY
+cp "$book/varnatek.dat" "$work/before.dat"
+
+export_to() {
+  local out=$1
+  shift
+  (cd "$work" && "$bin" export "$@" game/book </dev/null >"$out" 2>"$work/err") || fail "export $* exited with $?: $(cat "$work/err")"
+  [ ! -s "$work/err" ] || fail "export $* wrote to stderr: $(cat "$work/err")"
+}
+export_to "$work/players.csv"
+export_to "$work/players.json" --format json
+export_to "$work/again.json" --format=json
+cmp -s "$work/players.json" "$work/again.json" || fail "two exports of one book differ"
+for level in 1 55; do
+  export_to "$work/level$level.csv" --level "$level"
+  export_to "$work/level$level.json" --level "$level" --format json
+done
+export_to "$work/totals.csv" --totals
+export_to "$work/totals.json" --totals --format json
+
+python3 - "$work" "$book/varnatek.dat" <<'PY' || fail "the exports do not match the book"
+import csv, io, json, struct, sys
+work, store = sys.argv[1], sys.argv[2]
+data = open(store, 'rb').read()
+times = [list(struct.unpack_from('<92I', data, 368 * r)) for r in range(100)]
+def raw_name(r):
+    field = data[36800 + 16 * r: 36800 + 16 * r + 16]
+    return field[:field.index(0)] if 0 in field else field[:15]
+def levels_label(i):
+    return f"{i + 1} INT" if i < 54 else f"{i - 53} OLP"
+def penalised(r, a, b):
+    return sum(t if t else 60000 for t in times[r][a:b]) % 2**32
+
+def read(name):
+    return open(f"{work}/{name}", 'rb').read()
+def csv_rows(name):
+    raw = read(name)
+    assert raw.endswith(b'\r\n') and b'\n' not in raw.replace(b'\r\n', b''), f"{name}: not CRLF lines"
+    return list(csv.reader(io.StringIO(raw.decode('utf-8'), newline='')))
+def json_doc(name):
+    return json.loads(read(name).decode('utf-8'), parse_constant=lambda c: 1 / 0)
+
+listed = [r for r in range(100) if raw_name(r) or any(times[r][:90])]
+rows = csv_rows('players.csv')
+assert rows[0] == ['row', 'name'] + [levels_label(i) for i in range(90)] + ['internal', 'olp', 'total'], rows[0]
+doc = json_doc('players.json')
+assert list(doc) == ['version', 'levels', 'players'], list(doc)
+assert doc['levels'] == [{'number': i + 1, 'label': levels_label(i)} for i in range(90)]
+assert len(rows) - 1 == len(doc['players']) == len(listed), (len(rows), len(listed))
+for r, line, player in zip(listed, rows[1:], doc['players']):
+    assert list(player) == ['row', 'name', 'times', 'internal', 'olp', 'total'], list(player)
+    want = [r + 1, raw_name(r), times[r][:90],
+            penalised(r, 0, 54), penalised(r, 54, 90), penalised(r, 0, 90)]
+    got_csv = [int(line[0]), line[1], [int(t) if t else 0 for t in line[2:92]],
+               int(line[92]), int(line[93]), int(line[94])]
+    got_json = [player['row'], player['name'], [t or 0 for t in player['times']],
+                player['internal'], player['olp'], player['total']]
+    assert None not in player['times'] or 0 not in player['times']
+    # Bytes 128-255 and the ASCII ones as code page 437; the glyphs of the
+    # control bytes one character each.
+    name = raw_name(r)
+    assert len(got_csv[1]) == len(name) and got_csv[1] == got_json[1], (got_csv[1], got_json[1])
+    if all(b >= 32 and b != 127 for b in name):
+        assert got_csv[1] == name.decode('cp437'), (got_csv[1], name)
+    got_csv[1] = got_json[1] = want[1]
+    assert got_csv == want, (r, got_csv, want)
+    assert got_json == want, (r, got_json, want)
+assert any(p['name'] == 'O"Neil, \u00c4\u00d6\u00df\u00a0' for p in doc['players']), "the name with a comma and a quote"
+every_byte = ''.join(p['name'] for p in doc['players'] if 20 <= p['row'] - 1 <= 36)
+assert len(every_byte) == 255 and len(set(every_byte)) == 255, len(every_byte)
+
+def same_ranking(csv_part, json_part):
+    assert len(csv_part) == len(json_part), (len(csv_part), len(json_part))
+    for line, place in zip(csv_part, json_part):
+        assert list(place) == ['rank', 'name', 'time', 'difference'], list(place)
+        assert [line[0], line[1], int(line[2]), line[3]] == [
+            '' if place['rank'] is None else str(place['rank']), place['name'], place['time'],
+            place['difference'] or ''], (line, place)
+def ranking_of(slot):
+    return sorted((r for r in range(100) if times[r][slot]), key=lambda r: times[r][slot])
+
+for level in (1, 55):
+    rows = csv_rows(f'level{level}.csv')
+    assert rows[0] == ['rank', 'name', 'time', 'difference'], rows[0]
+    doc = json_doc(f'level{level}.json')
+    assert list(doc) == ['version', 'number', 'heading', 'ranking'], list(doc)
+    assert doc['number'] == level and doc['heading'] == levels_label(level - 1)
+    same_ranking(rows[1:], doc['ranking'])
+    order = ranking_of(level - 1)
+    assert [p['time'] for p in doc['ranking']] == [times[r][level - 1] for r in order]
+level1 = json_doc('level1.json')['ranking']
+assert [p['rank'] for p in level1] == [None, 1, 2, 3], level1
+assert [p['difference'] for p in level1[:3]] == [None, '+09.06', '+11.33'], level1
+assert [p['difference'] for p in level1 if p['name'] == 'Slow'] == ['Too Bad!']
+
+rows = csv_rows('totals.csv')
+assert rows[0] == ['total', 'rank', 'name', 'time', 'difference'], rows[0]
+doc = json_doc('totals.json')
+assert list(doc) == ['version', 'internal', 'olp'], list(doc)
+for part in ('internal', 'olp'):
+    same_ranking([line[1:] for line in rows[1:] if line[0] == part], doc[part])
+PY
+
+# Nothing was written, and the store file is as it was.
+cmp -s "$book/varnatek.dat" "$work/before.dat" || fail "the store file changed"
+[ "$(ls -A "$book")" = "save varnatek.dat" ] || [ "$(ls -A "$book" | tr '\n' ' ')" = "save varnatek.dat " ] ||
+  fail "files appeared: $(ls -A "$book")"
+
+# While the program has the book open, with a journal of changes not yet
+# saved: the export takes no lock and gives the store file's book.
+start_in "$book" "'$bin'; echo \"[exit \$?]\"; exec sleep 3600"
+wait_for_text "Eero            Cosmin            Ayla"
+wait_for_program
+t send-keys -t "$target" n
+t send-keys -t "$target" -l "Zed"
+t send-keys -t "$target" Enter
+wait_for_text "Zed"
+wait_until "the journal" test -f "$book/varnatek.jnl"
+export_to "$work/open.csv"
+cmp -s "$work/open.csv" "$work/players.csv" || fail "the export while the program runs is not the saved book's"
+t send-keys -t "$target" C-c
+expect_exit 130
+
+# A journal alone (a first session that ended early): nothing saved to export.
+mkdir "$work/journal-only"
+cp "$book/varnatek.dat" "$work/journal-only/varnatek.jnl"
+status=0
+(cd "$work" && "$bin" export journal-only </dev/null >"$work/out" 2>"$work/err") || status=$?
+[ "$status" = 2 ] || fail "export of a journal alone exited with $status"
+[ "$(cat "$work/err")" = "varnatek: no book saved in journal-only yet: start varnatek to take up its recovery journal or drop it" ] ||
+  fail "unclear message: $(cat "$work/err")"
+[ ! -s "$work/out" ] || fail "export of a journal alone wrote to stdout"
+
+# Standard output that cannot be written: status 1 and one line.
+status=0
+(cd "$work" && "$bin" export game/book </dev/null >/dev/full 2>"$work/err") || status=$?
+[ "$status" = 1 ] || fail "export to a full device exited with $status"
+[ "$(cat "$work/err")" = "varnatek: cannot write standard output: No space left on device" ] ||
+  fail "unclear message: $(cat "$work/err")"
+
+pass
