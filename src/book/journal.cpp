@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "book/player_match.h"
 #include "book/store_file.h"
 
 namespace varnatek {
@@ -168,11 +169,15 @@ void JournalWriter::Run() {
 }
 
 std::string DescribeChanges(const Book& stored, const Book& journal) {
+  // By player: a row the import's ordering moved is no change.
+  const PlayerMatch match = MatchPlayers(stored, journal);
   int times = 0;
-  for (int p = 0; p < kPlayerCount; ++p)
-    for (int s = 0; s < kSlotCount; ++s) times += stored.TimeTable[p][s] != journal.TimeTable[p][s];
   int names = 0;
-  for (int p = 0; p < kPlayerCount; ++p) names += stored.PlayerNames[p] != journal.PlayerNames[p];
+  for (int p = 0; p < kPlayerCount; ++p) {
+    const int before = match.before_row[p];
+    for (int s = 0; s < kSlotCount; ++s) times += stored.TimeTable[before][s] != journal.TimeTable[p][s];
+    names += stored.PlayerNames[before] != journal.PlayerNames[p];
+  }
   std::string words;
   const auto add = [&words](const std::string& part) { words += (words.empty() ? "" : ", ") + part; };
   if (times > 0) add(std::to_string(times) + (times == 1 ? " time" : " times"));

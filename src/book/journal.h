@@ -102,7 +102,9 @@ class JournalWriter {
 };
 
 // What a journal changed against the store file, in words: "12 times,
-// 2 names, the show presets, the view". Empty when nothing differs.
+// 2 names, the show presets, the view", player by player (MatchPlayers), so
+// that a player the import moved to another row changed only what changed.
+// Empty when nothing differs.
 std::string DescribeChanges(const Book& stored, const Book& journal);
 
 }  // namespace varnatek

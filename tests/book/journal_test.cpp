@@ -39,6 +39,20 @@ TEST(DescribeChanges, CountsTimesAndNamesAndNamesThePresetsAndTheView) {
   EXPECT_EQ(DescribeChanges(stored, view_only), "the view");
 }
 
+// Players the import's ordering moved changed only what changed: a move is
+// no change, followed by name.
+TEST(DescribeChanges, FollowsPlayersThatMovedToOtherRows) {
+  Book stored = MakeDefaultBook();
+  stored.TimeTable[10][0] = 9000;
+  stored.TimeTable[11][0] = 8000;
+  Book moved = stored;
+  std::swap(moved.TimeTable[10], moved.TimeTable[11]);
+  std::swap(moved.PlayerNames[10], moved.PlayerNames[11]);
+  EXPECT_EQ(DescribeChanges(stored, moved), "");
+  moved.TimeTable[10][1] = 7000;  // Player 12, now in row 10
+  EXPECT_EQ(DescribeChanges(stored, moved), "1 time");
+}
+
 // The writes of the journal, counted where the replace flushes a file.
 std::atomic<int> g_file_flushes{0};
 int CountingSync(int fd) {
