@@ -3,6 +3,7 @@
 // ordered by their internal total.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,12 +25,15 @@ void UpdateRecordRows(Book& book);
 // A stable ascending order of rows 10 to 99 by ordering total; rows 0 to 9
 // stay. Times and names move together; presets and the player view's columns
 // keep their row numbers. A total of exactly 0 (a sum that wrapped round)
-// never moves, and no row moves past it.
-void OrderPlayers(Book& book);
+// never moves, and no row moves past it. Returns the moves: element i is the
+// row before the ordering of the player now in row i.
+std::array<std::uint8_t, kPlayerCount> OrderPlayers(Book& book);
 
 // The import command: the statistics, then the record rows, then the order,
 // all three every time (the last two also when there is no statistics file).
 // poll is called while the statistics are read (see ImportStatistics).
-void RunImportCommand(Book& book, const std::filesystem::path& dir, const std::function<void()>& poll = {});
+// Returns the ordering's moves.
+std::array<std::uint8_t, kPlayerCount> RunImportCommand(Book& book, const std::filesystem::path& dir,
+                                                        const std::function<void()>& poll = {});
 
 }  // namespace varnatek
