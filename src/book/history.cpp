@@ -149,8 +149,8 @@ std::optional<std::uint8_t> ByteOfGlyph(char32_t c) {
   return std::nullopt;
 }
 
-// A name as the file carries it (UTF-8 glyphs) back to its code page 437
-// bytes; nullopt for text that is not the glyphs of at most 15 bytes.
+}  // namespace
+
 std::optional<std::string> NameFromScript(std::string_view text) {
   std::string name;
   for (std::size_t i = 0; i < text.size();) {
@@ -179,6 +179,8 @@ std::optional<std::string> NameFromScript(std::string_view text) {
   if (ScriptName(name) != text) return std::nullopt;
   return name;
 }
+
+namespace {
 
 // The whole of a file that may grow while it is read (a save appending):
 // what is read is what was there, and a line the read cut off is skipped as

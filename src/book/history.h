@@ -68,6 +68,11 @@ inline constexpr char kHistoryFirstLine[] = "varnatek history 1\n";
 // entry. Every field must be in the form the file is written in.
 std::optional<HistoryEntry> ParseHistoryLine(std::string_view line);
 
+// A name as the file and the command line carry it (UTF-8, the glyphs of its
+// code page 437 bytes) back to its bytes; nullopt for a text that is no
+// name (a character code page 437 cannot hold, more than 15 of them).
+std::optional<std::string> NameFromScript(std::string_view text);
+
 // The text of dir/varnatek.log: empty when it does not exist; false, with
 // why_not, when it exists but cannot be read.
 bool ReadHistoryText(const std::filesystem::path& dir, std::string& text, std::string* why_not = nullptr);
