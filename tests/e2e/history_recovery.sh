@@ -4,39 +4,10 @@
 # written, and a kill between the store file's replace and the append. Each
 # time every entry arrives once.
 source "$(dirname "$0")/lib.sh"
-
-[ -n "$src" ] || fail "the source directory is needed for the sample game"
-
-new_game() {
-  game=$(mktemp -d "$work/game.XXXX")
-  cp -r "$src/examples/game/." "$game"
-  book=$game/book
-  before=$(wc -l <"$book/varnatek.log")
-}
-
-session() {
-  fresh_server
-  start_program "$book" "${1:-}"
-  wait_for_text "Press 'H' for help"
-  wait_for_program
-}
-
-leave() {
-  t send-keys -t "$target" Escape
-  expect_exit "${1:-0}"
-}
+source "$(dirname "$0")/history_lib.sh"
 
 type_time() {
   t send-keys -t "$target" Enter "$@"
-}
-
-appended() { tail -n +$((before + 1)) "$book/varnatek.log" | cut -f2-; }
-
-expect_appended() {
-  local want
-  want=$(printf '%b\n' "$@")
-  [ "$(appended)" = "$want" ] || fail "$(printf 'appended:\n%s\nexpected:\n%s' "$(appended)" "$want")"
-  [ ! -e "$book/varnatek.log.pending" ] || fail "the pending file was left"
 }
 
 # Eero's time on level 1, row 11 of the book, as the store file holds it.

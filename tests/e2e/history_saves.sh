@@ -4,29 +4,7 @@
 # an import in one session. Ctrl-C and a save of an unchanged book append
 # nothing.
 source "$(dirname "$0")/lib.sh"
-
-[ -n "$src" ] || fail "the source directory is needed for the sample game"
-
-# A fresh copy of the sample game; $book is its book directory, $before the
-# number of lines its history holds.
-new_game() {
-  game=$(mktemp -d "$work/game.XXXX")
-  cp -r "$src/examples/game/." "$game"
-  book=$game/book
-  before=$(wc -l <"$book/varnatek.log")
-}
-
-session() {
-  fresh_server
-  start_program "$book"
-  wait_for_text "Press 'H' for help"
-  wait_for_program
-}
-
-leave() {
-  t send-keys -t "$target" Escape
-  expect_exit 0
-}
+source "$(dirname "$0")/history_lib.sh"
 
 # A box: its prompt, the text typed, Enter.
 box() {
@@ -35,16 +13,6 @@ box() {
   [ -z "$3" ] || t send-keys -t "$target" -l "$3"
   t send-keys -t "$target" Enter
   wait_for_no_text "$2"
-}
-
-# The entries appended since new_game, without their first field (when).
-appended() { tail -n +$((before + 1)) "$book/varnatek.log" | cut -f2-; }
-
-expect_appended() {
-  local want
-  want=$(printf '%b\n' "$@")
-  [ "$(appended)" = "$want" ] || fail "$(printf 'appended:\n%s\nexpected:\n%s' "$(appended)" "$want")"
-  [ ! -e "$book/varnatek.log.pending" ] || fail "the pending file was left"
 }
 
 # A typed time: one entry, after the sample's own, stamped with the save's
