@@ -60,6 +60,7 @@ awk -F, -v OFS='\t' '
     row("BuildRankingOrder", "BM_BuildRankingOrder", "BM_RankingSortPeer", "std::stable_sort of the 100 rows", "-")
     row("OrderPlayers", "BM_OrderPlayers", "BM_OrderPlayersSortPeer", "std::stable_sort of rows 10 to 99", "-")
     row("ImportStatistics, 10 MB file", "BM_ImportStatistics", "BM_LineLoopFloor", "fgets of its 80-byte lines", "<= 2.0")
+    row("Save at Esc with its history, 3 typed times", "BM_SaveWithHistory/real_time", "BM_SaveWithoutHistory/real_time", "the same save without the history", "-")
   }' "$csv" >"$rows"
 
 echo "Running the program on a pty (about a minute)..." >&2
