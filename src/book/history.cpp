@@ -54,6 +54,12 @@ CivilDate CivilFromDays(std::int64_t z) {
   return {static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2), month, day};
 }
 
+unsigned DaysInMonth(unsigned year, unsigned month) {
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
@@ -87,10 +93,10 @@ std::optional<std::pair<std::int64_t, std::int32_t>> ParseWhen(std::string_view 
       (text[19] == '-' ? -1 : 1) * static_cast<std::int32_t>(*offset_hours * 3600 + *offset_minutes * 60);
   const std::int64_t local =
       DaysFromCivil(*year, *month, *day) * 86400 + *hour * 3600 + *minute * 60 + *second;
-  const std::int64_t when = local - offset;
-  // A day past the month's end (2026-02-30) comes out as another date.
-  if (FormatHistoryWhen(when, offset) != text) return std::nullopt;
-  return std::pair{when, offset};
+  // A day past the month's end (2026-02-30) would come out as another date,
+  // and "-00:00" is written "+00:00".
+  if (*day > DaysInMonth(*year, *month) || (offset == 0 && text[19] == '-')) return std::nullopt;
+  return std::pair{local - offset, offset};
 }
 
 // "4 INT", "12 OLP" back to the level slot.
@@ -398,14 +404,31 @@ std::string_view CauseWord(ChangeCause cause) { return kCauseWords[static_cast<s
 std::string FormatHistoryWhen(std::int64_t when, std::int32_t utc_offset) {
   const std::int64_t local = when + utc_offset;
   const std::int64_t days = FloorDiv(local, 86400);
-  const std::int64_t seconds = local - days * 86400;
+  const auto seconds = static_cast<unsigned>(local - days * 86400);
   const CivilDate date = CivilFromDays(days);
-  const std::int32_t magnitude = utc_offset < 0 ? -utc_offset : utc_offset;
-  char text[64];
-  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02d:%02d:%02d%c%02d:%02d",
-                static_cast<long long>(date.year), date.month, date.day, static_cast<int>(seconds / 3600),
-                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60),
-                utc_offset < 0 ? '-' : '+', magnitude / 3600, magnitude / 60 % 60);
+  const auto magnitude = static_cast<unsigned>(utc_offset < 0 ? -utc_offset : utc_offset);
+  // Laid down by hand: a long history is read and printed entry by entry.
+  std::string text = "0000-00-00T00:00:00+00:00";
+  auto put = [&](std::size_t at, unsigned value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+      text[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+  };
+  if (date.year < 0 || date.year > 9999) {
+    char year[24];
+    std::snprintf(year, sizeof year, "%04lld", static_cast<long long>(date.year));
+    text.replace(0, 4, year);
+  } else {
+    put(0, static_cast<unsigned>(date.year), 4);
+  }
+  const std::size_t shift = text.size() - 25;  // a year of more than four digits
+  put(shift + 5, date.month, 2);
+  put(shift + 8, date.day, 2);
+  put(shift + 11, seconds / 3600, 2);
+  put(shift + 14, seconds / 60 % 60, 2);
+  put(shift + 17, seconds % 60, 2);
+  text[shift + 19] = utc_offset < 0 ? '-' : '+';
+  put(shift + 20, magnitude / 3600 % 100, 2);
+  put(shift + 23, magnitude / 60 % 60, 2);
   return text;
 }
 
