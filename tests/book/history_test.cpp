@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -104,6 +105,43 @@ TEST(HistoryFile, LinesThatAreNotWholeEntriesAreSkipped) {
   for (const char* line : bad) EXPECT_FALSE(ParseHistoryLine(line)) << '"' << line << '"';
   // A foreign line between two entries costs only itself.
   EXPECT_EQ(ParseHistory(good + std::string("\nnot an entry\n") + good + "\n").size(), 2u);
+}
+
+// Whatever damage a line takes, a line read as an entry is the one the entry
+// is written as: no damaged line is ever taken for another entry.
+TEST(HistoryFile, EveryLineReadIsTheLineOfItsEntry) {
+  const std::string lines = FormatHistoryLines(
+      std::vector<HistoryEntry>{TimeEntry(kWhen, 3, "Dagny", 6233, 5906), Rename(kWhen, "Dag", "D\x8E\x01g"),
+                                TimeEntry(kWhen, 89, "", 0, 4294967295u, ChangeCause::kSession, -34200)});
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  const std::string bytes = "0123456789:.-+T\t INTOLPDNFtyped\xC3\x8E\xE2\x98\xBA";
+  std::size_t read = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string damaged = lines;
+    for (int k = 0, n = 1 + next() % 3; k < n; ++k) {
+      const std::size_t at = next() % damaged.size();
+      switch (next() % 3) {
+        case 0:
+          damaged[at] = bytes[next() % bytes.size()];
+          break;
+        case 1:
+          damaged.erase(at, 1);
+          break;
+        default:
+          damaged.insert(at, 1, bytes[next() % bytes.size()]);
+      }
+    }
+    std::vector<std::string> whole_lines;
+    for (std::size_t start = 0, end; (end = damaged.find('\n', start)) != std::string::npos; start = end + 1)
+      whole_lines.push_back(damaged.substr(start, end - start + 1));
+    for (const HistoryEntry& entry : ParseHistory(damaged)) {
+      const std::string line = FormatHistoryLines(std::span(&entry, 1));
+      ASSERT_NE(std::find(whole_lines.begin(), whole_lines.end(), line), whole_lines.end()) << damaged;
+      ++read;
+    }
+  }
+  EXPECT_GT(read, 0u);
 }
 
 class HistoryDir : public ::testing::Test {
