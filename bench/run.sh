@@ -26,7 +26,7 @@ if [ $prebuilt = 0 ]; then
   command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
   cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNATEK_BENCH=ON >/dev/null
   cmake --build "$build" --target varnatek varnatek_bench varnatek_pty_bench bench_echo_key bench_minimal_curses \
-    >/dev/null
+    bench_history >/dev/null
 fi
 
 log="$build/bench-report.log"
@@ -67,12 +67,20 @@ awk -F, -v OFS='\t' '
     row("Export of a full book to JSON, in the process", "BM_ExportPlayers/1", "BM_ExportWriteFloor/1", "one fwrite of the same bytes", "<= 3.0")
     row("Export of a full book to CSV, in the process", "BM_ExportPlayers/0", "BM_ExportNumbersPeer", "std::to_chars of its 9000 times alone", "-")
     row("varnatek export, the whole process", "BM_ExportProcess/real_time", "BM_CatProcessPeer/real_time", "cat of a file of the same size", "-")
+    row("Save at Esc with its history, 3 typed times", "BM_SaveWithHistory/real_time", "BM_SaveWithoutHistory/real_time", "the same save without the history", "-")
   }' "$csv" >"$rows"
 
 echo "Running the program on a pty (about a minute)..." >&2
 status=0
 "$build/bench/varnatek_pty_bench" "$build/varnatek" "$build/bench/bench_echo_key" \
   "$build/bench/bench_minimal_curses" "${pty_options[@]}" >>"$rows" 2>>"$log" || status=$?
+
+echo "Reading a history of 100,000 entries beside grep..." >&2
+history_dir=$(mktemp -d)
+{ "$build/bench/bench_history" make 100000 "$history_dir" &&
+  "$build/bench/bench_history" measure "$build/bench/bench_history" "$history_dir" Dagny; } >>"$rows" 2>>"$log" ||
+  status=$?
+rm -rf "$history_dir"
 
 cpu=$(grep -m1 '^model name' /proc/cpuinfo | sed 's/^model name[[:space:]]*:[[:space:]]*//')
 echo "Measured on $(nproc) processors, ${cpu:-an unknown CPU}, $(date +%Y-%m-%d)."

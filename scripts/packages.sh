@@ -10,9 +10,10 @@ run_packages=(g++ cmake ninja-build libncurses-dev)
 # GoogleTest and Google Benchmark, tmux and procps (pgrep) for the tests of
 # the real binary, dpkg-dev and file for the Debian package and its
 # dependencies, lintian to check the package, man-db to render the man page,
-# python3 to read the exports back with its own CSV and JSON readers.
+# python3 whose CSV and JSON readers check what the subcommands write, strace
+# to hold the program at one system call.
 test_packages=("${run_packages[@]}" clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
-  tmux procps dpkg-dev file lintian man-db python3)
+  tmux procps dpkg-dev file lintian man-db python3 strace)
 
 # ensure_packages NAME...: installs those of the packages that are missing,
 # with apt-get as root, through sudo otherwise; where neither can be done,

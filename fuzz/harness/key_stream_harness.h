@@ -23,6 +23,7 @@
 
 #include "app/book_session.h"
 #include "book/book_lock.h"
+#include "book/history.h"
 #include "book/journal.h"
 #include "book/player_file.h"
 #include "book/store_file.h"
@@ -243,7 +244,7 @@ class KeyStreamHarness {
 
   // Whatever the keys did, the game directory holds only the statistics file
   // and the book directory; the book directory only the store file, its
-  // backup, level lists and save/; save/ only files, but for its own fixture directory.
+  // backup, its history, level lists and save/; save/ only files, but for its own fixture directory.
   std::string StrayFiles() const {
     std::string problems;
     std::error_code ignored;
@@ -258,7 +259,9 @@ class KeyStreamHarness {
       problems += "the statistics file changed\n";
     for (const auto& entry : std::filesystem::directory_iterator(book_directory(), ignored)) {
       const std::string name = entry.path().filename().string();
-      if (name == kSaveDirectoryName || name == kStoreFileName || name == kBackupFileName) continue;
+      if (name == kSaveDirectoryName || name == kStoreFileName || name == kBackupFileName ||
+          name == kHistoryFileName)
+        continue;
       // Keys that run out end the session as a crash would, and a journal found
       // at start may stay: both are checked in Run.
       if (name == kJournalFileName) continue;

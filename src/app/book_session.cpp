@@ -10,6 +10,7 @@
 
 #include "app/book_directory.h"
 #include "app/command_loop.h"
+#include "book/history.h"
 #include "book/journal.h"
 #include "book/store_file.h"
 #include "views/recovery_screen.h"
@@ -52,8 +53,9 @@ class SessionHooks : public LoopHooks {
   SessionHooks(BookSession& session, Console& console, WriteFailures& failures)
       : session_(session), console_(console), failures_(failures) {}
 
-  void AfterKey(const Book& book) override {
+  void AfterKey(const Book& book, ChangeCause cause, const RowMoves& moved) override {
     if (!journal_) return;  // the recovery screen is still up
+    session_.tracker().AfterCommand(cause, book, moved);
     journal_->Update(book);
     TakeJournalFailures();
   }
@@ -64,14 +66,26 @@ class SessionHooks : public LoopHooks {
     StartJournal(book);
   }
 
+  // The history's entries go into the pending file first, the book follows,
+  // and the entries are appended once the book is in place: a save cut short
+  // anywhere loses no entry and doubles none. A history that cannot be
+  // written costs neither the book nor the entries, which stay pending.
   std::optional<WriteError> Save(const Book& book) override {
-    const StoreFileWrite written = WriteStoreFile(book, session_.dir());
+    const std::filesystem::path& dir = session_.dir();
+    history_error_ = WriteHistoryPending(
+        dir, session_.tracker().Entries(session_.saved(), book, HistoryTimeNow()), EncodeStoreFile(book));
+    const StoreFileWrite written = WriteStoreFile(book, dir);
     if (written.backup_error) {
       // The book itself is written; only its backup could not be kept.
       console_.Bell();
       failures_.Add(*written.backup_error);
     }
     save_error_ = written.book_error;
+    if (!save_error_ && !history_error_) history_error_ = CommitHistoryPending(dir);
+    if (!save_error_ && history_error_) {
+      console_.Bell();
+      failures_.Add(*history_error_);
+    }
     if (save_error_) {
       // The journal keeps the session while the notice is up.
       journal_->RetryFailedWrite();
@@ -98,6 +112,7 @@ class SessionHooks : public LoopHooks {
   WriteFailures& failures_;
   std::unique_ptr<JournalWriter> journal_;
   std::optional<WriteError> save_error_;
+  std::optional<WriteError> history_error_;
 };
 
 // A moment in local time: "2026-12-24 13:05"; "unknown" for none.
@@ -145,9 +160,8 @@ BookSession::BookSession(std::filesystem::path dir, BookLock lock, const Book& s
       lock_(std::move(lock)),
       journal_book_(std::move(journal)),
       journal_bytes_(std::move(journal_bytes)),
-      book_(stored) {
-  if (journal_book_) stored_ = std::make_unique<Book>(stored);
-}
+      saved_(std::make_unique<Book>(stored)),
+      book_(stored) {}
 
 std::unique_ptr<BookSession> BookSession::Open(const std::filesystem::path& dir, std::string& refusal) {
   BookLock::Refusal locked_out;
@@ -163,6 +177,8 @@ std::unique_ptr<BookSession> BookSession::Open(const std::filesystem::path& dir,
     refusal = ReadRefusalText(dir / kStoreFileName, stored.why_not);
     return nullptr;
   }
+  // The entries of a save cut short between the store file and the history.
+  std::optional<WriteError> history_error = CommitHistoryPending(dir);
   const std::filesystem::path journal_file = dir / kJournalFileName;
   FoundJournal found = FindJournal(dir, stored.book);
   if (!found.why_not.empty()) {
@@ -182,6 +198,7 @@ std::unique_ptr<BookSession> BookSession::Open(const std::filesystem::path& dir,
   }
   std::unique_ptr<BookSession> session(
       new BookSession(dir, std::move(lock), stored.book, std::move(found.book), std::move(journal_bytes)));
+  session->start_history_error_ = std::move(history_error);
   if (session->journal_book_)
     session->recovery_ = OfferedSession(found, DescribeChanges(stored.book, *session->journal_book_));
   else if (found.damaged)
@@ -193,13 +210,15 @@ void BookSession::Recovered(RecoveryChoice choice, Book& book) {
   if (choice == RecoveryChoice::kTakeUp && journal_book_) {
     book = *journal_book_;
     took_up_journal_ = true;
+    // The journal knows no causes: its changes are the session's.
+    tracker_ = std::make_unique<ChangeTracker>(*saved_, book);
   } else if (journal_book_) {
     ::unlink((dir_ / kJournalFileName).c_str());
     journal_bytes_.clear();
   }
   // A damaged journal was put aside at start (or, where it could not be, is
   // left where it is): nothing to drop.
-  stored_.reset();
+  if (!tracker_) tracker_ = std::make_unique<ChangeTracker>(book);
   journal_book_.reset();
 }
 
@@ -221,7 +240,11 @@ int BookSession::Run(Console& console, const Ending& ending, std::vector<std::st
     console.screen().SetCursorHidden(1);
     // Started on the book: what a killed program left can go now.
     lock_.RemoveLeftoverTemporaryFiles(dir_);
-    if (!recovery_) hooks.StartJournal(book_);
+    if (start_history_error_) failures.Add(*start_history_error_);
+    if (!recovery_) {
+      tracker_ = std::make_unique<ChangeTracker>(book_);
+      hooks.StartJournal(book_);
+    }
     if (RunCommandLoop(book_, view_state_, console, dir_, &hooks, recovery_) == LoopEnd::kNotStarted) {
       // Esc on the recovery screen: the program did nothing, the journal stays.
       ending.restore();

@@ -14,6 +14,7 @@
 
 #include "book/book.h"
 #include "book/book_lock.h"
+#include "book/change_tracker.h"
 #include "book/journal.h"
 #include "files/file_io.h"
 #include "terminal/console.h"
@@ -48,6 +49,8 @@ class BookSession {
   const Book& book() const { return book_; }
   const ViewState& view_state() const { return view_state_; }
   const std::filesystem::path& dir() const { return dir_; }
+  const Book& saved() const { return *saved_; }
+  ChangeTracker& tracker() { return *tracker_; }
 
   // The choice on the recovery screen: R puts the journal's book in place of
   // book, D removes the journal.
@@ -62,9 +65,14 @@ class BookSession {
 
   std::filesystem::path dir_;
   BookLock lock_;
-  // Only while a journal is to be offered: the store file's book and the journal's.
-  std::unique_ptr<Book> stored_;
+  // The book in the store file, as the last save (or the start) left it, and
+  // while it is offered, the journal's.
+  std::unique_ptr<Book> saved_;
   std::unique_ptr<Book> journal_book_;
+  // The players followed through the session, for the history's entries.
+  std::unique_ptr<ChangeTracker> tracker_;
+  // The history left pending by a save cut short could not be appended.
+  std::optional<WriteError> start_history_error_;
   // The journal's bytes as this run found them, while it is offered and once
   // R has taken it up: Ctrl-C leaves the book as it was when the run began,
   // and that includes the session it took up.

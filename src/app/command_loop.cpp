@@ -97,12 +97,14 @@ class Loop {
       Draw();
       c_.console.Present();
       c_.key = c_.console.ReadKey();
+      c_.cause = ChangeCause::kTyped;
+      c_.moved = RowsInOrder();
       if (c_.key == kUnholdableCharacter) {
         c_.console.Bell();
         continue;
       }
       const std::optional<LoopEnd> end = Act();
-      if (c_.hooks) c_.hooks->AfterKey(c_.book);
+      if (c_.hooks) c_.hooks->AfterKey(c_.book, c_.cause, c_.moved);
       if (end) return *end;
     }
   }

@@ -171,7 +171,10 @@ CommandResult JumpLevelsDown(CommandContext& c) {
 CommandResult Import(CommandContext& c) {
   // A statistics file of any size: Ctrl-C and signals are answered while it is read.
   const std::filesystem::path file = StatisticsFile(c.dir);
-  const StatisticsRead read = ImportAndOrder(c.book, file, [&c] { c.console.PollInterrupt(); });
+  const ImportResult result = ImportAndOrder(c.book, file, [&c] { c.console.PollInterrupt(); });
+  const StatisticsRead& read = result.read;
+  c.cause = ChangeCause::kImport;
+  c.moved = result.moved;
   // The rows are ordered all the same; what the file did not give is told.
   if (!read.opened)
     ReportRead(c, file, read.missing ? "no such file" : read.why_not);
@@ -242,8 +245,10 @@ Reaction FinishTextCommand(TextCommand command, CommandContext& c, const std::st
     case TextCommand::kName:
       // At most 15 characters of the text name the cursor player.
       SetName(book.PlayerNames[CursorPlayer(book)], text);
+      c.cause = ChangeCause::kRenamed;
       break;
     case TextCommand::kLoad:
+      c.cause = ChangeCause::kPlayerFile;
       if (std::string why_not; !LoadPlayerFile(book, text, c.dir, &why_not))
         ReportRead(c, c.dir / kSaveDirectoryName / (text + ".tim"), why_not);
       break;
@@ -252,9 +257,11 @@ Reaction FinishTextCommand(TextCommand command, CommandContext& c, const std::st
       break;
     case TextCommand::kRemoveTimes:
       RemovePlayer(book, text, false);
+      c.cause = ChangeCause::kEmptied;
       break;
     case TextCommand::kRemoveTimesAndName:
       RemovePlayer(book, text, true);
+      c.cause = ChangeCause::kEmptied;
       break;
     case TextCommand::kFind:
       if (const int row = FindPlayerRow(book, text); row >= 0)

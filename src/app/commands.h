@@ -10,6 +10,8 @@
 
 #include "app/modals.h"
 #include "book/book.h"
+#include "book/change_tracker.h"
+#include "book/history.h"
 #include "files/file_io.h"
 #include "terminal/console.h"
 
@@ -19,9 +21,11 @@ namespace varnatek {
 class LoopHooks {
  public:
   virtual ~LoopHooks() = default;
-  // After every key, with the book as it stands: the key's change is kept at
-  // once.
-  virtual void AfterKey(const Book& book) = 0;
+  // After every key, with the book as it stands, what made the key's change
+  // and how it moved the rows (moved[i] is the row, before the key, of the
+  // player now in row i): the change is kept at once, and followed for the
+  // history.
+  virtual void AfterKey(const Book& book, ChangeCause cause, const RowMoves& moved) = 0;
   // A file a command wrote (S, X) could not be written; the bell has rung.
   virtual void WriteFailed(const WriteError& error) = 0;
   // A file a command reads (L, I) could not be read; the bell has rung.
@@ -44,6 +48,10 @@ struct CommandContext {
   const std::filesystem::path& dir;
   LoopHooks* hooks;
   Key key;  // the key that runs the command
+  // What the command's changes are, for the history: a typed time unless the
+  // command says otherwise, and the rows as they stood unless it moved them.
+  ChangeCause cause = ChangeCause::kTyped;
+  RowMoves moved = RowsInOrder();
 };
 
 // A command's answer: its reaction, or a modal screen to open.

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "app/book_directory.h"
+#include "book/change_tracker.h"
+#include "book/history.h"
 #include "book/journal.h"
 #include "book/player_match.h"
 #include "book/script_form.h"
@@ -76,6 +78,13 @@ int RunImport(const ImportCommand& command) {
   if (!command.dry_run) lock.RemoveLeftoverTemporaryFiles(".");
   const auto before = std::make_unique<Book>();
   if (!LoadBook(*before, refusal)) return NotDone(refusal);
+  int status = kDoneStatus;
+  // The entries of a save cut short between the store file and the history.
+  if (!command.dry_run)
+    if (const std::optional<WriteError> error = CommitHistoryPending(".")) {
+      PrintError("cannot write " + ShownName(error->file) + ": " + error->reason);
+      status = kWriteFailedStatus;
+    }
   // The session the journal holds has changes the store file lacks; only the
   // program can offer to take it up.
   if (NameExists(kJournalFileName))
@@ -84,7 +93,8 @@ int RunImport(const ImportCommand& command) {
 
   const auto after = std::make_unique<Book>(*before);
   UpdateShownTotalSlots(*after);
-  const StatisticsRead read = ImportAndOrder(*after, statistics.file);
+  const ImportResult result = ImportAndOrder(*after, statistics.file);
+  const StatisticsRead& read = result.read;
   if (!read.opened) return NotDone("cannot read " + statistics.shown + ": " + read.why_not);
   if (!read.has_line_ends && read.sections > 0)
     return NotDone("cannot import " + statistics.shown + ": its lines do not end with LF or CR LF");
@@ -93,18 +103,28 @@ int RunImport(const ImportCommand& command) {
                    ": no line after the first 8 begins with \"Level\"");
   UpdateShownTotalSlots(*after);
 
-  // Nothing changed: the store file, its time and the backup stay.
-  int status = kDoneStatus;
+  // Nothing changed: the store file, its time and the backup stay. The
+  // history's entries go first into the pending file and are appended once
+  // the book is in place, as at Esc.
   if (!command.dry_run && *after != *before) {
+    ChangeTracker tracker(*before);
+    tracker.AfterCommand(ChangeCause::kImport, *after, result.moved);
+    std::optional<WriteError> history_error =
+        WriteHistoryPending(".", tracker.Entries(*before, *after, HistoryTimeNow()), EncodeStoreFile(*after));
     const StoreFileWrite written = WriteStoreFile(*after, ".");
     if (written.book_error) {
       PrintError("cannot write " + ShownName(written.book_error->file) + ": " + written.book_error->reason);
       return kWriteFailedStatus;
     }
-    // The book is written; only its backup could not be kept.
+    // The book is written; only its backup or its history could not be kept.
     if (written.backup_error) {
       PrintError("cannot write " + ShownName(written.backup_error->file) + ": " +
                  written.backup_error->reason);
+      status = kWriteFailedStatus;
+    }
+    if (!history_error) history_error = CommitHistoryPending(".");
+    if (history_error) {
+      PrintError("cannot write " + ShownName(history_error->file) + ": " + history_error->reason);
       status = kWriteFailedStatus;
     }
   }

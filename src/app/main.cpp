@@ -17,6 +17,7 @@
 #include "app/book_session.h"
 #include "app/command_line.h"
 #include "app/export_command.h"
+#include "app/history_command.h"
 #include "app/import_command.h"
 #include "files/file_io.h"
 #include "terminal/console.h"
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
                         [](const ScreenCommand& c) { return RunScreen(c); },
                         [](const ImportCommand& c) { return RunImport(c); },
                         [](const ExportCommand& c) { return RunExport(c); },
-                        [&](const HistoryCommand&) { return not_built("history"); },
+                        [](const HistoryCommand& c) { return RunHistory(c); },
                         [&](const PublishCommand&) { return not_built("publish"); },
                         [](const TextOutput& c) {
                           return std::fputs(c.text.c_str(), stdout) < 0 ? kWriteFailedStatus : kDoneStatus;

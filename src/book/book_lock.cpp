@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "book/history.h"
 #include "book/journal.h"
 #include "book/player_file.h"
 #include "book/store_file.h"
@@ -81,7 +82,8 @@ void BookLock::RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir) co
       return false;
     };
   };
-  RemoveTemporaryFiles(dir, any_of({kStoreFileName, kBackupFileName, kJournalFileName, "lvl.txt"}));
+  RemoveTemporaryFiles(
+      dir, any_of({kStoreFileName, kBackupFileName, kJournalFileName, kHistoryPendingFileName, "lvl.txt"}));
   RemoveTemporaryFiles(dir / kSaveDirectoryName, any_of({".tim", ".pel"}));
   // Beside a store file reached through a link: that file's own, and only
   // while its lock is held, as another book may lead to the same directory.

@@ -32,7 +32,14 @@ PlayerMatch MatchPlayers(const Book& before, const Book& after) {
     before_of_after[row] = partner;
     after_of_before[partner] = row;
   }
-  // The rows left over, paired in row order; both books have as many.
+  // A row left over in both books pairs with itself, as the program's own
+  // commands never move an unnamed row on their own.
+  for (int row = 0; row < kPlayerCount; ++row) {
+    if (before_of_after[row] != kUnmatched || after_of_before[row] != kUnmatched) continue;
+    before_of_after[row] = row;
+    after_of_before[row] = row;
+  }
+  // What is left then, paired in row order; both books have as many.
   int next_before = 0;
   for (int row = 0; row < kPlayerCount; ++row) {
     if (before_of_after[row] != kUnmatched) continue;

@@ -14,11 +14,12 @@ namespace varnatek {
 // The rows of two books paired, a permutation each way:
 // 1. A name that is not empty and stands in exactly one row of each book
 //    pairs those two rows, wherever they stand.
-// 2. The rows left over in each book (no name, or one that is not unique in
-//    both books) are paired by row: the first left over in one book with the
-//    first left over in the other, and so on. Where no named player moved,
-//    that is each row with the same row; a row that a named player moved
-//    past is still paired with itself.
+// 2. A row left over in both books (no name, or one that is not unique in
+//    both) is paired with the same row.
+// 3. The rows left over then (a named player's row that another took) are
+//    paired in row order: the first left in one book with the first left in
+//    the other, and so on, so that an unnamed row that a named player moved
+//    past follows the move.
 struct PlayerMatch {
   std::array<std::uint8_t, kPlayerCount> before_row{};  // for each row of after
   std::array<std::uint8_t, kPlayerCount> after_row{};   // for each row of before

@@ -4,12 +4,13 @@
 
 namespace varnatek {
 
-StatisticsRead ImportAndOrder(Book& book, const std::filesystem::path& statistics_file,
-                              const std::function<void()>& poll) {
-  const StatisticsRead read = ImportStatisticsFile(book, statistics_file, poll);
+ImportResult ImportAndOrder(Book& book, const std::filesystem::path& statistics_file,
+                            const std::function<void()>& poll) {
+  ImportResult result;
+  result.read = ImportStatisticsFile(book, statistics_file, poll);
   UpdateRecordRows(book);
-  OrderPlayers(book);
-  return read;
+  result.moved = OrderPlayers(book);
+  return result;
 }
 
 }  // namespace varnatek

@@ -27,7 +27,8 @@ void UpdateRecordRows(Book& book) {
   }
 }
 
-void OrderPlayers(Book& book) {
+std::array<std::uint8_t, kPlayerCount> OrderPlayers(Book& book) {
+  std::array<std::uint8_t, kPlayerCount> moves = RowsInOrder();
   std::array<std::uint32_t, kPlayerCount> totals{};
   for (int p = 0; p < kPlayerCount; ++p) totals[p] = OrderingTotal(book.TimeTable[p]);
   // A bubble sort from the bottom of the book upwards. Ninety rows need at
@@ -40,8 +41,10 @@ void OrderPlayers(Book& book) {
       std::swap(totals[j], totals[j - 1]);
       std::swap(book.TimeTable[j], book.TimeTable[j - 1]);
       std::swap(book.PlayerNames[j], book.PlayerNames[j - 1]);
+      std::swap(moves[j], moves[j - 1]);
     }
   }
+  return moves;
 }
 
 }  // namespace varnatek

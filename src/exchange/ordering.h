@@ -3,6 +3,7 @@
 // internal total.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "book/book.h"
@@ -22,7 +23,8 @@ void UpdateRecordRows(Book& book);
 // A stable ascending order of rows 10 to 99 by ordering total; rows 0 to 9
 // stay. Times and names move together; presets and the player view's columns
 // keep their row numbers. A total of exactly 0 (a sum that wrapped round)
-// never moves, and no row moves past it.
-void OrderPlayers(Book& book);
+// never moves, and no row moves past it. Returns the moves: element i is the
+// row before the ordering of the player now in row i.
+std::array<std::uint8_t, kPlayerCount> OrderPlayers(Book& book);
 
 }  // namespace varnatek

@@ -1,5 +1,4 @@
-// Players matched across two books: by a name unique in both, else the rows
-// left over by row.
+// Players matched across two books: by a name unique in both, else by row.
 #include "book/player_match.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +26,10 @@ TEST(MatchPlayers, PairsByUniqueNameElseByRowOfTheRowsLeftOver) {
       {"nothing moved", {"A", "B", "C"}, {"A", "B", "C"}, {{10, 10}, {11, 11}, {12, 12}}},
       {"named rows swapped", {"A", "B", "C"}, {"B", "A", "C"}, {{10, 11}, {11, 10}, {12, 12}}},
       {"an unnamed row moved up past a named one", {"A", ""}, {"", "A"}, {{10, 11}, {11, 10}}},
-      {"a name twice in one book goes by row",
+      {"a name twice in one book goes by row: the same row where it is left in both, then in order",
        {"A", "A", "B"},
        {"B", "A", "A"},
-       {{10, 12}, {11, 10}, {12, 11}}},
+       {{10, 12}, {11, 11}, {12, 10}}},
       {"a name twice in the other book", {"A", "B"}, {"A", "A"}, {{10, 10}, {11, 11}}},
       {"a renamed player keeps the row", {"Ann", "B"}, {"Anne", "B"}, {{10, 10}, {11, 11}}},
       {"a renamed player moved", {"A", "Ann"}, {"Anne", "A"}, {{10, 11}, {11, 10}}},

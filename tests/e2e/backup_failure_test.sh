@@ -1,6 +1,6 @@
 # The save and its backup apart. A user whose book directory they cannot
 # write, but whose store file is a link to one they can: Esc writes the book
-# all the same, and only the backup (and the journal) is named as failed,
+# all the same, and only the backup (and the journal and the history) is named as failed,
 # status 1. A book left unchanged leaves the store file and the backup as they
 # were, to the time they were written.
 source "$(dirname "$0")/lib.sh"
@@ -57,7 +57,10 @@ expect_terminal_restored
 [ -L "$dir/varnatek.dat" ] || fail "the link was replaced"
 wait_for_text "varnatek: cannot write varnatek.bak: Permission denied"
 history_has_text "varnatek: cannot write varnatek.jnl: Permission denied" || fail "the journal's failure is not named"
-[ "$(pane_history | grep -c '^varnatek: ')" = 2 ] || fail "expected two error lines"
+# The history cannot be written in the book directory either: a failed
+# write of its own, which cost the book nothing.
+history_has_text "varnatek: cannot write varnatek.log.pending: Permission denied" || fail "the history's failure is not named"
+[ "$(pane_history | grep -c '^varnatek: ')" = 3 ] || fail "expected three error lines"
 lacks_text "varnatek.dat:" || fail "the book is named as failed"
 [ "$(ls -A "$dir")" = varnatek.dat ] || fail "left in the book directory: $(ls -A "$dir")"
 [ "$(ls -A "$work/mine")" = real.dat ] || fail "left beside the book: $(ls -A "$work/mine")"

@@ -134,7 +134,7 @@ PY
 
 # Nothing was written, and the store file is as it was.
 cmp -s "$book/varnatek.dat" "$work/before.dat" || fail "the store file changed"
-[ "$(ls -A "$book")" = "save varnatek.dat" ] || [ "$(ls -A "$book" | tr '\n' ' ')" = "save varnatek.dat " ] ||
+[ "$(ls -A "$book" | tr '\n' ' ')" = "save varnatek.dat varnatek.log " ] ||
   fail "files appeared: $(ls -A "$book")"
 
 # While the program has the book open, with a journal of changes not yet

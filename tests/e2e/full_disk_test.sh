@@ -46,6 +46,6 @@ expect_terminal_restored
 wait_for_text "varnatek: cannot write varnatek.jnl: No space left on device"
 [ "$(pane_history | grep -c '^varnatek: ')" = 1 ] || fail "expected one error line"
 wait_for_text "[first time 8345]"
-wait_for_text "[left varnatek.dat ]"
+wait_for_text "[left varnatek.dat varnatek.log ]"
 
 pass

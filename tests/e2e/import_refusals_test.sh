@@ -104,6 +104,11 @@ status=0
   fail "unclear message: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "the failed save printed changes"
 cmp -s "$full/varnatek.dat" "$src/examples/game/book/varnatek.dat" || fail "the old store file was touched"
-[ "$(ls -A "$full" | tr '\n' ' ')" = "save varnatek.dat " ] || fail "files left: $(ls -A "$full")"
+# The history's entries went into the pending file before the store file
+# failed; they carry that store file's checksum, so the next start drops them.
+[ "$(ls -A "$full" | tr '\n' ' ')" = "save varnatek.dat varnatek.log varnatek.log.pending " ] ||
+  fail "files left: $(ls -A "$full")"
+(cd "$work" && "$bin" import --dry-run full/book </dev/null >/dev/null 2>&1) || true
+cmp -s "$full/varnatek.log" "$src/examples/game/book/varnatek.log" || fail "the failed import reached the history"
 
 pass

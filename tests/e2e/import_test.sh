@@ -20,7 +20,7 @@ import_by_keys "$keys" "Ayla            Borek            Cosmin"
 cmp "$book/varnatek.dat" "$keys/varnatek.dat" || fail "the store file differs from the program's after I and Esc"
 cmp "$book/varnatek.bak" "$keys/varnatek.bak" || fail "the backup differs from the program's"
 cmp -s "$book/varnatek.bak" "$src/examples/game/book/varnatek.dat" || fail "the backup is not the old book"
-[ "$(ls -A "$book" | tr '\n' ' ')" = "save varnatek.bak varnatek.dat " ] || fail "files left: $(ls -A "$book")"
+[ "$(ls -A "$book" | tr '\n' ' ')" = "save varnatek.bak varnatek.dat varnatek.log " ] || fail "files left: $(ls -A "$book")"
 
 # The lines: every time that differs between the exports before and after,
 # players by name (they are unique in the sample), level by level.

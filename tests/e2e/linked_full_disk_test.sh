@@ -47,6 +47,6 @@ expect_terminal_restored
 wait_for_text "[first time 8345]"
 wait_for_text "[left real.dat ]"
 cmp -s "$dir/varnatek.bak" "$made/varnatek.dat" || fail "the backup is not the book replaced"
-[ "$(ls -A "$dir" | tr '\n' ' ')" = "varnatek.bak varnatek.dat " ] || fail "left: $(ls -A "$dir")"
+[ "$(ls -A "$dir" | tr '\n' ' ')" = "varnatek.bak varnatek.dat varnatek.log " ] || fail "left: $(ls -A "$dir")"
 
 pass

@@ -22,7 +22,7 @@ t send-keys -t "$target" Enter 1 2 3 4 5
 wait_for_text "1:23.45"
 t send-keys -t "$target" Escape
 expect_exit 0
-[ "$(ls -A "$dir")" = varnatek.dat ] || fail "left in the book directory: $(ls -A "$dir")"
+[ "$(ls -A "$dir" | tr '\n' ' ')" = "varnatek.dat varnatek.log " ] || fail "left in the book directory: $(ls -A "$dir")"
 
 # A killed program's lock goes with it.
 fresh_server

@@ -71,7 +71,7 @@ for how in kill hangup term; do
     t send-keys -t "$target" Escape
     expect_exit 0
     [ "$(od -An -tu4 -j0 -N4 "$dir/varnatek.dat" | tr -d ' ')" = 8345 ] || fail "$how: R did not keep the time"
-    [ "$(ls -A "$dir")" = varnatek.dat ] || fail "$how: left after Esc: $(ls -A "$dir")"
+    [ "$(ls -A "$dir" | tr '\n' ' ')" = "varnatek.dat varnatek.log " ] || fail "$how: left after Esc: $(ls -A "$dir")"
   fi
 done
 

@@ -43,7 +43,7 @@ expect_exit 0
 [ "$(first_time "$dir/varnatek.dat")" = 8345 ] || fail "the book was not saved"
 [ "$(stat -c %u:%g:%a "$dir/varnatek.dat")" = "$owner:640" ] || fail "owner or mode lost: $(stat -c %u:%g:%a "$dir/varnatek.dat")"
 cmp -s "$dir/varnatek.bak" "$work/old.dat" || fail "varnatek.bak is not the book replaced"
-[ "$(ls -A "$dir" | tr '\n' ' ')" = "varnatek.bak varnatek.dat " ] || fail "left: $(ls -A "$dir")"
+[ "$(ls -A "$dir" | tr '\n' ' ')" = "varnatek.bak varnatek.dat varnatek.log " ] || fail "left: $(ls -A "$dir")"
 
 # A read-only store file is not replaced: the notice says so, and Esc tries
 # again once it is writable.

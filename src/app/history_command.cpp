@@ -1,0 +1,293 @@
+// The history subcommand: the history file's entries, filtered and written
+// in the one form for scripts.
+#include "app/history_command.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+#include <vector>
+
+#include "app/book_directory.h"
+#include "book/history.h"
+#include "book/script_form.h"
+
+namespace varnatek {
+namespace {
+
+constexpr int kFailedWriteStatus = 1;
+
+void PrintError(std::FILE* err, const std::string& text) {
+  std::fprintf(err, "varnatek: history: %s\n", text.c_str());
+}
+
+// The first second of a local day "YYYY-MM-DD"; nullopt for anything else.
+std::optional<std::int64_t> LocalDayStart(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  int fields[3] = {0, 0, 0};
+  const std::size_t starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+  for (int f = 0; f < 3; ++f) {
+    for (std::size_t i = starts[f]; i < starts[f] + lengths[f]; ++i) {
+      if (text[i] < '0' || text[i] > '9') return std::nullopt;
+      fields[f] = fields[f] * 10 + (text[i] - '0');
+    }
+  }
+  std::tm day{};
+  day.tm_year = fields[0] - 1900;
+  day.tm_mon = fields[1] - 1;
+  day.tm_mday = fields[2];
+  day.tm_isdst = -1;
+  const std::time_t start = std::mktime(&day);
+  // mktime carries a day past the month's end into the next month.
+  if (start == static_cast<std::time_t>(-1) || day.tm_mday != fields[2] || day.tm_mon != fields[1] - 1)
+    return std::nullopt;
+  return static_cast<std::int64_t>(start);
+}
+
+struct Filter {
+  std::optional<std::string> name;  // code page 437 bytes
+  std::optional<int> level;
+  std::optional<std::int64_t> since;
+  bool Passes(const HistoryEntry& e) const {
+    if (name && e.name != *name && !(e.cause == ChangeCause::kRenamed && e.old_name == *name)) return false;
+    if (level && e.level != level) return false;
+    return !since || e.when >= *since;
+  }
+};
+
+// The entries of the history's text that pass the filter. With a name, only
+// the lines that hold it are read as entries, the way grep finds them.
+std::vector<HistoryEntry> FilteredEntries(std::string_view text, const Filter& filter,
+                                          std::string_view name_text) {
+  std::vector<HistoryEntry> entries;
+  auto take = [&](std::string_view line) {
+    if (auto entry = ParseHistoryLine(line); entry && filter.Passes(*entry))
+      entries.push_back(std::move(*entry));
+  };
+  if (name_text.empty()) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1)
+      take(text.substr(start, end - start));
+    return entries;
+  }
+  for (std::size_t from = 0; from < text.size();) {
+    const void* hit = ::memmem(text.data() + from, text.size() - from, name_text.data(), name_text.size());
+    if (!hit) break;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    const std::size_t newline = text.rfind('\n', at);
+    const std::size_t start = newline == std::string_view::npos ? 0 : newline + 1;
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) break;  // a last line cut short
+    take(text.substr(start, end - start));
+    from = end + 1;
+  }
+  return entries;
+}
+
+std::string Padded(std::string text, std::size_t glyphs, std::size_t width, bool right) {
+  const std::string blanks(width > glyphs ? width - glyphs : 0, ' ');
+  return right ? blanks + text : text + blanks;
+}
+
+// The text for a person: a heading and one row per entry in aligned
+// columns; a rename shows the old and the new name where a time entry shows
+// its times. Names are counted in glyphs, one per byte of the book.
+std::string TextForm(const std::vector<HistoryEntry>& entries) {
+  if (entries.empty()) return {};
+  struct Row {
+    std::string when, level, name, old_value, new_value;
+    std::size_t name_glyphs, old_glyphs, new_glyphs;
+    bool rename;
+    std::string_view cause;
+  };
+  std::vector<Row> rows;
+  rows.reserve(entries.size());
+  std::size_t widths[5] = {4, 5, 6, 3, 3};
+  for (const HistoryEntry& e : entries) {
+    Row row;
+    row.when = FormatHistoryWhen(e.when, e.utc_offset);
+    row.level = e.level ? ScriptLevel(*e.level) : std::string();
+    row.name = ScriptName(e.name);
+    row.name_glyphs = e.name.size();
+    row.rename = !e.level;
+    row.old_value = row.rename ? ScriptName(e.old_name) : ScriptTime(e.old_time);
+    row.old_glyphs = row.rename ? e.old_name.size() : row.old_value.size();
+    row.new_value = row.rename ? row.name : ScriptTime(e.new_time);
+    row.new_glyphs = row.rename ? row.name_glyphs : row.new_value.size();
+    row.cause = CauseWord(e.cause);
+    widths[0] = std::max(widths[0], row.when.size());
+    widths[1] = std::max(widths[1], row.level.size());
+    widths[2] = std::max(widths[2], row.name_glyphs);
+    widths[3] = std::max(widths[3], row.old_glyphs);
+    widths[4] = std::max(widths[4], row.new_glyphs);
+    rows.push_back(std::move(row));
+  }
+  std::string out;
+  out.reserve((widths[0] + widths[1] + widths[2] + widths[3] + widths[4] + 24) * (rows.size() + 1));
+  auto line = [&](const std::string& when, const std::string& level, const std::string& name,
+                  std::size_t name_glyphs, const std::string& old_value, std::size_t old_glyphs,
+                  const std::string& new_value, std::size_t new_glyphs, bool right, std::string_view cause) {
+    out += Padded(when, when.size(), widths[0], false) + "  ";
+    out += Padded(level, level.size(), widths[1], true) + "  ";
+    out += Padded(name, name_glyphs, widths[2], false) + "  ";
+    out += Padded(old_value, old_glyphs, widths[3], right) + "  ";
+    out += Padded(new_value, new_glyphs, widths[4], right) + "  ";
+    out += cause;
+    out += '\n';
+  };
+  line("When", "Level", "Player", 6, "Old", 3, "New", 3, false, "Cause");
+  for (const Row& r : rows)
+    line(r.when, r.level, r.name, r.name_glyphs, r.old_value, r.old_glyphs, r.new_value, r.new_glyphs,
+         !r.rename, r.cause);
+  return out;
+}
+
+// RFC 4180: a field with a comma, a quote or a line end is quoted, its
+// quotes doubled.
+void CsvField(std::string& out, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (const char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+std::string CsvForm(const std::vector<HistoryEntry>& entries) {
+  std::string out = "when,level,name,old_name,old_time,new_time,cause\r\n";
+  auto time = [](std::uint32_t t) { return t == 0 ? std::string() : std::to_string(t); };
+  for (const HistoryEntry& e : entries) {
+    const bool rename = !e.level;
+    CsvField(out, FormatHistoryWhen(e.when, e.utc_offset));
+    out += ',';
+    if (e.level) CsvField(out, ScriptLevel(*e.level));
+    out += ',';
+    CsvField(out, ScriptName(e.name));
+    out += ',';
+    if (rename) CsvField(out, ScriptName(e.old_name));
+    out += ',';
+    if (!rename) out += time(e.old_time);
+    out += ',';
+    if (!rename) out += time(e.new_time);
+    out += ',';
+    CsvField(out, CauseWord(e.cause));
+    out += "\r\n";
+  }
+  return out;
+}
+
+// A JSON string of UTF-8 text: quotes, backslashes and control characters
+// escaped, everything else as it stands.
+void JsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+// One document, keys in a fixed order, one entry a line.
+std::string JsonForm(const std::vector<HistoryEntry>& entries) {
+  std::string out = "{\"version\": 1, \"entries\": [";
+  auto time = [](std::uint32_t t) { return t == 0 ? std::string("null") : std::to_string(t); };
+  bool first = true;
+  for (const HistoryEntry& e : entries) {
+    const bool rename = !e.level;
+    out += first ? "\n  {\"when\": " : ",\n  {\"when\": ";
+    first = false;
+    JsonString(out, FormatHistoryWhen(e.when, e.utc_offset));
+    out += ", \"level\": ";
+    if (e.level)
+      JsonString(out, ScriptLevel(*e.level));
+    else
+      out += "null";
+    out += ", \"name\": ";
+    JsonString(out, ScriptName(e.name));
+    out += ", \"old_name\": ";
+    if (rename)
+      JsonString(out, ScriptName(e.old_name));
+    else
+      out += "null";
+    out += ", \"old_time\": " + (rename ? std::string("null") : time(e.old_time));
+    out += ", \"new_time\": " + (rename ? std::string("null") : time(e.new_time));
+    out += ", \"cause\": ";
+    JsonString(out, CauseWord(e.cause));
+    out += '}';
+  }
+  out += first ? "]}\n" : "\n]}\n";
+  return out;
+}
+
+}  // namespace
+
+int RunHistoryCommand(const HistoryCommand& command, const std::filesystem::path& dir, std::FILE* out,
+                      std::FILE* err) {
+  Filter filter;
+  filter.level = command.level;
+  if (command.since) {
+    filter.since = LocalDayStart(*command.since);
+    if (!filter.since) {
+      PrintError(err, "--since \"" + *command.since + "\" is not a date YYYY-MM-DD");
+      return kNotDoneStatus;
+    }
+  }
+  std::string name_text;
+  if (command.player) {
+    filter.name = NameFromScript(*command.player);
+    // A name the book cannot hold is in no entry.
+    if (!filter.name) return 0;
+    name_text = *command.player;
+  }
+  std::string text;
+  std::string why_not;
+  if (!ReadHistoryText(dir, text, &why_not)) {
+    PrintError(err, "cannot read " + (dir / kHistoryFileName).lexically_normal().string() + ": " + why_not);
+    return kNotDoneStatus;
+  }
+  const std::vector<HistoryEntry> entries = FilteredEntries(text, filter, name_text);
+  std::string output;
+  switch (command.format) {
+    case HistoryCommand::Format::kText:
+      output = TextForm(entries);
+      break;
+    case HistoryCommand::Format::kCsv:
+      output = CsvForm(entries);
+      break;
+    case HistoryCommand::Format::kJson:
+      output = JsonForm(entries);
+      break;
+  }
+  if (std::fwrite(output.data(), 1, output.size(), out) != output.size() || std::fflush(out) != 0) {
+    PrintError(err, std::string("cannot write the output: ") + std::strerror(errno));
+    return kFailedWriteStatus;
+  }
+  return 0;
+}
+
+int RunHistory(const HistoryCommand& command) {
+  const std::optional<std::string> dir =
+      command.book_dir.empty() ? std::nullopt : std::optional<std::string>(command.book_dir);
+  if (auto why = EnterBookDirectory(dir, true)) {
+    PrintError(*why);
+    return kNotDoneStatus;
+  }
+  return RunHistoryCommand(command, ".", stdout, stderr);
+}
+
+}  // namespace varnatek
