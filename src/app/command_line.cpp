@@ -19,7 +19,9 @@ constexpr std::string_view kProgramUsage =
     "Usage: varnatek [--new] [BOOK_DIR]\n"
     "       varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [BOOK_DIR]\n"
     "       varnatek export [--format csv|json] [--level N | --totals] [BOOK_DIR]\n"
-    "       varnatek import --help | export --help\n"
+    "       varnatek history [--player NAME] [--level N] [--since DATE]\n"
+    "                        [--format text|csv|json] [BOOK_DIR]\n"
+    "       varnatek import --help | export --help | history --help\n"
     "       varnatek -h | --help | -V | --version\n";
 
 constexpr std::string_view kProgramHelp =
@@ -41,6 +43,7 @@ constexpr std::string_view kProgramHelp =
     "                 player view); it must exist for S, L and X, the program\n"
     "                 never creates it\n"
     "  NNlvl.txt      level lists, written by X in the multiplayer view\n"
+    "  varnatek.log   the history: one line for each time a save changed, appended\n"
     "A BOOK_DIR that holds no book (neither varnatek.dat nor varnatek.jnl) is\n"
     "refused; --new starts the default book there. Started without BOOK_DIR in a\n"
     "directory without a book, the program starts the default book.\n"
@@ -54,6 +57,7 @@ constexpr std::string_view kProgramHelp =
     "Commands for scripts, which need no terminal (each has its own --help):\n"
     "  import         import ../stats.txt and save the book, as I and Esc do\n"
     "  export         write the book or a ranking as CSV or JSON\n"
+    "  history        print the history: who beat which time, and when\n"
     "\n"
     "Exit status: 0 saved; 1 a write failed; 2 not started (an argument, no\n"
     "terminal, no book, a book that cannot be read or is open elsewhere); 130\n"
@@ -118,6 +122,24 @@ constexpr std::string_view kExportHelp =
 constexpr std::string_view kHistoryUsage =
     "Usage: varnatek history [--player NAME] [--level N] [--since DATE] [--format text|csv|json] "
     "[BOOK_DIR]\n";
+constexpr std::string_view kHistoryHelp =
+    "\n"
+    "Prints the history of the book in BOOK_DIR (by default the current\n"
+    "directory), varnatek.log, oldest first: for each time a save changed, when,\n"
+    "the level, the player's name, the old time and the new one, and what made\n"
+    "the change (import, typed, player file, emptied, renamed, session). It takes\n"
+    "no lock and writes no file.\n"
+    "\n"
+    "  --player NAME        the entries of that name (old names included)\n"
+    "  --level N            the entries of level N (1 to 90)\n"
+    "  --since DATE         the entries from that local day YYYY-MM-DD on\n"
+    "  --format text|csv|json  columns for a person (default), CSV or JSON as\n"
+    "                       varnatek export writes them\n"
+    "  -h, --help           show this text\n"
+    "\n"
+    "Exit status: 0 done (also when nothing matched); 1 standard output could\n"
+    "not be written; 2 not done (an argument, no book, a history that cannot be\n"
+    "read).\n";
 constexpr std::string_view kPublishUsage = "Usage: varnatek publish [--title TEXT] OUT_DIR [BOOK_DIR]\n";
 
 // Long options that take a value and are only long get codes above any
@@ -357,7 +379,7 @@ Command ParseHistory(const std::vector<std::string>& arguments) {
     }
     return std::nullopt;
   };
-  if (auto done = ReadSubcommand(arguments, kSpecs, kHistoryUsage, "", take, operands)) return *done;
+  if (auto done = ReadSubcommand(arguments, kSpecs, kHistoryUsage, kHistoryHelp, take, operands)) return *done;
   std::optional<std::string> book_dir;
   const Outcome outcome = TakeOperands(operands, kHistoryUsage, {&book_dir});
   command.book_dir = book_dir.value_or("");
