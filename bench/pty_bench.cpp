@@ -263,7 +263,9 @@ struct WindowKey {
 
 std::vector<WindowKey> WindowKeys() {
   const WindowKey down{"", "\x1b[B", {kExtended, kScanDown}, std::nullopt};
-  // The cursor from the first level row to the band's last row, on 24 rows.
+  // The cursor down the first level rows on 24 rows, until the band scrolls
+  // with it (with the margin of two rows beyond the cursor, it has scrolled
+  // already); the measured Down is then a one-row scroll at the edge.
   std::vector<WindowKey> keys(16, down);
   keys.push_back({"80x24, cursor Down at the window's edge", "\x1b[B", {kExtended, kScanDown}, std::nullopt});
   keys.push_back({"80x24, PgDn", "\x1b[6~", {kExtended, kScanPgDn}, std::nullopt});
