@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/command_loop.h"
+#include "book/history.h"
 #include "book/journal.h"
 #include "book/pel_file.h"
 #include "book/player_file.h"
@@ -92,6 +93,20 @@ const WrittenFile kLevelList{"LevelList",
                                return WriteLevelList(ranked, session, dir);
                              },
                              {'m', 'x', kEsc}};
+
+// The history's pending file, written at the save before the store file.
+const WrittenFile kHistoryPending{"HistoryPending",
+                                  [](const fs::path& dir) { return dir / kHistoryPendingFileName; },
+                                  [](const Book& book, const fs::path& dir) {
+                                    HistoryEntry entry;
+                                    entry.when = 1766700000;
+                                    entry.level = 3;
+                                    entry.name = "Ayla";
+                                    entry.new_time = 5906;
+                                    const HistoryEntry entries[] = {entry};
+                                    return WriteHistoryPending(dir, entries, EncodeStoreFile(book));
+                                  },
+                                  {}};
 
 // Every file and directory below a directory, with the bytes of each file:
 // what must not change when a write fails.
@@ -342,7 +357,8 @@ TEST(StoreFileFaults, AFailedSaveKeepsTheLastBackup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWrittenFile, WriteFaults,
-                         ::testing::Values(&kStoreFile, &kJournal, &kPlayerFile, &kPelFile, &kLevelList),
+                         ::testing::Values(&kStoreFile, &kJournal, &kPlayerFile, &kPelFile, &kLevelList,
+                                           &kHistoryPending),
                          [](const auto& info) { return std::string(info.param->name); });
 
 }  // namespace
