@@ -69,6 +69,13 @@ FileBytes ReadFileBytes(const std::filesystem::path& file, std::size_t max_size)
 std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
                                       std::span<const std::uint8_t> bytes);
 
+// ReplaceFile without the flushes to the disk, for files that can always be
+// made again (the published site): a reader still never sees half a file,
+// but a power cut may leave the old one or an empty one.
+enum class Flush : bool { kToDisk, kNone };
+std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
+                                      std::span<const std::uint8_t> bytes, Flush flush);
+
 // Whether name is a temporary file ReplaceFile makes for a file whose name
 // ends with suffix: "." + the file's name + "." + six characters.
 bool IsReplaceTemporaryName(std::string_view name, std::string_view suffix);

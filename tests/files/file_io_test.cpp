@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "support/temp_dir.h"
-
 #include <filesystem>
+
+#include "support/temp_dir.h"
 
 namespace varnatek {
 namespace {
@@ -87,6 +87,24 @@ TEST(ReplaceFile, WriteCutShortKeepsTheOldFile) {
     EXPECT_EQ(ReadBytes(dir / "book.dat"), old_bytes) << "limit " << limit;
     EXPECT_EQ(EntryCount(dir.path()), 1u) << "limit " << limit;
   }
+}
+
+// A file that can be made again (the site) is renamed into place without a
+// flush: a failing flush goes unnoticed there, and the default form still
+// flushes and reports it.
+TEST(ReplaceFile, WithoutFlushNeverCallsTheFlush) {
+  TempDir dir;
+  SetSyncFunctionForTesting([](int) {
+    errno = EIO;
+    return -1;
+  });
+  const auto unflushed = ReplaceFile(dir / "page.html", std::vector<std::uint8_t>{1, 2}, Flush::kNone);
+  const auto flushed = ReplaceFile(dir / "book.dat", std::vector<std::uint8_t>{3});
+  SetSyncFunctionForTesting(nullptr);
+  EXPECT_FALSE(unflushed);
+  EXPECT_EQ(ReadBytes(dir / "page.html"), (std::vector<std::uint8_t>{1, 2}));
+  ASSERT_TRUE(flushed);
+  EXPECT_FALSE(std::filesystem::exists(dir / "book.dat"));
 }
 
 TEST(ReadFileBytes, ReadsAtMostTheSizeAsked) {
