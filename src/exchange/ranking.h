@@ -11,6 +11,11 @@ namespace varnatek {
 // gets 0 there: no total rather than one of 9 or 6 hours.
 void UpdateTotalSlots(Book& book);
 
+// The rows ordered by a ranking time each (0 for none): fastest first, equal
+// times by row index, then every row without one by row index.
+std::array<std::uint8_t, kPlayerCount> OrderByRankingTime(
+    const std::array<std::uint32_t, kPlayerCount>& times);
+
 // Fills session.RankingOrder for CurrentLevel and CurrentPreset: the rows that
 // the preset shows and that have a time on the level, fastest first (equal
 // times by row index), then every other row by row index.
