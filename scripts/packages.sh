@@ -9,9 +9,11 @@ run_packages=(g++ cmake ninja-build libncurses-dev)
 # (clang only recommends the runtime, which --no-install-recommends skips),
 # GoogleTest and Google Benchmark, tmux and procps (pgrep) for the tests of
 # the real binary, dpkg-dev and file for the Debian package and its
-# dependencies, man-db to render the man page.
+# dependencies, man-db to render the man page; Chromium, its WebDriver and
+# Selenium to open the published site in a browser, a font for its text, and
+# tidy to check its HTML.
 test_packages=("${run_packages[@]}" clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
-  tmux procps dpkg-dev file man-db)
+  tmux procps dpkg-dev file man-db chromium chromium-driver python3-selenium fonts-dejavu-core tidy)
 
 # ensure_packages NAME...: installs those of the packages that are missing,
 # with apt-get as root, through sudo otherwise; where neither can be done,

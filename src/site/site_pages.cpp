@@ -1,0 +1,488 @@
+// Drawing the site's pages.
+#include "site/site_pages.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "book/script_form.h"
+#include "site/html_writer.h"
+#include "site/record_history.h"
+#include "site/site_book.h"
+#include "site/step_chart.h"
+#include "times/ratings.h"
+#include "times/slots.h"
+#include "times/time_text.h"
+
+namespace varnatek {
+namespace {
+
+constexpr char kLanguage[] = "en";
+// The newest records the index lists.
+constexpr std::size_t kNewestRecordCount = 10;
+constexpr const char* kTotalHeadings[kTotalKindCount] = {"Internal", "OLP", "Total"};
+constexpr LevelRange kTotalRanges[kTotalKindCount] = {kInternalLevels, kOlpLevels, kAllLevels};
+
+struct Site {
+  const SiteBook& book;
+  const RecordHistory& history;
+  std::string_view title;
+};
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A row's name as the pages show it; a row without a name is on the site
+// only for its times.
+std::string ShownName(const SiteBook& book, int row) {
+  const std::string_view name = NameText(book.book.PlayerNames[row]);
+  return name.empty() ? "(row " + std::to_string(row + 1) + ")" : ScriptName(name);
+}
+
+std::string PlayerPath(const SiteBook& book, int row) {
+  return std::string(kSitePlayerFolder) + "/" + book.slugs[row] + ".html";
+}
+
+// The class a rating colour is drawn in; style.css gives each its colour.
+std::string ColourClass(const std::optional<std::uint8_t>& colour) {
+  return colour ? "c" + std::to_string(*colour) : "";
+}
+
+std::string RatingClassOf(const std::optional<std::uint8_t>& colour, std::uint8_t rating_mode) {
+  if (!colour) return "";
+  const auto it = std::find(kRatingColours.begin(), kRatingColours.end(), *colour);
+  if (it == kRatingColours.end()) return "";
+  return Trimmed(std::string(kRatingLabels[rating_mode][it - kRatingColours.begin()]));
+}
+
+std::string PercentText(std::int16_t percentage) {
+  return percentage == 0 ? "" : std::to_string(percentage) + "%";
+}
+
+std::string RankText(const std::optional<int>& rank) { return rank ? std::to_string(*rank) : ""; }
+
+void StartPage(HtmlWriter& html, const Site& site, const std::string& heading, std::string_view root) {
+  const std::string title = std::string(heading) == std::string(site.title)
+                                ? std::string(site.title)
+                                : heading + " \xE2\x80\x93 " + std::string(site.title);
+  html.Open("head");
+  html.Void("meta", {{"charset", "utf-8"}});
+  html.Void("meta", {{"name", "viewport"}, {"content", "width=device-width, initial-scale=1"}});
+  html.Element("title", title);
+  html.Void("link", {{"rel", "stylesheet"}, {"href", std::string(root) + kSiteStyleSheet}});
+  html.Close();
+  html.Open("body");
+  html.Open("header");
+  html.Open("nav", {{"aria-label", "Site"}});
+  html.Element("a", {{"href", std::string(root) + kSiteIndexPage}}, site.title);
+  html.Close();
+  html.Close();
+  html.Open("main");
+  html.Element("h1", heading);
+}
+
+void PlayerCell(HtmlWriter& html, const Site& site, int row, std::string_view root) {
+  html.Open("td", {{"class", "name"}});
+  if (site.book.slugs[row].empty())
+    html.Element("span", {{"class", "unnamed"}}, ShownName(site.book, row));
+  else
+    html.Element("a", {{"href", std::string(root) + PlayerPath(site.book, row)}}, ShownName(site.book, row));
+  html.Close();
+}
+
+void HeaderRow(HtmlWriter& html, std::initializer_list<std::pair<const char*, bool>> columns) {
+  html.Open("thead").Open("tr");
+  for (const auto& [text, numeric] : columns)
+    html.Element("th", {{"scope", "col"}, {"class", numeric ? "num" : "text"}}, text);
+  html.Close().Close();
+}
+
+void NumberCell(HtmlWriter& html, const std::string& text, const std::string& extra_class = "") {
+  html.Element("td", {{"class", extra_class.empty() ? "num" : "num " + extra_class}}, text);
+}
+
+// A difference in its rating's colour, the rating's label as its title.
+void DifferenceCell(HtmlWriter& html, const ResultCell& cell, std::uint8_t rating_mode,
+                    const std::string& text) {
+  if (!cell.colour) {
+    html.Element("td", {{"class", "num"}}, text);
+    return;
+  }
+  html.Element(
+      "td",
+      {{"class", "num " + ColourClass(cell.colour)}, {"title", RatingClassOf(cell.colour, rating_mode)}},
+      text);
+}
+
+void WriteLegend(HtmlWriter& html, std::uint8_t rating_mode) {
+  html.Open("p", {{"class", "legend"}});
+  html.Text(rating_mode == kReferenceMode ? "Ratings by the reference times: "
+                                          : "Ratings by the percentage: ");
+  for (int k = 0; k < kRatingClassCount; ++k) {
+    html.Element("span", {{"class", ColourClass(kRatingColours[k])}},
+                 Trimmed(std::string(kRatingLabels[rating_mode][k])));
+    if (k + 1 < kRatingClassCount) html.Text(" ");
+  }
+  html.Close();
+}
+
+// One ranking as a table: rank, name, time, the difference to the first and,
+// on a level, the percentage of the first.
+void WriteRanking(HtmlWriter& html, const Site& site, const std::vector<RankedRow>& ranking,
+                  std::uint8_t level, bool with_percentage, const char* time_heading, std::string_view root) {
+  if (ranking.empty()) {
+    html.Element("p", {{"class", "empty"}}, "No times yet.");
+    return;
+  }
+  html.Open("table", {{"class", "ranking"}});
+  if (with_percentage)
+    HeaderRow(html, {{"#", true}, {"Name", false}, {time_heading, true}, {"Difference", true}, {"%", true}});
+  else
+    HeaderRow(html, {{"#", true}, {"Name", false}, {time_heading, true}, {"Difference", true}});
+  html.Open("tbody");
+  const std::uint32_t leader = ranking.front().time;
+  const std::uint8_t rating_mode = site.book.book.RatingMode;
+  for (std::size_t entry = 0; entry < ranking.size(); ++entry) {
+    const RankedRow& line = ranking[entry];
+    html.Open("tr", {{"class", line.rank ? "player" : "record"}});
+    NumberCell(html, RankText(line.rank));
+    PlayerCell(html, site, line.row, root);
+    NumberCell(html, ScriptTime(line.time));
+    const ResultCell cell = FormatResultCell(line.time, leader, level, rating_mode);
+    // The leader's difference is not shown, as in the multiplayer view.
+    if (entry == 0)
+      html.Empty("td", {{"class", "num"}});
+    else
+      DifferenceCell(html, cell, rating_mode, Trimmed(cell.difference));
+    if (with_percentage) NumberCell(html, PercentText(cell.percentage), ColourClass(cell.colour));
+    html.Close();
+  }
+  html.Close().Close();
+}
+
+std::string RecordText(const LevelRecord& record) {
+  return record.time == 0 ? "none" : ScriptName(record.holder) + " " + ScriptTime(record.time);
+}
+
+// --- The index.
+
+struct NewRecord {
+  int level;
+  const RecordStep* step;
+};
+
+std::vector<NewRecord> NewestRecords(const RecordHistory& history) {
+  std::vector<NewRecord> records;
+  for (int level = 0; level < kLevelCount; ++level) {
+    for (const RecordStep& step : history.steps[level]) {
+      const bool fell = step.record.time != 0 && (step.was.time == 0 || step.record.time < step.was.time);
+      if (fell) records.push_back({level, &step});
+    }
+  }
+  std::stable_sort(records.begin(), records.end(), [](const NewRecord& a, const NewRecord& b) {
+    return a.step->moment.when > b.step->moment.when;
+  });
+  if (records.size() > kNewestRecordCount) records.resize(kNewestRecordCount);
+  return records;
+}
+
+void WriteNewestRecords(HtmlWriter& html, const Site& site) {
+  html.Element("p", {{"class", "updated"}}, "Last change: " + DateText(site.history.last));
+  const std::vector<NewRecord> records = NewestRecords(site.history);
+  if (records.empty()) return;
+  html.Element("h2", "Newest records");
+  html.Open("ul", {{"class", "records"}});
+  for (const NewRecord& record : records) {
+    const RecordStep& step = *record.step;
+    html.Open("li");
+    html.Element("a", {{"href", LevelPagePath(record.level)}}, ScriptLevel(record.level));
+    std::string text = ": " + ScriptName(step.record.holder) + " " + ScriptTime(step.record.time);
+    text += step.was.time == 0 ? ", the first time"
+                               : ", was " + ScriptTime(step.was.time) + " by " + ScriptName(step.was.holder);
+    html.Text(text + ", " + DateText(step.moment));
+    html.Close();
+  }
+  html.Close();
+}
+
+void WriteLevelTable(HtmlWriter& html, const Site& site) {
+  html.Element("h2", {{"id", "levels"}}, "Levels");
+  html.Open("table", {{"class", "levels"}});
+  HeaderRow(html, {{"Level", false}, {"Best", true}, {"Held by", false}});
+  html.Open("tbody");
+  for (int level = 0; level < kLevelCount; ++level) {
+    html.Open("tr");
+    html.Open("td").Element("a", {{"href", LevelPagePath(level)}}, ScriptLevel(level)).Close();
+    const std::vector<RankedRow>& ranking = site.book.levels[level];
+    if (ranking.empty()) {
+      NumberCell(html, ScriptTime(0));
+      html.Empty("td", {{"class", "name"}});
+    } else {
+      NumberCell(html, ScriptTime(ranking.front().time));
+      PlayerCell(html, site, ranking.front().row, "");
+    }
+    html.Close();
+  }
+  html.Close().Close();
+}
+
+std::string IndexPage(const Site& site) {
+  HtmlWriter html(kLanguage);
+  StartPage(html, site, std::string(site.title), "");
+  if (site.history.present) WriteNewestRecords(html, site);
+  html.Open("div", {{"class", "columns"}});
+  for (int kind = 0; kind < kTotalKindCount; ++kind) {
+    html.Open("section");
+    html.Element("h2", kTotalHeadings[kind]);
+    WriteRanking(html, site, site.book.total_rankings[kind], TotalLevelIndex(static_cast<TotalKind>(kind)),
+                 false, "Total", "");
+    html.Close();
+  }
+  html.Close();
+  WriteLegend(html, site.book.book.RatingMode);
+  WriteLevelTable(html, site);
+  html.Element("h2", {{"id", "players"}}, "Players");
+  html.Open("ul", {{"class", "players"}});
+  for (int row = 0; row < kPlayerCount; ++row) {
+    if (site.book.slugs[row].empty()) continue;
+    html.Open("li").Element("a", {{"href", PlayerPath(site.book, row)}}, ShownName(site.book, row)).Close();
+  }
+  html.Close();
+  return html.Finish();
+}
+
+// --- A level.
+
+void WriteRecordHistory(HtmlWriter& html, const Site& site, int level) {
+  const RecordHistory& history = site.history;
+  html.Element("h2", "Record history");
+  std::vector<ChartPoint> points;
+  const auto tip = [](const LevelRecord& record, HistoryMoment moment) {
+    return RecordText(record) + ", " + DateText(moment);
+  };
+  points.push_back({history.first.when, history.start[level].time, ScriptName(history.start[level].holder),
+                    tip(history.start[level], history.first)});
+  for (const RecordStep& step : history.steps[level])
+    points.push_back(
+        {step.moment.when, step.record.time, ScriptName(step.record.holder), tip(step.record, step.moment)});
+  html.Open("figure");
+  WriteStepChart(html, points, history.first.when, history.last.when, DateText(history.first),
+                 DateText(history.last), "The record of " + ScriptLevel(level) + " over time");
+  html.Close();
+
+  html.Open("table", {{"class", "history"}});
+  HeaderRow(html, {{"Date", false}, {"Record", true}, {"Held by", false}, {"Was", false}});
+  html.Open("tbody");
+  html.Open("tr");
+  html.Element("td", {{"class", "date"}}, DateText(history.first));
+  NumberCell(html, ScriptTime(history.start[level].time));
+  html.Element("td", {{"class", "name"}}, ScriptName(history.start[level].holder));
+  html.Empty("td", {});
+  html.Close();
+  for (const RecordStep& step : history.steps[level]) {
+    html.Open("tr");
+    html.Element("td", {{"class", "date"}}, DateText(step.moment));
+    NumberCell(html, ScriptTime(step.record.time));
+    html.Element("td", {{"class", "name"}}, ScriptName(step.record.holder));
+    html.Element("td", RecordText(step.was));
+    html.Close();
+  }
+  html.Close().Close();
+}
+
+std::string LevelPage(const Site& site, int level) {
+  HtmlWriter html(kLanguage);
+  StartPage(html, site, ScriptLevel(level), "../");
+  html.Open("nav", {{"class", "pager"}, {"aria-label", "Levels"}});
+  const std::string here = "../";
+  if (level > 0)
+    html.Element("a", {{"href", here + LevelPagePath(level - 1)}, {"rel", "prev"}},
+                 "\xE2\x86\x90 " + ScriptLevel(level - 1));
+  html.Element("a", {{"href", here + kSiteIndexPage + std::string("#levels")}}, "All levels");
+  if (level + 1 < kLevelCount)
+    html.Element("a", {{"href", here + LevelPagePath(level + 1)}, {"rel", "next"}},
+                 ScriptLevel(level + 1) + " \xE2\x86\x92");
+  html.Close();
+  WriteRanking(html, site, site.book.levels[level], static_cast<std::uint8_t>(level), true, "Time", "../");
+  WriteLegend(html, site.book.book.RatingMode);
+  if (site.history.present) WriteRecordHistory(html, site, level);
+  return html.Finish();
+}
+
+// --- A player.
+
+void WriteImprovements(HtmlWriter& html, const Site& site, int row) {
+  const RecordHistory& history = site.history;
+  const std::vector<Improvement>& improvements = history.improvements[row];
+  html.Element("h2", "Improvements");
+  if (improvements.empty()) {
+    html.Element("p", {{"class", "empty"}}, "None since " + DateText(history.first) + ".");
+    return;
+  }
+  std::vector<ChartPoint> points;
+  points.push_back({history.first.when, history.start_totals[row], "",
+                    "Total " + ScriptTime(history.start_totals[row]) + ", " + DateText(history.first)});
+  for (const TotalStep& step : history.totals[row])
+    points.push_back(
+        {step.moment.when, step.total, "", "Total " + ScriptTime(step.total) + ", " + DateText(step.moment)});
+  html.Open("figure");
+  WriteStepChart(html, points, history.first.when, history.last.when, DateText(history.first),
+                 DateText(history.last), "The total of " + ShownName(site.book, row) + " over time");
+  html.Close();
+
+  html.Open("table", {{"class", "history"}});
+  HeaderRow(html, {{"Date", false}, {"Level", false}, {"Time", true}, {"Was", true}});
+  html.Open("tbody");
+  for (auto it = improvements.rbegin(); it != improvements.rend(); ++it) {
+    html.Open("tr");
+    html.Element("td", {{"class", "date"}}, DateText(it->moment));
+    html.Open("td")
+        .Element("a", {{"href", "../" + LevelPagePath(it->level)}}, ScriptLevel(it->level))
+        .Close();
+    NumberCell(html, ScriptTime(it->new_time));
+    NumberCell(html, ScriptTime(it->old_time));
+    html.Close();
+  }
+  html.Close().Close();
+}
+
+std::string PlayerPage(const Site& site, int row) {
+  const SiteBook& book = site.book;
+  const std::uint8_t rating_mode = book.book.RatingMode;
+  const TimeRow& times = book.book.TimeTable[row];
+  HtmlWriter html(kLanguage);
+  StartPage(html, site, ShownName(book, row), "../");
+
+  html.Open("table", {{"class", "totals"}});
+  HeaderRow(html, {{"Totals", false}, {"Time", true}, {"Rank", true}});
+  html.Open("tbody");
+  for (int kind = 0; kind < kTotalKindCount; ++kind) {
+    html.Open("tr");
+    html.Element("th", {{"scope", "row"}}, kTotalHeadings[kind]);
+    // As the player view's totals rows: a level without a time counts ten minutes.
+    NumberCell(html, ScriptTime(PenalisedSum(times, kTotalRanges[kind])));
+    NumberCell(html, RankText(RankOf(book.total_rankings[kind], row)));
+    html.Close();
+  }
+  html.Close().Close();
+
+  html.Open("table", {{"class", "player-levels"}});
+  HeaderRow(html, {{"Level", false}, {"Time", true}, {"Rank", true}, {"Difference", true}});
+  html.Open("tbody");
+  for (int level = 0; level < kLevelCount; ++level) {
+    const std::vector<RankedRow>& ranking = book.levels[level];
+    const std::uint32_t best = ranking.empty() ? 0 : ranking.front().time;
+    const ResultCell cell =
+        FormatResultCell(times[level], best, static_cast<std::uint8_t>(level), rating_mode);
+    html.Open("tr");
+    html.Open("td").Element("a", {{"href", "../" + LevelPagePath(level)}}, ScriptLevel(level)).Close();
+    NumberCell(html, ScriptTime(times[level]));
+    NumberCell(html, RankText(RankOf(ranking, row)));
+    if (times[level] == 0)
+      html.Empty("td", {{"class", "num"}});
+    else
+      DifferenceCell(html, cell, rating_mode, Trimmed(cell.difference));
+    html.Close();
+  }
+  html.Close().Close();
+  WriteLegend(html, rating_mode);
+  if (site.history.present) WriteImprovements(html, site, row);
+  return html.Finish();
+}
+
+// Light and dark by the reader's setting, one column on a phone, and black on
+// white on paper. The rating colours are the program's, darkened on light
+// backgrounds so that they stay readable.
+constexpr char kStyleSheet[] = R"(:root {
+  color-scheme: light dark;
+  --text: #1b1b1b; --back: #ffffff; --muted: #5f5f5f; --rule: #d0d0d0; --link: #0b57d0; --stripe: #f4f4f4;
+  --c10: #137333; --c2: #0d5e0d; --c14: #8a6100; --c12: #c5221f; --c3: #007b83; --c9: #1a4fd6;
+  --c31: #000000; --c15: #1b1b1b;
+}
+@media (prefers-color-scheme: dark) {
+  :root {
+    --text: #e6e6e6; --back: #121212; --muted: #a8a8a8; --rule: #3a3a3a; --link: #8ab4f8; --stripe: #1c1c1c;
+    --c10: #55ff55; --c2: #22bb22; --c14: #ffff55; --c12: #ff6b6b; --c3: #33cccc; --c9: #8c9eff;
+    --c31: #ffffff; --c15: #ffffff;
+  }
+}
+* { box-sizing: border-box; }
+html { -webkit-text-size-adjust: 100%; text-size-adjust: 100%; }
+body {
+  margin: 0 auto; padding: 0 0.75rem 2rem; max-width: 70rem;
+  font: 1rem/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu Sans", sans-serif;
+  color: var(--text); background: var(--back);
+}
+a { color: var(--link); }
+header nav { padding: 0.75rem 0; border-bottom: 1px solid var(--rule); font-weight: 600; }
+h1 { font-size: 1.6rem; margin: 0.75rem 0 0.5rem; overflow-wrap: anywhere; }
+h2 { font-size: 1.2rem; margin: 1.5rem 0 0.5rem; }
+.pager { display: flex; flex-wrap: wrap; gap: 0.25rem 1.25rem; margin-bottom: 0.5rem; }
+.columns { display: flex; flex-wrap: wrap; gap: 0 2rem; }
+.columns > section { flex: 1 1 18rem; min-width: 0; }
+table { border-collapse: collapse; margin: 0.5rem 0; max-width: 100%; }
+th, td { padding: 0.2rem 0.45rem; border-bottom: 1px solid var(--rule); text-align: left; vertical-align: top; }
+thead th { color: var(--muted); font-weight: 600; }
+tbody tr:nth-child(even) { background: var(--stripe); }
+.num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+.name { overflow-wrap: anywhere; min-width: 6.5em; }
+tr.record td { font-style: italic; }
+.unnamed { color: var(--muted); }
+.empty, .updated { color: var(--muted); }
+.date { white-space: nowrap; }
+.players { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: 0.2rem 1rem; }
+.records { padding-left: 1.2rem; }
+.legend span { font-weight: 600; margin-right: 0.4rem; }
+.c10 { color: var(--c10); } .c2 { color: var(--c2); } .c14 { color: var(--c14); } .c12 { color: var(--c12); }
+.c3 { color: var(--c3); } .c9 { color: var(--c9); } .c31 { color: var(--c31); font-weight: 700; }
+.c15 { color: var(--c15); }
+figure { margin: 0.5rem 0; }
+svg.chart { display: block; width: 100%; max-width: 40rem; height: auto; }
+svg.chart .axis { fill: none; stroke: var(--muted); stroke-width: 1; }
+svg.chart .line { fill: none; stroke: var(--link); stroke-width: 2.5; }
+svg.chart .step { fill: var(--back); stroke: var(--link); stroke-width: 2; }
+svg.chart text { fill: var(--text); font-size: 16px; }
+svg.chart .tick { fill: var(--muted); font-size: 14px; }
+@media (max-width: 30rem) {
+  body { padding: 0 0.4rem 1.5rem; font-size: 0.95rem; }
+  th, td { padding: 0.2rem 0.25rem; }
+  .name { min-width: 5.5em; }
+}
+@media print {
+  :root { --text: #000; --back: #fff; --muted: #333; --rule: #999; --link: #000; --stripe: #fff; }
+  body { max-width: none; padding: 0; font-size: 10pt; }
+  header nav, .pager { display: none; }
+  a { text-decoration: none; }
+  .columns { display: block; }
+  table, figure { break-inside: avoid; }
+}
+)";
+
+}  // namespace
+
+std::string LevelPagePath(int level) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%02d.html", level + 1);
+  return std::string(kSiteLevelFolder) + "/" + name;
+}
+
+std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
+                                std::string_view title) {
+  const SiteBook site_book = MakeSiteBook(book);
+  const RecordHistory record_history = ReplayHistory(book, history);
+  const Site site{site_book, record_history, title};
+
+  std::vector<SiteFile> files;
+  files.push_back({kSiteIndexPage, IndexPage(site)});
+  files.push_back({kSiteStyleSheet, kStyleSheet});
+  for (int level = 0; level < kLevelCount; ++level)
+    files.push_back({LevelPagePath(level), LevelPage(site, level)});
+  for (int row = 0; row < kPlayerCount; ++row) {
+    if (!site_book.slugs[row].empty()) files.push_back({PlayerPath(site_book, row), PlayerPage(site, row)});
+  }
+  return files;
+}
+
+}  // namespace varnatek
