@@ -60,6 +60,8 @@ awk -F, -v OFS='\t' '
     row("BuildRankingOrder", "BM_BuildRankingOrder", "BM_RankingSortPeer", "std::stable_sort of the 100 rows", "-")
     row("OrderPlayers", "BM_OrderPlayers", "BM_OrderPlayersSortPeer", "std::stable_sort of rows 10 to 99", "-")
     row("ImportStatistics, 10 MB file", "BM_ImportStatistics", "BM_LineLoopFloor", "fgets of its 80-byte lines", "<= 2.0")
+    row("varnatek publish, 100 x 90 book, 10,000 history entries", "BM_PublishSite", "BM_PublishFloor",
+      "the same bytes into as many files, each to a temporary name and renamed", "<= 3.0")
   }' "$csv" >"$rows"
 
 echo "Running the program on a pty (about a minute)..." >&2
