@@ -9,21 +9,47 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-bool HoldsLines(std::string_view tag) {
-  constexpr std::string_view kContainers[] = {"html",   "head",    "body", "header", "main",  "nav",
-                                              "footer", "section", "ul",   "table",  "thead", "tbody",
-                                              "svg",    "figure",  "dl",   "div"};
-  return std::find(std::begin(kContainers), std::end(kContainers), tag) != std::end(kContainers);
+// Where lines end around an element, so that a page reads (and differs in
+// git) line by line: after the end of a heading, a paragraph, an item or a
+// row, and after the start too of an element that holds such lines.
+enum class Lines { kNone, kAfterEnd, kAround };
+
+// A tag of up to eight characters as one number, so that a switch finds it.
+constexpr std::uint64_t TagKey(std::string_view tag) {
+  std::uint64_t key = 0;
+  for (const char c : tag) key = key << 8 | static_cast<std::uint8_t>(c);
+  return tag.size() <= 8 ? key : 0;
 }
 
-// Elements after whose end tag a line ends, so that a page reads (and
-// differs in git) line by line, and the containers among them, whose start
-// tag ends a line too.
-bool EndsLine(std::string_view tag) {
-  constexpr std::string_view kBlocks[] = {"h1",    "h2",    "p",  "li", "caption",
-                                          "title", "style", "tr", "dt", "dd"};
-  return std::find(std::begin(kBlocks), std::end(kBlocks), tag) != std::end(kBlocks) || HoldsLines(tag);
+struct TagLines {
+  std::uint64_t tag;
+  Lines lines;
+};
+// clang-format off
+constexpr TagLines kTagLines[] = {
+    {TagKey("html"), Lines::kAround},  {TagKey("head"), Lines::kAround},    {TagKey("body"), Lines::kAround},
+    {TagKey("header"), Lines::kAround}, {TagKey("main"), Lines::kAround},   {TagKey("nav"), Lines::kAround},
+    {TagKey("footer"), Lines::kAround}, {TagKey("section"), Lines::kAround}, {TagKey("div"), Lines::kAround},
+    {TagKey("ul"), Lines::kAround},    {TagKey("dl"), Lines::kAround},      {TagKey("figure"), Lines::kAround},
+    {TagKey("table"), Lines::kAround}, {TagKey("thead"), Lines::kAround},   {TagKey("tbody"), Lines::kAround},
+    {TagKey("svg"), Lines::kAround},
+    {TagKey("h1"), Lines::kAfterEnd},  {TagKey("h2"), Lines::kAfterEnd},    {TagKey("p"), Lines::kAfterEnd},
+    {TagKey("li"), Lines::kAfterEnd},  {TagKey("dt"), Lines::kAfterEnd},    {TagKey("dd"), Lines::kAfterEnd},
+    {TagKey("tr"), Lines::kAfterEnd},  {TagKey("caption"), Lines::kAfterEnd}, {TagKey("title"), Lines::kAfterEnd},
+    {TagKey("style"), Lines::kAfterEnd},
+};
+// clang-format on
+
+Lines LinesOf(std::string_view tag) {
+  const std::uint64_t key = TagKey(tag);
+  for (const TagLines& entry : kTagLines)
+    if (entry.tag == key) return entry.lines;
+  return Lines::kNone;
 }
+
+bool HoldsLines(std::string_view tag) { return LinesOf(tag) == Lines::kAround; }
+bool EndsLine(std::string_view tag) { return LinesOf(tag) != Lines::kNone; }
+
 // The length of the valid UTF-8 sequence at the start of text, or 0.
 std::size_t Utf8Length(std::string_view text) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
@@ -56,10 +82,21 @@ std::size_t Utf8Length(std::string_view text) {
   return length;
 }
 
+// Printable ASCII that stands for itself in a page.
+bool IsPlain(char c) {
+  return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+}
+
 }  // namespace
 
 void AppendEscaped(std::string& out, std::string_view text) {
   while (!text.empty()) {
+    // Most of a page is plain text, copied a run at a time.
+    std::size_t plain = 0;
+    while (plain < text.size() && IsPlain(text[plain])) ++plain;
+    out.append(text.data(), plain);
+    text.remove_prefix(plain);
+    if (text.empty()) break;
     const char c = text[0];
     const std::size_t length = Utf8Length(text);
     if (length == 0) {
@@ -89,6 +126,8 @@ void AppendEscaped(std::string& out, std::string_view text) {
 }
 
 HtmlWriter::HtmlWriter(std::string_view lang) {
+  // About the size of a level page; a player's grows from there.
+  out_.reserve(32 * 1024);
   out_ = "<!DOCTYPE html>\n";
   Open("html", {{"lang", lang}});
 }

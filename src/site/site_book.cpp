@@ -84,6 +84,7 @@ SiteBook MakeSiteBook(const Book& book) {
     std::array<std::uint32_t, kPlayerCount> times;
     for (int row = 0; row < kPlayerCount; ++row) times[row] = book.TimeTable[row][level];
     site.levels[level] = Rank(times);
+    for (const RankedRow& line : site.levels[level]) site.level_ranks[line.row][level] = line.rank;
   }
 
   std::array<std::array<std::uint32_t, kPlayerCount>, kTotalKindCount> totals{};

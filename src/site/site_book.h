@@ -36,6 +36,8 @@ struct SiteBook {
   std::array<std::string, kPlayerCount> slugs;
   // Each level's ranking: every row with a time there, fastest first.
   std::array<std::vector<RankedRow>, kLevelCount> levels;
+  // The rank of each row on each level, where it has one.
+  std::array<std::array<std::optional<int>, kLevelCount>, kPlayerCount> level_ranks{};
   // The totals of each row (0 where the row has no time in that part) and
   // their rankings.
   std::array<std::array<std::uint32_t, kTotalKindCount>, kPlayerCount> totals{};

@@ -2,7 +2,9 @@
 #include "site/site_pages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include "book/script_form.h"
 #include "site/html_writer.h"
@@ -17,20 +19,38 @@ namespace varnatek {
 namespace {
 
 constexpr char kLanguage[] = "en";
-// The newest records the index lists.
+// The newest records the index lists, and the newest improvements a
+// player's page lists below the chart of them all.
 constexpr std::size_t kNewestRecordCount = 10;
+constexpr std::size_t kListedImprovementCount = 20;
+// The threads that make pages at once, the caller's among them.
+constexpr unsigned kMostPageThreads = 4;
 constexpr const char* kTotalHeadings[kTotalKindCount] = {"Internal", "OLP", "Total"};
 constexpr LevelRange kTotalRanges[kTotalKindCount] = {kInternalLevels, kOlpLevels, kAllLevels};
 
+// The book's site and the names its pages use again and again, made once.
 struct Site {
   const SiteBook& book;
   const RecordHistory& history;
   std::string_view title;
+  std::array<std::string, kLevelCount> level_headings;
+  // A page's link to a level or a player: from the index, and from a page
+  // one folder down.
+  std::array<std::array<std::string, kLevelCount>, 2> level_links;
+  std::array<std::array<std::string, kPlayerCount>, 2> player_links;
+  std::array<std::string, kPlayerCount> names;
+
+  const std::string& LevelLink(int level, std::string_view root) const {
+    return level_links[!root.empty()][level];
+  }
+  const std::string& PlayerLink(int row, std::string_view root) const {
+    return player_links[!root.empty()][row];
+  }
 };
 
-std::string Trimmed(const std::string& text) {
+std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
+  if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
@@ -45,16 +65,34 @@ std::string PlayerPath(const SiteBook& book, int row) {
   return std::string(kSitePlayerFolder) + "/" + book.slugs[row] + ".html";
 }
 
-// The class a rating colour is drawn in; style.css gives each its colour.
-std::string ColourClass(const std::optional<std::uint8_t>& colour) {
-  return colour ? "c" + std::to_string(*colour) : "";
+// The class a rating colour is drawn in (style.css gives each its colour),
+// alone and on a cell of figures.
+struct ColourClasses {
+  std::uint8_t colour;
+  std::string_view plain;
+  std::string_view cell;
+};
+constexpr ColourClasses kColourClasses[] = {
+    {10, "c10", "num c10"}, {2, "c2", "num c2"}, {14, "c14", "num c14"}, {12, "c12", "num c12"},
+    {3, "c3", "num c3"},    {9, "c9", "num c9"}, {31, "c31", "num c31"}, {15, "c15", "num c15"}};
+
+const ColourClasses* ClassesOf(const std::optional<std::uint8_t>& colour) {
+  if (!colour) return nullptr;
+  for (const ColourClasses& classes : kColourClasses)
+    if (classes.colour == *colour) return &classes;
+  return nullptr;
 }
 
-std::string RatingClassOf(const std::optional<std::uint8_t>& colour, std::uint8_t rating_mode) {
+std::string_view ColourClass(const std::optional<std::uint8_t>& colour) {
+  const ColourClasses* classes = ClassesOf(colour);
+  return classes ? classes->plain : "";
+}
+
+std::string_view RatingClassOf(const std::optional<std::uint8_t>& colour, std::uint8_t rating_mode) {
   if (!colour) return "";
   const auto it = std::find(kRatingColours.begin(), kRatingColours.end(), *colour);
   if (it == kRatingColours.end()) return "";
-  return Trimmed(std::string(kRatingLabels[rating_mode][it - kRatingColours.begin()]));
+  return Trimmed(kRatingLabels[rating_mode][it - kRatingColours.begin()]);
 }
 
 std::string PercentText(std::int16_t percentage) {
@@ -86,9 +124,9 @@ void StartPage(HtmlWriter& html, const Site& site, const std::string& heading, s
 void PlayerCell(HtmlWriter& html, const Site& site, int row, std::string_view root) {
   html.Open("td", {{"class", "name"}});
   if (site.book.slugs[row].empty())
-    html.Element("span", {{"class", "unnamed"}}, ShownName(site.book, row));
+    html.Element("span", {{"class", "unnamed"}}, site.names[row]);
   else
-    html.Element("a", {{"href", std::string(root) + PlayerPath(site.book, row)}}, ShownName(site.book, row));
+    html.Element("a", {{"href", site.PlayerLink(row, root)}}, site.names[row]);
   html.Close();
 }
 
@@ -99,21 +137,21 @@ void HeaderRow(HtmlWriter& html, std::initializer_list<std::pair<const char*, bo
   html.Close().Close();
 }
 
-void NumberCell(HtmlWriter& html, const std::string& text, const std::string& extra_class = "") {
-  html.Element("td", {{"class", extra_class.empty() ? "num" : "num " + extra_class}}, text);
+// A cell of figures, in a rating's colour where it has one.
+void NumberCell(HtmlWriter& html, std::string_view text, const std::optional<std::uint8_t>& colour = {}) {
+  const ColourClasses* classes = ClassesOf(colour);
+  html.Element("td", {{"class", classes ? classes->cell : "num"}}, text);
 }
 
 // A difference in its rating's colour, the rating's label as its title.
 void DifferenceCell(HtmlWriter& html, const ResultCell& cell, std::uint8_t rating_mode,
-                    const std::string& text) {
-  if (!cell.colour) {
+                    std::string_view text) {
+  const ColourClasses* classes = ClassesOf(cell.colour);
+  if (!classes) {
     html.Element("td", {{"class", "num"}}, text);
     return;
   }
-  html.Element(
-      "td",
-      {{"class", "num " + ColourClass(cell.colour)}, {"title", RatingClassOf(cell.colour, rating_mode)}},
-      text);
+  html.Element("td", {{"class", classes->cell}, {"title", RatingClassOf(cell.colour, rating_mode)}}, text);
 }
 
 void WriteLegend(HtmlWriter& html, std::uint8_t rating_mode) {
@@ -121,8 +159,7 @@ void WriteLegend(HtmlWriter& html, std::uint8_t rating_mode) {
   html.Text(rating_mode == kReferenceMode ? "Ratings by the reference times: "
                                           : "Ratings by the percentage: ");
   for (int k = 0; k < kRatingClassCount; ++k) {
-    html.Element("span", {{"class", ColourClass(kRatingColours[k])}},
-                 Trimmed(std::string(kRatingLabels[rating_mode][k])));
+    html.Element("span", {{"class", ColourClass(kRatingColours[k])}}, Trimmed(kRatingLabels[rating_mode][k]));
     if (k + 1 < kRatingClassCount) html.Text(" ");
   }
   html.Close();
@@ -156,7 +193,7 @@ void WriteRanking(HtmlWriter& html, const Site& site, const std::vector<RankedRo
       html.Empty("td", {{"class", "num"}});
     else
       DifferenceCell(html, cell, rating_mode, Trimmed(cell.difference));
-    if (with_percentage) NumberCell(html, PercentText(cell.percentage), ColourClass(cell.colour));
+    if (with_percentage) NumberCell(html, PercentText(cell.percentage), cell.colour);
     html.Close();
   }
   html.Close().Close();
@@ -197,7 +234,7 @@ void WriteNewestRecords(HtmlWriter& html, const Site& site) {
   for (const NewRecord& record : records) {
     const RecordStep& step = *record.step;
     html.Open("li");
-    html.Element("a", {{"href", LevelPagePath(record.level)}}, ScriptLevel(record.level));
+    html.Element("a", {{"href", site.LevelLink(record.level, "")}}, site.level_headings[record.level]);
     std::string text = ": " + ScriptName(step.record.holder) + " " + ScriptTime(step.record.time);
     text += step.was.time == 0 ? ", the first time"
                                : ", was " + ScriptTime(step.was.time) + " by " + ScriptName(step.was.holder);
@@ -214,7 +251,7 @@ void WriteLevelTable(HtmlWriter& html, const Site& site) {
   html.Open("tbody");
   for (int level = 0; level < kLevelCount; ++level) {
     html.Open("tr");
-    html.Open("td").Element("a", {{"href", LevelPagePath(level)}}, ScriptLevel(level)).Close();
+    html.Open("td").Element("a", {{"href", site.LevelLink(level, "")}}, site.level_headings[level]).Close();
     const std::vector<RankedRow>& ranking = site.book.levels[level];
     if (ranking.empty()) {
       NumberCell(html, ScriptTime(0));
@@ -247,7 +284,7 @@ std::string IndexPage(const Site& site) {
   html.Open("ul", {{"class", "players"}});
   for (int row = 0; row < kPlayerCount; ++row) {
     if (site.book.slugs[row].empty()) continue;
-    html.Open("li").Element("a", {{"href", PlayerPath(site.book, row)}}, ShownName(site.book, row)).Close();
+    html.Open("li").Element("a", {{"href", site.PlayerLink(row, "")}}, site.names[row]).Close();
   }
   html.Close();
   return html.Finish();
@@ -335,17 +372,22 @@ void WriteImprovements(HtmlWriter& html, const Site& site, int row) {
   html.Open("table", {{"class", "history"}});
   HeaderRow(html, {{"Date", false}, {"Level", false}, {"Time", true}, {"Was", true}});
   html.Open("tbody");
-  for (auto it = improvements.rbegin(); it != improvements.rend(); ++it) {
+  const auto listed_end = improvements.rbegin() + std::min(improvements.size(), kListedImprovementCount);
+  for (auto it = improvements.rbegin(); it != listed_end; ++it) {
     html.Open("tr");
     html.Element("td", {{"class", "date"}}, DateText(it->moment));
     html.Open("td")
-        .Element("a", {{"href", "../" + LevelPagePath(it->level)}}, ScriptLevel(it->level))
+        .Element("a", {{"href", site.LevelLink(it->level, "../")}}, site.level_headings[it->level])
         .Close();
     NumberCell(html, ScriptTime(it->new_time));
     NumberCell(html, ScriptTime(it->old_time));
     html.Close();
   }
   html.Close().Close();
+  if (improvements.size() > kListedImprovementCount)
+    html.Element("p", {{"class", "empty"}},
+                 "The newest " + std::to_string(kListedImprovementCount) + " of " +
+                     std::to_string(improvements.size()) + "; the chart shows them all.");
 }
 
 std::string PlayerPage(const Site& site, int row) {
@@ -377,9 +419,11 @@ std::string PlayerPage(const Site& site, int row) {
     const ResultCell cell =
         FormatResultCell(times[level], best, static_cast<std::uint8_t>(level), rating_mode);
     html.Open("tr");
-    html.Open("td").Element("a", {{"href", "../" + LevelPagePath(level)}}, ScriptLevel(level)).Close();
+    html.Open("td")
+        .Element("a", {{"href", site.LevelLink(level, "../")}}, site.level_headings[level])
+        .Close();
     NumberCell(html, ScriptTime(times[level]));
-    NumberCell(html, RankText(RankOf(ranking, row)));
+    NumberCell(html, RankText(book.level_ranks[row][level]));
     if (times[level] == 0)
       html.Empty("td", {{"class", "num"}});
     else
@@ -463,25 +507,58 @@ svg.chart .tick { fill: var(--muted); font-size: 14px; }
 }  // namespace
 
 std::string LevelPagePath(int level) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%02d.html", level + 1);
-  return std::string(kSiteLevelFolder) + "/" + name;
+  const int number = level + 1;
+  return std::string(kSiteLevelFolder) + "/" + static_cast<char>('0' + number / 10) +
+         static_cast<char>('0' + number % 10) + ".html";
 }
 
 std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
                                 std::string_view title) {
   const SiteBook site_book = MakeSiteBook(book);
   const RecordHistory record_history = ReplayHistory(book, history);
-  const Site site{site_book, record_history, title};
-
-  std::vector<SiteFile> files;
-  files.push_back({kSiteIndexPage, IndexPage(site)});
-  files.push_back({kSiteStyleSheet, kStyleSheet});
-  for (int level = 0; level < kLevelCount; ++level)
-    files.push_back({LevelPagePath(level), LevelPage(site, level)});
-  for (int row = 0; row < kPlayerCount; ++row) {
-    if (!site_book.slugs[row].empty()) files.push_back({PlayerPath(site_book, row), PlayerPage(site, row)});
+  Site site{site_book, record_history, title, {}, {}, {}, {}};
+  for (int level = 0; level < kLevelCount; ++level) {
+    site.level_headings[level] = ScriptLevel(level);
+    site.level_links[0][level] = LevelPagePath(level);
+    site.level_links[1][level] = "../" + site.level_links[0][level];
   }
+  for (int row = 0; row < kPlayerCount; ++row) {
+    site.names[row] = ShownName(site_book, row);
+    site.player_links[0][row] = PlayerPath(site_book, row);
+    site.player_links[1][row] = "../" + site.player_links[0][row];
+  }
+
+  // What each file is made of: the index, the levels, then the players.
+  struct Page {
+    int level = -1;
+    int row = -1;
+  };
+  std::vector<SiteFile> files = {{kSiteIndexPage, ""}, {kSiteStyleSheet, kStyleSheet}};
+  std::vector<Page> pages = {{}, {}};
+  for (int level = 0; level < kLevelCount; ++level) {
+    files.push_back({site.level_links[0][level], ""});
+    pages.push_back({level, -1});
+  }
+  for (int row = 0; row < kPlayerCount; ++row) {
+    if (site_book.slugs[row].empty()) continue;
+    files.push_back({site.player_links[0][row], ""});
+    pages.push_back({-1, row});
+  }
+
+  // The pages depend on nothing but the site, so a few threads make them at
+  // once, each page into its own place: the bytes are the same however the
+  // pages fall to the threads.
+  std::atomic<std::size_t> next{2};
+  const auto make_pages = [&] {
+    for (std::size_t i; (i = next++) < files.size();)
+      files[i].bytes = pages[i].level >= 0 ? LevelPage(site, pages[i].level) : PlayerPage(site, pages[i].row);
+  };
+  const unsigned helpers = std::min(std::max(std::thread::hardware_concurrency(), 1u), kMostPageThreads) - 1;
+  std::vector<std::thread> threads;
+  for (unsigned k = 0; k < helpers; ++k) threads.emplace_back(make_pages);
+  files[0].bytes = IndexPage(site);
+  make_pages();
+  for (std::thread& thread : threads) thread.join();
   return files;
 }
 

@@ -2,6 +2,7 @@
 #include "site/step_chart.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "book/script_form.h"
 
@@ -16,13 +17,17 @@ constexpr int kRight = 590;
 constexpr int kTop = 12;
 constexpr int kBottom = 190;
 // Beyond this many steps the names would run into each other; the table
-// beside the chart and each step's tip still name them.
+// beside the chart and each step's tip still name them. Beyond the second
+// the marks would, and the line alone shows the steps.
 constexpr std::size_t kMostLabels = 8;
+constexpr std::size_t kMostMarks = 40;
 
+// A coordinate to a tenth of a unit, which is finer than a screen shows.
 std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
+  const long tenths = std::lround(value * 10);
+  const long whole = tenths / 10;
+  const long tenth = tenths % 10 < 0 ? -(tenths % 10) : tenths % 10;
+  return (tenths < 0 && whole == 0 ? "-" : "") + std::to_string(whole) + "." + static_cast<char>('0' + tenth);
 }
 
 }  // namespace
@@ -94,6 +99,7 @@ void WriteStepChart(HtmlWriter& html, std::span<const ChartPoint> points, std::i
   const bool labelled = points.size() <= kMostLabels;
   previous_x = kLeft;
   for (const ChartPoint& point : points) {
+    if (points.size() > kMostMarks) break;
     const double x = std::max(previous_x, x_of(point.when));
     previous_x = x;
     if (point.time == 0) continue;
