@@ -314,7 +314,7 @@ void WriteRecordHistory(HtmlWriter& html, const Site& site, int level) {
   html.Open("tbody");
   html.Open("tr");
   html.Element("td", {{"class", "date"}}, DateText(history.first));
-  NumberCell(html, ScriptTime(history.start[level].time));
+  NumberCell(html, history.start[level].time == 0 ? "none" : ScriptTime(history.start[level].time));
   html.Element("td", {{"class", "name"}}, ScriptName(history.start[level].holder));
   html.Empty("td", {});
   html.Close();
