@@ -3,6 +3,9 @@
     site_browser.py check SITE_DIR BOOK_DIR    every page: links, widths, names, first times
     site_browser.py shoot SITE_DIR DOC_DIR     the README's pictures of the index and a level
     site_browser.py hostile-book BOOK_DIR      a store file whose names hold every awkward byte
+    site_browser.py full-book BOOK_DIR         100 named players timed on every level
+    site_browser.py slowest BOOK_DIR LEVEL     takes a hundredth off the slowest time of LEVEL (1 to 90)
+                                               and prints its player's page
 
 The book is read here straight from its store file, and names and times are
 formed here on their own, so that the pages are checked against the book and
@@ -68,6 +71,36 @@ def write_hostile_book(book_dir):
     presets = PLAYERS * SLOTS * 4 + PLAYERS * NAME_SIZE
     data[presets:presets + 1000] = b"\1" * 1000
     open(os.path.join(book_dir, "varnatek.dat"), "wb").write(bytes(data))
+
+
+def write_book(book_dir, times, names):
+    data = bytearray(STORE_SIZE)
+    for row in range(PLAYERS):
+        struct.pack_into("<%dI" % SLOTS, data, row * SLOTS * 4, *times[row])
+        base = PLAYERS * SLOTS * 4 + row * NAME_SIZE
+        data[base:base + len(names[row])] = names[row]
+    presets = PLAYERS * SLOTS * 4 + PLAYERS * NAME_SIZE
+    data[presets:presets + 1000] = b"\1" * 1000
+    open(os.path.join(book_dir, "varnatek.dat"), "wb").write(bytes(data))
+
+
+def write_full_book(book_dir):
+    times = [[1500 + (row * 7919 + level * 104729) % 9000 if level < LEVELS else 0 for level in range(SLOTS)]
+             for row in range(PLAYERS)]
+    write_book(book_dir, times, [b"Full %03d" % (row + 1) for row in range(PLAYERS)])
+
+
+def take_off_slowest(book_dir, level):
+    """The slowest time of a level, a hundredth faster: no rank on the level moves."""
+    times, names = read_book(book_dir)
+    times = [list(row) for row in times]
+    slot = level - 1
+    row = max(range(PLAYERS), key=lambda r: times[r][slot])
+    if sorted(t[slot] for t in times)[-2] >= times[row][slot] - 1:
+        fail("the slowest time of level %d is not alone" % level)
+    times[row][slot] -= 1
+    write_book(book_dir, times, names)
+    print("player/" + "".join(c for c in names[row].decode("ascii").lower() if c.isalnum()) + ".html")
 
 
 def fail(text):
@@ -212,6 +245,10 @@ if __name__ == "__main__":
         shoot(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 3 and sys.argv[1] == "hostile-book":
         write_hostile_book(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "full-book":
+        write_full_book(sys.argv[2])
+    elif len(sys.argv) == 4 and sys.argv[1] == "slowest":
+        take_off_slowest(sys.argv[2], int(sys.argv[3]))
     else:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
