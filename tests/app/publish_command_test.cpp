@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "book/journal.h"
 #include "book/store_file.h"
@@ -60,15 +61,15 @@ TEST(RunPublishCommand, RefusesAnUnreadableBookAndFailsAWrite) {
   fs::create_directories(dir / "book" / kStoreFileName);
   const PublishRun unreadable = Publish(dir / "out", dir / "book");
   EXPECT_EQ(unreadable.status, kPublishNotDone);
-  EXPECT_EQ(unreadable.err.rfind("varnatek: ", 0), 0u);
-  EXPECT_NE(unreadable.err.find(kStoreFileName), std::string::npos);
+  EXPECT_EQ(unreadable.err, "varnatek: cannot read " + (dir / "book" / kStoreFileName).string() + ": " +
+                                std::strerror(EISDIR) + "\n");
   EXPECT_FALSE(fs::exists(dir / "out"));
 
   fs::create_directory(dir / "empty");
   testing::WriteText(dir / "file", "in the way");
   const PublishRun failed = Publish(dir / "file", dir / "empty");
   EXPECT_EQ(failed.status, kPublishWriteFailed);
-  EXPECT_EQ(failed.err.rfind("varnatek: ", 0), 0u);
+  EXPECT_EQ(failed.err.rfind("varnatek: cannot write " + (dir / "file" / "level").string() + ": ", 0), 0u);
   EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1);
 }
 
