@@ -6,6 +6,7 @@
     site_browser.py full-book BOOK_DIR         100 named players timed on every level
     site_browser.py slowest BOOK_DIR LEVEL     takes a hundredth off the slowest time of LEVEL (1 to 90)
                                                and prints its player's page
+    site_browser.py empty-row BOOK_DIR ROW     takes the name and the times of row ROW (1 to 100) away
 
 The book is read here straight from its store file, and names and times are
 formed here on their own, so that the pages are checked against the book and
@@ -101,6 +102,13 @@ def take_off_slowest(book_dir, level):
     times[row][slot] -= 1
     write_book(book_dir, times, names)
     print("player/" + "".join(c for c in names[row].decode("ascii").lower() if c.isalnum()) + ".html")
+
+
+def empty_row(book_dir, row):
+    times, names = read_book(book_dir)
+    times, names = [list(r) for r in times], list(names)
+    times[row - 1], names[row - 1] = [0] * SLOTS, b""
+    write_book(book_dir, times, names)
 
 
 def fail(text):
@@ -247,6 +255,8 @@ if __name__ == "__main__":
         write_hostile_book(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "full-book":
         write_full_book(sys.argv[2])
+    elif len(sys.argv) == 4 and sys.argv[1] == "empty-row":
+        empty_row(sys.argv[2], int(sys.argv[3]))
     elif len(sys.argv) == 4 and sys.argv[1] == "slowest":
         take_off_slowest(sys.argv[2], int(sys.argv[3]))
     else:

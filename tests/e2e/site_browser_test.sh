@@ -5,12 +5,7 @@
 # every page of those and of an empty and a one-player book through tidy.
 # Skips (77) only where Chromium, its driver or Selenium is not installed.
 source "$(dirname "$0")/lib.sh"
-[ -n "$src" ] || fail "the source directory is needed"
-driver=${VARNATEK_PUBLISH_DRIVER:-}
-[ -x "$driver" ] || fail "VARNATEK_PUBLISH_DRIVER names no program"
-# Debian's Python, which python3-selenium is installed for.
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
+source "$(dirname "$0")/site_lib.sh"
 command -v tidy >/dev/null || fail "tidy is not installed (scripts/packages.sh lists it)"
 
 publish() { "$driver" "$@" || fail "publish $* exited with $?"; }
@@ -26,7 +21,7 @@ tidy_all() {
 mkdir -p "$work/sample" "$work/hostile" "$work/empty" "$work/one"
 "$driver" --write-imported-sample "$work/sample" || fail "cannot lay out the sample"
 publish "$work/sample-site" "$work/sample"
-"$python" "$src/tests/e2e/site_browser.py" hostile-book "$work/hostile" || fail "cannot write the hostile book"
+site_tool hostile-book "$work/hostile" || fail "cannot write the hostile book"
 publish --title "Names & <marks>" "$work/hostile-site" "$work/hostile"
 
 # An empty book (a store file of zeros) and one with a single player.
@@ -41,9 +36,9 @@ publish "$work/one-site" "$work/one"
 for site in sample-site hostile-site empty-site one-site; do tidy_all "$work/$site"; done
 
 status=0
-"$python" "$src/tests/e2e/site_browser.py" check "$work/sample-site" "$work/sample" || status=$?
+site_tool check "$work/sample-site" "$work/sample" || status=$?
 [ "$status" = 77 ] && exit 77
 [ "$status" = 0 ] || fail "the sample's site in the browser"
-"$python" "$src/tests/e2e/site_browser.py" check "$work/hostile-site" "$work/hostile" ||
+site_tool check "$work/hostile-site" "$work/hostile" ||
   fail "the hostile names' site in the browser"
 pass

@@ -5,12 +5,7 @@
 # of a player who is gone and a killed publish's temporary file are removed,
 # and the user's own files in the folder stay.
 source "$(dirname "$0")/lib.sh"
-[ -n "$src" ] || fail "the source directory is needed"
-driver=${VARNATEK_PUBLISH_DRIVER:-}
-[ -x "$driver" ] || fail "VARNATEK_PUBLISH_DRIVER names no program"
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
-books() { "$python" "$src/tests/e2e/site_browser.py" "$@"; }
+source "$(dirname "$0")/site_lib.sh"
 
 # A program on the sample game, the first column's player renamed Zed.
 cp -R "$src/examples/game" "$work/game"
@@ -35,7 +30,7 @@ expect_exit 130
 
 # The full book twice, the files aged in between so that a rewrite shows.
 mkdir "$work/full"
-books full-book "$work/full" || fail "cannot write the full book"
+site_tool full-book "$work/full" || fail "cannot write the full book"
 out=$work/full-site
 "$driver" "$out" "$work/full" || fail "the first publish"
 [ "$(find "$out" -type f | wc -l)" = 193 ] || fail "$(find "$out" -type f | wc -l) files, not 193"
@@ -47,7 +42,7 @@ files_and_times >"$work/again"
 cmp -s "$work/aged" "$work/again" || fail "the second publish wrote: $(diff "$work/aged" "$work/again")"
 
 # One time a hundredth better: the index, the level and the player's page.
-player=$(books slowest "$work/full" 10) || fail "cannot change a time"
+player=$(site_tool slowest "$work/full" 10) || fail "cannot change a time"
 "$driver" "$out" "$work/full" || fail "the publish after a change"
 files_and_times >"$work/changed"
 written=$({ diff "$work/aged" "$work/changed" || true; } | sed -n 's/^> [^ ]* //p' | sort | tr '\n' ' ')
@@ -56,11 +51,7 @@ expected=$(printf '%s\n' index.html level/10.html "$player" | sort | tr '\n' ' '
 
 # A player gone (row 57's name and times emptied), a killed publish's
 # temporary file, and the user's own files.
-"$python" -c '
-import sys; sys.path.insert(0, sys.argv[1]); import site_browser as s
-times, names = s.read_book(sys.argv[2]); times = [list(r) for r in times]; names = list(names)
-times[56] = [0] * s.SLOTS; names[56] = b""; s.write_book(sys.argv[2], times, names)
-' "$src/tests/e2e" "$work/full"
+site_tool empty-row "$work/full" 57 || fail "cannot empty row 57"
 printf 'left' >"$out/player/.full003.html.Ab12Cd"
 printf 'mine' >"$out/notes.txt"
 printf 'mine' >"$out/player/mine.html"
