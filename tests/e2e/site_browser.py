@@ -62,6 +62,8 @@ def write_hostile_book(book_dir):
     names = [b"<b>&amp;</b>", b"\"quoted\" 'one'", b"../../etc", b"a/b\\c", b"\x01\x02\x07\x1b\x1f",
              bytes(range(128, 143)), bytes(range(241, 256)), b"<script>x", b"..", b"Same", b"same", b"S-a-m-e",
              b"\x7f&#39;", b"</td></tr>"]
+    # And every byte from 1 to 255 in some name.
+    names += [bytes(range(first, min(first + 15, 256))) for first in range(1, 256, 15)]
     data = bytearray(STORE_SIZE)
     for row in range(PLAYERS):
         name = names[row - 10] if 10 <= row < 10 + len(names) else b""
