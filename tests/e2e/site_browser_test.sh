@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/site_lib.sh"
 command -v tidy >/dev/null || fail "tidy is not installed (scripts/packages.sh lists it)"
 
-publish() { "$driver" "$@" || fail "publish $* exited with $?"; }
+publish() { publish_site "$@" || fail "publish $* exited with $?"; }
 
 # Every page through the HTML5 checker: no error (status 2), and no warning.
 tidy_all() {

@@ -8,3 +8,11 @@ driver=${VARNATEK_PUBLISH_DRIVER:-}
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 site_tool() { "$python" "$src/tests/e2e/site_browser.py" "$@"; }
+
+# publish_site [--title TEXT] OUT_DIR BOOK_DIR: the program's own publish
+# command once its command line has one, the driver's until then.
+if "$bin" publish --help >/dev/null 2>&1; then
+  publish_site() { "$bin" publish "$@"; }
+else
+  publish_site() { "$driver" "$@"; }
+fi

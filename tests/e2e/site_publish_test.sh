@@ -20,7 +20,7 @@ wait_for_text "Zed"
 journal_written() { [ -f "$book/varnatek.jnl" ]; }
 wait_until "the journal" journal_written
 saved=$(cksum <"$book/varnatek.dat")
-"$driver" "$work/sample-site" "$book" 2>"$work/err" || fail "publish beside the program: $(cat "$work/err")"
+publish_site "$work/sample-site" "$book" 2>"$work/err" || fail "publish beside the program: $(cat "$work/err")"
 [ ! -s "$work/err" ] || fail "publish said: $(cat "$work/err")"
 [ -f "$work/sample-site/player/eero.html" ] || fail "the saved name has no page"
 [ ! -e "$work/sample-site/player/zed.html" ] || fail "the journal's name was published"
@@ -32,18 +32,18 @@ expect_exit 130
 mkdir "$work/full"
 site_tool full-book "$work/full" || fail "cannot write the full book"
 out=$work/full-site
-"$driver" "$out" "$work/full" || fail "the first publish"
+publish_site "$out" "$work/full" || fail "the first publish"
 [ "$(find "$out" -type f | wc -l)" = 193 ] || fail "$(find "$out" -type f | wc -l) files, not 193"
 files_and_times() { find "$out" -type f -printf '%T@ %P\n' | sort -k2; }
 find "$out" -type f -exec touch -d '2 days ago' {} +
 files_and_times >"$work/aged"
-"$driver" "$out" "$work/full" || fail "the second publish"
+publish_site "$out" "$work/full" || fail "the second publish"
 files_and_times >"$work/again"
 cmp -s "$work/aged" "$work/again" || fail "the second publish wrote: $(diff "$work/aged" "$work/again")"
 
 # One time a hundredth better: the index, the level and the player's page.
 player=$(site_tool slowest "$work/full" 10) || fail "cannot change a time"
-"$driver" "$out" "$work/full" || fail "the publish after a change"
+publish_site "$out" "$work/full" || fail "the publish after a change"
 files_and_times >"$work/changed"
 written=$({ diff "$work/aged" "$work/changed" || true; } | sed -n 's/^> [^ ]* //p' | sort | tr '\n' ' ')
 expected=$(printf '%s\n' index.html level/10.html "$player" | sort | tr '\n' ' ')
@@ -55,7 +55,7 @@ site_tool empty-row "$work/full" 57 || fail "cannot empty row 57"
 printf 'left' >"$out/player/.full003.html.Ab12Cd"
 printf 'mine' >"$out/notes.txt"
 printf 'mine' >"$out/player/mine.html"
-"$driver" "$out" "$work/full" || fail "the publish after a player went"
+publish_site "$out" "$work/full" || fail "the publish after a player went"
 [ ! -e "$out/player/full057.html" ] || fail "the page of the player who went stays"
 [ ! -e "$out/player/.full003.html.Ab12Cd" ] || fail "the killed publish's file stays"
 [ "$(cat "$out/notes.txt")$(cat "$out/player/mine.html")" = minemine ] || fail "the user's files changed"
