@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <thread>
 
 #include "book/script_form.h"
@@ -13,7 +12,6 @@
 #include "site/step_chart.h"
 #include "times/ratings.h"
 #include "times/slots.h"
-#include "times/time_text.h"
 
 namespace varnatek {
 namespace {
@@ -102,9 +100,9 @@ std::string PercentText(std::int16_t percentage) {
 std::string RankText(const std::optional<int>& rank) { return rank ? std::to_string(*rank) : ""; }
 
 void StartPage(HtmlWriter& html, const Site& site, const std::string& heading, std::string_view root) {
-  const std::string title = std::string(heading) == std::string(site.title)
-                                ? std::string(site.title)
-                                : heading + " \xE2\x80\x93 " + std::string(site.title);
+  // The index is named by the title alone, every other page by its heading first.
+  const std::string title =
+      heading == site.title ? heading : heading + " \xE2\x80\x93 " + std::string(site.title);
   html.Open("head");
   html.Void("meta", {{"charset", "utf-8"}});
   html.Void("meta", {{"name", "viewport"}, {"content", "width=device-width, initial-scale=1"}});
@@ -331,16 +329,15 @@ void WriteRecordHistory(HtmlWriter& html, const Site& site, int level) {
 
 std::string LevelPage(const Site& site, int level) {
   HtmlWriter html(kLanguage);
-  StartPage(html, site, ScriptLevel(level), "../");
+  StartPage(html, site, site.level_headings[level], "../");
   html.Open("nav", {{"class", "pager"}, {"aria-label", "Levels"}});
-  const std::string here = "../";
   if (level > 0)
-    html.Element("a", {{"href", here + LevelPagePath(level - 1)}, {"rel", "prev"}},
-                 "\xE2\x86\x90 " + ScriptLevel(level - 1));
-  html.Element("a", {{"href", here + kSiteIndexPage + std::string("#levels")}}, "All levels");
+    html.Element("a", {{"href", site.LevelLink(level - 1, "../")}, {"rel", "prev"}},
+                 "\xE2\x86\x90 " + site.level_headings[level - 1]);
+  html.Element("a", {{"href", std::string("../") + kSiteIndexPage + "#levels"}}, "All levels");
   if (level + 1 < kLevelCount)
-    html.Element("a", {{"href", here + LevelPagePath(level + 1)}, {"rel", "next"}},
-                 ScriptLevel(level + 1) + " \xE2\x86\x92");
+    html.Element("a", {{"href", site.LevelLink(level + 1, "../")}, {"rel", "next"}},
+                 site.level_headings[level + 1] + " \xE2\x86\x92");
   html.Close();
   WriteRanking(html, site, site.book.levels[level], static_cast<std::uint8_t>(level), true, "Time", "../");
   WriteLegend(html, site.book.book.RatingMode);
