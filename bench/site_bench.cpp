@@ -90,7 +90,6 @@ void BM_PublishSite(benchmark::State& state) {
     fs::remove_all(published.out_dir);
     state.ResumeTiming();
   }
-  state.counters["files"] = static_cast<double>(published.files.size());
 }
 BENCHMARK(BM_PublishSite)->Unit(benchmark::kMillisecond);
 
