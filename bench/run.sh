@@ -68,6 +68,8 @@ awk -F, -v OFS='\t' '
     row("Export of a full book to CSV, in the process", "BM_ExportPlayers/0", "BM_ExportNumbersPeer", "std::to_chars of its 9000 times alone", "-")
     row("varnatek export, the whole process", "BM_ExportProcess/real_time", "BM_CatProcessPeer/real_time", "cat of a file of the same size", "-")
     row("Save at Esc with its history, 3 typed times", "BM_SaveWithHistory/real_time", "BM_SaveWithoutHistory/real_time", "the same save without the history", "-")
+    row("varnatek publish, 100 x 90 book, 10,000 history entries", "BM_PublishSite", "BM_PublishFloor",
+      "the same bytes into as many files, each to a temporary name and renamed", "<= 3.0")
   }' "$csv" >"$rows"
 
 echo "Running the program on a pty (about a minute)..." >&2

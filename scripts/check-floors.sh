@@ -19,10 +19,11 @@ declare -A may_include=(
   [book]="files times"
   [exchange]="book files times"
   [views]="book times exchange terminal files"
-  [app]="views exchange book times files terminal"
+  [site]="book times exchange files"
+  [app]="views site exchange book times files terminal"
   # The two places that talk to the terminal itself.
   [tty]="terminal files"
-  [main]="app views exchange book times files terminal tty"
+  [main]="app views site exchange book times files terminal tty"
 )
 
 # Sets floor to the floor a file under src/ stands on.

@@ -11,9 +11,12 @@ run_packages=(g++ cmake ninja-build libncurses-dev)
 # the real binary, dpkg-dev and file for the Debian package and its
 # dependencies, lintian to check the package, man-db to render the man page,
 # python3 whose CSV and JSON readers check what the subcommands write, strace
-# to hold the program at one system call.
+# to hold the program at one system call; Chromium, its WebDriver and
+# Selenium to open the published site in a browser, a font for its text, and
+# tidy to check its HTML.
 test_packages=("${run_packages[@]}" clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
-  tmux procps dpkg-dev file lintian man-db python3 strace)
+  tmux procps dpkg-dev file lintian man-db python3 strace chromium chromium-driver python3-selenium
+  fonts-dejavu-core tidy)
 
 # ensure_packages NAME...: installs those of the packages that are missing,
 # with apt-get as root, through sudo otherwise; where neither can be done,

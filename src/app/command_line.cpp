@@ -21,7 +21,8 @@ constexpr std::string_view kProgramUsage =
     "       varnatek export [--format csv|json] [--level N | --totals] [BOOK_DIR]\n"
     "       varnatek history [--player NAME] [--level N] [--since DATE]\n"
     "                        [--format text|csv|json] [BOOK_DIR]\n"
-    "       varnatek import --help | export --help | history --help\n"
+    "       varnatek publish [--title TEXT] OUT_DIR [BOOK_DIR]\n"
+    "       varnatek import --help | export --help | history --help | publish --help\n"
     "       varnatek -h | --help | -V | --version\n";
 
 constexpr std::string_view kProgramHelp =
@@ -58,6 +59,7 @@ constexpr std::string_view kProgramHelp =
     "  import         import ../stats.txt and save the book, as I and Esc do\n"
     "  export         write the book or a ranking as CSV or JSON\n"
     "  history        print the history: who beat which time, and when\n"
+    "  publish        write the book as a static web site into a folder\n"
     "\n"
     "Exit status: 0 saved; 1 a write failed; 2 not started (an argument, no\n"
     "terminal, no book, a book that cannot be read or is open elsewhere); 130\n"
@@ -141,6 +143,23 @@ constexpr std::string_view kHistoryHelp =
     "not be written; 2 not done (an argument, no book, a history that cannot be\n"
     "read).\n";
 constexpr std::string_view kPublishUsage = "Usage: varnatek publish [--title TEXT] OUT_DIR [BOOK_DIR]\n";
+constexpr std::string_view kPublishHelp =
+    "\n"
+    "Writes the book in BOOK_DIR (by default the current directory), as it was\n"
+    "last saved, as a static web site into OUT_DIR (relative to where the\n"
+    "command is typed; made with its folders where it is not there): index.html\n"
+    "with the total rankings and the newest records, a page per level and per\n"
+    "named player, one stylesheet, no script. It takes no lock and never writes\n"
+    "the book. The same book and history give the same files; a file that did\n"
+    "not change is not written again, and the pages of players no longer in the\n"
+    "book are removed (the manifest varnatek-site.txt lists what publish made;\n"
+    "nothing else in OUT_DIR is touched).\n"
+    "\n"
+    "  --title TEXT   the site's title\n"
+    "  -h, --help     show this text\n"
+    "\n"
+    "Exit status: 0 done; 1 a file could not be written; 2 not done (an\n"
+    "argument, no book, a book or history that cannot be read).\n";
 
 // Long options that take a value and are only long get codes above any
 // character; -h and -V are their own codes.
@@ -379,7 +398,8 @@ Command ParseHistory(const std::vector<std::string>& arguments) {
     }
     return std::nullopt;
   };
-  if (auto done = ReadSubcommand(arguments, kSpecs, kHistoryUsage, kHistoryHelp, take, operands)) return *done;
+  if (auto done = ReadSubcommand(arguments, kSpecs, kHistoryUsage, kHistoryHelp, take, operands))
+    return *done;
   std::optional<std::string> book_dir;
   const Outcome outcome = TakeOperands(operands, kHistoryUsage, {&book_dir});
   command.book_dir = book_dir.value_or("");
@@ -394,7 +414,8 @@ Command ParsePublish(const std::vector<std::string>& arguments) {
     if (code == kTitleCode) command.title = value;
     return std::nullopt;
   };
-  if (auto done = ReadSubcommand(arguments, kSpecs, kPublishUsage, "", take, operands)) return *done;
+  if (auto done = ReadSubcommand(arguments, kSpecs, kPublishUsage, kPublishHelp, take, operands))
+    return *done;
   std::optional<std::string> out_dir, book_dir;
   Outcome outcome = TakeOperands(operands, kPublishUsage, {&out_dir, &book_dir});
   if (!outcome && !out_dir) outcome = UsageError{"missing OUT_DIR", std::string(kPublishUsage)};

@@ -19,6 +19,7 @@
 #include "app/export_command.h"
 #include "app/history_command.h"
 #include "app/import_command.h"
+#include "app/publish_command.h"
 #include "files/file_io.h"
 #include "terminal/console.h"
 #include "terminal/tty/terminal.h"
@@ -90,18 +91,13 @@ int main(int argc, char** argv) {
   signal(SIGXFSZ, SIG_IGN);
   // Read once, before any thread: new files get their rights from it.
   RememberProcessUmask();
-  // Each command is one line here, its runner in a unit of its own; a
-  // command parsed but not built says so.
-  const auto not_built = [](const char* name) {
-    PrintError(std::string(name) + " is not built in this version");
-    return kNotDoneStatus;
-  };
+  // Each command is one line here, its runner in a unit of its own.
   return std::visit(Overloaded{
                         [](const ScreenCommand& c) { return RunScreen(c); },
                         [](const ImportCommand& c) { return RunImport(c); },
                         [](const ExportCommand& c) { return RunExport(c); },
                         [](const HistoryCommand& c) { return RunHistory(c); },
-                        [&](const PublishCommand&) { return not_built("publish"); },
+                        [](const PublishCommand& c) { return RunPublish(c); },
                         [](const TextOutput& c) {
                           return std::fputs(c.text.c_str(), stdout) < 0 ? kWriteFailedStatus : kDoneStatus;
                         },

@@ -2,7 +2,6 @@
 #include "exchange/ranking.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "times/time_text.h"
 
@@ -31,19 +30,22 @@ std::uint32_t RankingTime(const Book& book, int row, std::uint8_t level, std::ui
   return book.ShowPresets[preset][row] != 0 ? book.TimeTable[row][level] : 0;
 }
 
-RankingOrder RankLevel(const Book& book, std::uint8_t level, std::uint8_t preset) {
-  std::array<std::uint32_t, kPlayerCount> times;
-  for (int row = 0; row < kPlayerCount; ++row) times[row] = RankingTime(book, row, level, preset);
-
+std::array<std::uint8_t, kPlayerCount> OrderByRankingTime(
+    const std::array<std::uint32_t, kPlayerCount>& times) {
   // Having no ranking time counts as slower than every time; the stable sort
   // keeps row order among equal times and among the rows without one.
-  RankingOrder order;
-  std::iota(order.begin(), order.end(), std::uint8_t{0});
+  std::array<std::uint8_t, kPlayerCount> order = RowsInOrder();
   std::stable_sort(order.begin(), order.end(), [&times](std::uint8_t a, std::uint8_t b) {
     if (times[a] == 0) return false;
     return times[b] == 0 || times[a] < times[b];
   });
   return order;
+}
+
+RankingOrder RankLevel(const Book& book, std::uint8_t level, std::uint8_t preset) {
+  std::array<std::uint32_t, kPlayerCount> times;
+  for (int row = 0; row < kPlayerCount; ++row) times[row] = RankingTime(book, row, level, preset);
+  return OrderByRankingTime(times);
 }
 
 void RankCurrentLevel(Book& book, ViewState& view) {

@@ -16,6 +16,10 @@ void UpdateTotalSlots(Book& book);
 
 using RankingOrder = std::array<std::uint8_t, kPlayerCount>;
 
+// The rows ordered by a ranking time each (0 for none): fastest first, equal
+// times by row index, then every row without one by row index.
+RankingOrder OrderByRankingTime(const std::array<std::uint32_t, kPlayerCount>& times);
+
 // The total slots as the view on screen leaves them: brought up to date when
 // the book stands in the multiplayer view on a total, which the loop ranks
 // before every drawing; untouched otherwise.

@@ -146,6 +146,12 @@ FileBytes ReadFileBytes(const std::filesystem::path& file, std::size_t max_size)
 
 std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
                                       std::span<const std::uint8_t> bytes) {
+  return ReplaceFile(target, bytes, Flush::kToDisk);
+}
+
+std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
+                                      std::span<const std::uint8_t> bytes, Flush flush) {
+  const bool sync = flush == Flush::kToDisk;
   const std::filesystem::path directory = target.parent_path();
   std::string temp;
   auto failure = [&](int error) { return WriteError{target, std::strerror(error)}; };
@@ -167,20 +173,20 @@ std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
   struct stat old_info {};
   const bool replaces = ::stat(target.c_str(), &old_info) == 0;
   if (replaces && (old_info.st_uid != ::geteuid() || old_info.st_gid != ::getegid())) {
-    if (::fchown(fd.get(), old_info.st_uid, old_info.st_gid) != 0)
-      [[maybe_unused]] const int ignored = ::fchown(fd.get(), static_cast<uid_t>(-1), old_info.st_gid);
+    if (::fchown(fd.get(), old_info.st_uid, old_info.st_gid) != 0) [[maybe_unused]]
+      const int ignored = ::fchown(fd.get(), static_cast<uid_t>(-1), old_info.st_gid);
   }
   ::fchmod(fd.get(), replaces ? (old_info.st_mode & 07777) : (0666 & ~static_cast<mode_t>(ProcessUmask())));
 
   int error = 0;
-  if (!WriteAll(fd.get(), bytes) || g_sync(fd.get()) != 0) error = errno;
+  if (!WriteAll(fd.get(), bytes) || (sync && g_sync(fd.get()) != 0)) error = errno;
   if (!fd.Close() && error == 0) error = errno;
   if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
     return failure(error);
   }
-  SyncDirectory(directory);
+  if (sync) SyncDirectory(directory);
   return std::nullopt;
 }
 

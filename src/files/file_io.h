@@ -88,6 +88,13 @@ bool IsTemporaryFileName(std::string_view name, std::string_view suffix);
 void RememberProcessUmask();
 unsigned ProcessUmask();
 
+// ReplaceFile without the flushes to the disk, for files that can always be
+// made again (the published site): a reader still never sees half a file,
+// but a power cut may leave the old one or an empty one.
+enum class Flush : bool { kToDisk, kNone };
+std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
+                                      std::span<const std::uint8_t> bytes, Flush flush);
+
 // The flush to the disk that ReplaceFile trusts; a test may put a failing one
 // in its place to see that every writer reports what the disk reports.
 using SyncFunction = int (*)(int fd);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "times/slots.h"
 
@@ -23,6 +24,13 @@ inline constexpr std::uint8_t kReferenceMode = 1;
 
 // The colour of each rating class, best first.
 inline constexpr std::array<std::uint8_t, kRatingClassCount> kRatingColours = {10, 2, 14, 12, 3, 9};
+
+// The legend's label of each class, best first, by RatingMode: the upper
+// percentage of the class in percentage mode, its name in reference mode.
+inline constexpr std::array<std::array<std::string_view, kRatingClassCount>, 2> kRatingLabels = {{
+    {"-110%", "-125%", "-150%", "-175%", "-200%", "201%-"},
+    {"WCls", "Pro ", "Good", "OK  ", "Beg ", "Lame"},
+}};
 
 // Upper bounds, inclusive, of the classes WCls, Pro, Good, OK and Beg in
 // hundredths; a time above the fifth is Lame. Rows 0 to 53 rate the internal

@@ -31,6 +31,7 @@
 #include "book/store_file.h"
 #include "exchange/level_list.h"
 #include "faults/child_process.h"
+#include "site/site_pages.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 
@@ -108,6 +109,21 @@ const WrittenFile kHistoryPending{"HistoryPending",
                                   },
                                   {}};
 
+// A page of the published site, written without the flush to the disk.
+const WrittenFile kSitePage{
+    "SitePage",
+    [](const fs::path& dir) { return dir / "site" / "index.html"; },
+    [](const Book& book, const fs::path& dir) {
+      // Made once: the cut-short test writes it some thousand times.
+      static Book made_for;
+      static std::vector<SiteFile> site;
+      if (site.empty() || !(made_for == book)) site = BuildSite(made_for = book, {});
+      const std::string& page = site.front().bytes;
+      return ReplaceFile(dir / "site" / site.front().path,
+                         {reinterpret_cast<const std::uint8_t*>(page.data()), page.size()}, Flush::kNone);
+    },
+    {}};
+
 // Every file and directory below a directory, with the bytes of each file:
 // what must not change when a write fails.
 using Tree = std::map<fs::path, std::optional<std::string>>;
@@ -161,6 +177,7 @@ class WriteFaults : public ::testing::TestWithParam<const WrittenFile*> {
   // The book directory with save/ and an old file of the kind under test.
   void LayOut(const fs::path& book_dir) const {
     fs::create_directories(book_dir / "save");
+    fs::create_directories(book_dir / "site");
     const fs::path old_file = file().target(book_dir);
     if (&file() == &kStoreFile)
       WriteBytes(old_file, EncodeStoreFile(MakeDefaultBook()));
@@ -256,6 +273,7 @@ TEST_P(WriteFaults, DirectoryInTheWayStaysAndNoTemporaryFileIsLeft) {
 // The disk reports a failed write-back only at the flush: a writer that did
 // not flush, or did not look at what the flush said, would report success.
 TEST_P(WriteFaults, FlushFailingWithAnIoErrorKeepsTheOldFile) {
+  if (&file() == &kSitePage) GTEST_SKIP() << "the site can be made again and is written without a flush";
   EXPECT_EQ(InChild([&]() -> std::string {
               SetSyncFunctionForTesting([](int) {
                 errno = EIO;
@@ -358,7 +376,7 @@ TEST(StoreFileFaults, AFailedSaveKeepsTheLastBackup) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWrittenFile, WriteFaults,
                          ::testing::Values(&kStoreFile, &kJournal, &kPlayerFile, &kPelFile, &kLevelList,
-                                           &kHistoryPending),
+                                           &kHistoryPending, &kSitePage),
                          [](const auto& info) { return std::string(info.param->name); });
 
 }  // namespace

@@ -175,6 +175,24 @@ TEST(ReplaceFile, WriteCutShortKeepsTheOldFile) {
   }
 }
 
+// A file that can be made again (the site) is renamed into place without a
+// flush: a failing flush goes unnoticed there, and the default form still
+// flushes and reports it.
+TEST(ReplaceFile, WithoutFlushNeverCallsTheFlush) {
+  TempDir dir;
+  SetSyncFunctionForTesting([](int) {
+    errno = EIO;
+    return -1;
+  });
+  const auto unflushed = ReplaceFile(dir / "page.html", std::vector<std::uint8_t>{1, 2}, Flush::kNone);
+  const auto flushed = ReplaceFile(dir / "book.dat", std::vector<std::uint8_t>{3});
+  SetSyncFunctionForTesting(nullptr);
+  EXPECT_FALSE(unflushed);
+  EXPECT_EQ(ReadBytes(dir / "page.html"), (std::vector<std::uint8_t>{1, 2}));
+  ASSERT_TRUE(flushed);
+  EXPECT_FALSE(std::filesystem::exists(dir / "book.dat"));
+}
+
 TEST(ReadFileBytes, ReadsAtMostTheSizeAsked) {
   TempDir dir;
   WriteBytes(dir / "f", {1, 2, 3, 4, 5});

@@ -1,0 +1,76 @@
+// What the history file tells the site: each level's record over the dates it
+// fell and each player's improvements, found by replaying the history back
+// from the book as it stands (the file holds the changes, the book the end).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "book/history.h"
+
+namespace varnatek {
+
+// A moment as the history wrote it: the time and the offset of its zone.
+struct HistoryMoment {
+  std::int64_t when = 0;
+  std::int32_t utc_offset = 0;
+};
+
+// The date of a moment in its own zone, "2026-12-22".
+std::string DateText(HistoryMoment moment);
+
+// A level's record and who holds it (the name as it was then, CP437): the
+// best time of the level in the book, a player's rather than a record row's
+// where both hold it. Time 0: no one has a time there.
+struct LevelRecord {
+  std::uint32_t time = 0;
+  std::string holder;
+  friend bool operator==(const LevelRecord&, const LevelRecord&) = default;
+};
+
+// A change of a level's record: the record after it, and the one before.
+struct RecordStep {
+  HistoryMoment moment;
+  LevelRecord record;
+  LevelRecord was;
+};
+
+// A time of a player that got better (or came first), on a level.
+struct Improvement {
+  HistoryMoment moment;
+  int level = 0;
+  std::uint32_t old_time = 0;
+  std::uint32_t new_time = 0;
+};
+
+// A player's sum over all 90 levels (the player view's "Total") from a moment on.
+struct TotalStep {
+  HistoryMoment moment;
+  std::uint32_t total = 0;
+};
+
+struct RecordHistory {
+  bool present = false;  // the history holds at least one entry
+  HistoryMoment first;   // its oldest and newest entries
+  HistoryMoment last;
+  // Each level's record at the oldest entry, and every change after it.
+  std::array<LevelRecord, kLevelCount> start{};
+  std::array<std::vector<RecordStep>, kLevelCount> steps;
+  // By the row a player stands in now: the total at the oldest entry, its
+  // changes, and the improvements, oldest first.
+  std::array<std::uint32_t, kPlayerCount> start_totals{};
+  std::array<std::vector<TotalStep>, kPlayerCount> totals;
+  std::array<std::vector<Improvement>, kPlayerCount> improvements;
+};
+
+// Entries of one save share their moment and are taken together, so that a
+// record that a player and a record row reach in one import is the player's.
+// A time entry that names no player of the book (a player since emptied or
+// renamed without a rename entry) stands for a player of its own.
+RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entries);
+
+}  // namespace varnatek

@@ -1,0 +1,61 @@
+// What the published site shows of a book, computed once before any page is
+// drawn, as the views compute their rankings before they draw: who is on it,
+// the name of each player's page, and every ranking the pages list.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+
+namespace varnatek {
+
+// The three total rankings: by the internal total, the OLP total, and the
+// sum of all 90 levels (the player view's "Total" row).
+enum class TotalKind : int { kInternal, kOlp, kAll };
+inline constexpr int kTotalKindCount = 3;
+
+// One line of a ranking: the row, its time or total, and its rank number;
+// the record rows are listed where their times put them but get no rank and
+// use up none.
+struct RankedRow {
+  int row = 0;
+  std::uint32_t time = 0;
+  std::optional<int> rank;
+};
+
+struct SiteBook {
+  Book book;
+  // Whether a row is on the site at all: it has a name or a time.
+  std::array<bool, kPlayerCount> listed{};
+  // The page of each named row, "player/<slug>.html" without the folder and
+  // the ending; empty for a row without a name (which gets no page).
+  std::array<std::string, kPlayerCount> slugs;
+  // Each level's ranking: every row with a time there, fastest first.
+  std::array<std::vector<RankedRow>, kLevelCount> levels;
+  // The rank of each row on each level, where it has one.
+  std::array<std::array<std::optional<int>, kLevelCount>, kPlayerCount> level_ranks{};
+  // The totals of each row (0 where the row has no time in that part) and
+  // their rankings.
+  std::array<std::array<std::uint32_t, kTotalKindCount>, kPlayerCount> totals{};
+  std::array<std::vector<RankedRow>, kTotalKindCount> total_rankings;
+};
+
+SiteBook MakeSiteBook(const Book& book);
+
+// The level index FormatResultCell rates a total by.
+std::uint8_t TotalLevelIndex(TotalKind kind);
+
+// The slugs of the named rows: a name's ASCII letters and digits in lower
+// case, "-2", "-3" and so on after a slug already taken, and "player-N" for a
+// name with none of them. Names are taken in byte order (equal names by row),
+// so a player's page keeps its name when the rows are ordered anew.
+std::array<std::string, kPlayerCount> MakeSlugs(const Book& book);
+
+// The rank of row in a ranking, when it has one there.
+std::optional<int> RankOf(const std::vector<RankedRow>& ranking, int row);
+
+}  // namespace varnatek

@@ -1,0 +1,562 @@
+// Drawing the site's pages.
+#include "site/site_pages.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "book/script_form.h"
+#include "site/html_writer.h"
+#include "site/record_history.h"
+#include "site/site_book.h"
+#include "site/step_chart.h"
+#include "times/ratings.h"
+#include "times/slots.h"
+
+namespace varnatek {
+namespace {
+
+constexpr char kLanguage[] = "en";
+// The newest records the index lists, and the newest improvements a
+// player's page lists below the chart of them all.
+constexpr std::size_t kNewestRecordCount = 10;
+constexpr std::size_t kListedImprovementCount = 20;
+// The threads that make pages at once, the caller's among them.
+constexpr unsigned kMostPageThreads = 4;
+constexpr const char* kTotalHeadings[kTotalKindCount] = {"Internal", "OLP", "Total"};
+constexpr LevelRange kTotalRanges[kTotalKindCount] = {kInternalLevels, kOlpLevels, kAllLevels};
+
+// The book's site and the names its pages use again and again, made once.
+struct Site {
+  const SiteBook& book;
+  const RecordHistory& history;
+  std::string_view title;
+  std::array<std::string, kLevelCount> level_headings;
+  // A page's link to a level or a player: from the index, and from a page
+  // one folder down.
+  std::array<std::array<std::string, kLevelCount>, 2> level_links;
+  std::array<std::array<std::string, kPlayerCount>, 2> player_links;
+  std::array<std::string, kPlayerCount> names;
+
+  const std::string& LevelLink(int level, std::string_view root) const {
+    return level_links[!root.empty()][level];
+  }
+  const std::string& PlayerLink(int row, std::string_view root) const {
+    return player_links[!root.empty()][row];
+  }
+};
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A row's name as the pages show it; a row without a name is on the site
+// only for its times.
+std::string ShownName(const SiteBook& book, int row) {
+  const std::string_view name = NameText(book.book.PlayerNames[row]);
+  return name.empty() ? "(row " + std::to_string(row + 1) + ")" : ScriptName(name);
+}
+
+std::string PlayerPath(const SiteBook& book, int row) {
+  return std::string(kSitePlayerFolder) + "/" + book.slugs[row] + ".html";
+}
+
+// The class a rating colour is drawn in (style.css gives each its colour),
+// alone and on a cell of figures.
+struct ColourClasses {
+  std::uint8_t colour;
+  std::string_view plain;
+  std::string_view cell;
+};
+constexpr ColourClasses kColourClasses[] = {
+    {10, "c10", "num c10"}, {2, "c2", "num c2"}, {14, "c14", "num c14"}, {12, "c12", "num c12"},
+    {3, "c3", "num c3"},    {9, "c9", "num c9"}, {31, "c31", "num c31"}, {15, "c15", "num c15"}};
+
+const ColourClasses* ClassesOf(const std::optional<std::uint8_t>& colour) {
+  if (!colour) return nullptr;
+  for (const ColourClasses& classes : kColourClasses)
+    if (classes.colour == *colour) return &classes;
+  return nullptr;
+}
+
+std::string_view ColourClass(const std::optional<std::uint8_t>& colour) {
+  const ColourClasses* classes = ClassesOf(colour);
+  return classes ? classes->plain : "";
+}
+
+std::string_view RatingClassOf(const std::optional<std::uint8_t>& colour, std::uint8_t rating_mode) {
+  if (!colour) return "";
+  const auto it = std::find(kRatingColours.begin(), kRatingColours.end(), *colour);
+  if (it == kRatingColours.end()) return "";
+  return Trimmed(kRatingLabels[rating_mode][it - kRatingColours.begin()]);
+}
+
+std::string PercentText(std::int16_t percentage) {
+  return percentage == 0 ? "" : std::to_string(percentage) + "%";
+}
+
+std::string RankText(const std::optional<int>& rank) { return rank ? std::to_string(*rank) : ""; }
+
+void StartPage(HtmlWriter& html, const Site& site, const std::string& heading, std::string_view root) {
+  // The index is named by the title alone, every other page by its heading first.
+  const std::string title =
+      heading == site.title ? heading : heading + " \xE2\x80\x93 " + std::string(site.title);
+  html.Open("head");
+  html.Void("meta", {{"charset", "utf-8"}});
+  html.Void("meta", {{"name", "viewport"}, {"content", "width=device-width, initial-scale=1"}});
+  html.Element("title", title);
+  html.Void("link", {{"rel", "stylesheet"}, {"href", std::string(root) + kSiteStyleSheet}});
+  html.Close();
+  html.Open("body");
+  html.Open("header");
+  html.Open("nav", {{"aria-label", "Site"}});
+  html.Element("a", {{"href", std::string(root) + kSiteIndexPage}}, site.title);
+  html.Close();
+  html.Close();
+  html.Open("main");
+  html.Element("h1", heading);
+}
+
+void PlayerCell(HtmlWriter& html, const Site& site, int row, std::string_view root) {
+  html.Open("td", {{"class", "name"}});
+  if (site.book.slugs[row].empty())
+    html.Element("span", {{"class", "unnamed"}}, site.names[row]);
+  else
+    html.Element("a", {{"href", site.PlayerLink(row, root)}}, site.names[row]);
+  html.Close();
+}
+
+void HeaderRow(HtmlWriter& html, std::initializer_list<std::pair<const char*, bool>> columns) {
+  html.Open("thead").Open("tr");
+  for (const auto& [text, numeric] : columns)
+    html.Element("th", {{"scope", "col"}, {"class", numeric ? "num" : "text"}}, text);
+  html.Close().Close();
+}
+
+// A cell of figures, in a rating's colour where it has one.
+void NumberCell(HtmlWriter& html, std::string_view text, const std::optional<std::uint8_t>& colour = {}) {
+  const ColourClasses* classes = ClassesOf(colour);
+  html.Element("td", {{"class", classes ? classes->cell : "num"}}, text);
+}
+
+// A difference in its rating's colour, the rating's label as its title.
+void DifferenceCell(HtmlWriter& html, const ResultCell& cell, std::uint8_t rating_mode,
+                    std::string_view text) {
+  const ColourClasses* classes = ClassesOf(cell.colour);
+  if (!classes) {
+    html.Element("td", {{"class", "num"}}, text);
+    return;
+  }
+  html.Element("td", {{"class", classes->cell}, {"title", RatingClassOf(cell.colour, rating_mode)}}, text);
+}
+
+void WriteLegend(HtmlWriter& html, std::uint8_t rating_mode) {
+  html.Open("p", {{"class", "legend"}});
+  html.Text(rating_mode == kReferenceMode ? "Ratings by the reference times: "
+                                          : "Ratings by the percentage: ");
+  for (int k = 0; k < kRatingClassCount; ++k) {
+    html.Element("span", {{"class", ColourClass(kRatingColours[k])}}, Trimmed(kRatingLabels[rating_mode][k]));
+    if (k + 1 < kRatingClassCount) html.Text(" ");
+  }
+  html.Close();
+}
+
+// One ranking as a table: rank, name, time, the difference to the first and,
+// on a level, the percentage of the first.
+void WriteRanking(HtmlWriter& html, const Site& site, const std::vector<RankedRow>& ranking,
+                  std::uint8_t level, bool with_percentage, const char* time_heading, std::string_view root) {
+  if (ranking.empty()) {
+    html.Element("p", {{"class", "empty"}}, "No times yet.");
+    return;
+  }
+  html.Open("table", {{"class", "ranking"}});
+  if (with_percentage)
+    HeaderRow(html, {{"#", true}, {"Name", false}, {time_heading, true}, {"Difference", true}, {"%", true}});
+  else
+    HeaderRow(html, {{"#", true}, {"Name", false}, {time_heading, true}, {"Difference", true}});
+  html.Open("tbody");
+  const std::uint32_t leader = ranking.front().time;
+  const std::uint8_t rating_mode = site.book.book.RatingMode;
+  for (std::size_t entry = 0; entry < ranking.size(); ++entry) {
+    const RankedRow& line = ranking[entry];
+    html.Open("tr", {{"class", line.rank ? "player" : "record"}});
+    NumberCell(html, RankText(line.rank));
+    PlayerCell(html, site, line.row, root);
+    NumberCell(html, ScriptTime(line.time));
+    const ResultCell cell = FormatResultCell(line.time, leader, level, rating_mode);
+    // The leader's difference is not shown, as in the multiplayer view.
+    if (entry == 0)
+      html.Empty("td", {{"class", "num"}});
+    else
+      DifferenceCell(html, cell, rating_mode, Trimmed(cell.difference));
+    if (with_percentage) NumberCell(html, PercentText(cell.percentage), cell.colour);
+    html.Close();
+  }
+  html.Close().Close();
+}
+
+std::string RecordText(const LevelRecord& record) {
+  return record.time == 0 ? "none" : ScriptName(record.holder) + " " + ScriptTime(record.time);
+}
+
+// --- The index.
+
+struct NewRecord {
+  int level;
+  const RecordStep* step;
+};
+
+std::vector<NewRecord> NewestRecords(const RecordHistory& history) {
+  std::vector<NewRecord> records;
+  for (int level = 0; level < kLevelCount; ++level) {
+    for (const RecordStep& step : history.steps[level]) {
+      const bool fell = step.record.time != 0 && (step.was.time == 0 || step.record.time < step.was.time);
+      if (fell) records.push_back({level, &step});
+    }
+  }
+  std::stable_sort(records.begin(), records.end(), [](const NewRecord& a, const NewRecord& b) {
+    return a.step->moment.when > b.step->moment.when;
+  });
+  if (records.size() > kNewestRecordCount) records.resize(kNewestRecordCount);
+  return records;
+}
+
+void WriteNewestRecords(HtmlWriter& html, const Site& site) {
+  html.Element("p", {{"class", "updated"}}, "Last change: " + DateText(site.history.last));
+  const std::vector<NewRecord> records = NewestRecords(site.history);
+  if (records.empty()) return;
+  html.Element("h2", "Newest records");
+  html.Open("ul", {{"class", "records"}});
+  for (const NewRecord& record : records) {
+    const RecordStep& step = *record.step;
+    html.Open("li");
+    html.Element("a", {{"href", site.LevelLink(record.level, "")}}, site.level_headings[record.level]);
+    std::string text = ": " + ScriptName(step.record.holder) + " " + ScriptTime(step.record.time);
+    text += step.was.time == 0 ? ", the first time"
+                               : ", was " + ScriptTime(step.was.time) + " by " + ScriptName(step.was.holder);
+    html.Text(text + ", " + DateText(step.moment));
+    html.Close();
+  }
+  html.Close();
+}
+
+void WriteLevelTable(HtmlWriter& html, const Site& site) {
+  html.Element("h2", {{"id", "levels"}}, "Levels");
+  html.Open("table", {{"class", "levels"}});
+  HeaderRow(html, {{"Level", false}, {"Best", true}, {"Held by", false}});
+  html.Open("tbody");
+  for (int level = 0; level < kLevelCount; ++level) {
+    html.Open("tr");
+    html.Open("td").Element("a", {{"href", site.LevelLink(level, "")}}, site.level_headings[level]).Close();
+    const std::vector<RankedRow>& ranking = site.book.levels[level];
+    if (ranking.empty()) {
+      NumberCell(html, ScriptTime(0));
+      html.Empty("td", {{"class", "name"}});
+    } else {
+      NumberCell(html, ScriptTime(ranking.front().time));
+      PlayerCell(html, site, ranking.front().row, "");
+    }
+    html.Close();
+  }
+  html.Close().Close();
+}
+
+std::string IndexPage(const Site& site) {
+  HtmlWriter html(kLanguage);
+  StartPage(html, site, std::string(site.title), "");
+  if (site.history.present) WriteNewestRecords(html, site);
+  html.Open("div", {{"class", "columns"}});
+  for (int kind = 0; kind < kTotalKindCount; ++kind) {
+    html.Open("section");
+    html.Element("h2", kTotalHeadings[kind]);
+    WriteRanking(html, site, site.book.total_rankings[kind], TotalLevelIndex(static_cast<TotalKind>(kind)),
+                 false, "Total", "");
+    html.Close();
+  }
+  html.Close();
+  WriteLegend(html, site.book.book.RatingMode);
+  WriteLevelTable(html, site);
+  html.Element("h2", {{"id", "players"}}, "Players");
+  html.Open("ul", {{"class", "players"}});
+  for (int row = 0; row < kPlayerCount; ++row) {
+    if (site.book.slugs[row].empty()) continue;
+    html.Open("li").Element("a", {{"href", site.PlayerLink(row, "")}}, site.names[row]).Close();
+  }
+  html.Close();
+  return html.Finish();
+}
+
+// --- A level.
+
+void WriteRecordHistory(HtmlWriter& html, const Site& site, int level) {
+  const RecordHistory& history = site.history;
+  html.Element("h2", "Record history");
+  std::vector<ChartPoint> points;
+  const auto tip = [](const LevelRecord& record, HistoryMoment moment) {
+    return RecordText(record) + ", " + DateText(moment);
+  };
+  points.push_back({history.first.when, history.start[level].time, ScriptName(history.start[level].holder),
+                    tip(history.start[level], history.first)});
+  for (const RecordStep& step : history.steps[level])
+    points.push_back(
+        {step.moment.when, step.record.time, ScriptName(step.record.holder), tip(step.record, step.moment)});
+  html.Open("figure");
+  WriteStepChart(html, points, history.first.when, history.last.when, DateText(history.first),
+                 DateText(history.last), "The record of " + ScriptLevel(level) + " over time");
+  html.Close();
+
+  html.Open("table", {{"class", "history"}});
+  HeaderRow(html, {{"Date", false}, {"Record", true}, {"Held by", false}, {"Was", false}});
+  html.Open("tbody");
+  html.Open("tr");
+  html.Element("td", {{"class", "date"}}, DateText(history.first));
+  NumberCell(html, history.start[level].time == 0 ? "none" : ScriptTime(history.start[level].time));
+  html.Element("td", {{"class", "name"}}, ScriptName(history.start[level].holder));
+  html.Empty("td", {});
+  html.Close();
+  for (const RecordStep& step : history.steps[level]) {
+    html.Open("tr");
+    html.Element("td", {{"class", "date"}}, DateText(step.moment));
+    NumberCell(html, ScriptTime(step.record.time));
+    html.Element("td", {{"class", "name"}}, ScriptName(step.record.holder));
+    html.Element("td", RecordText(step.was));
+    html.Close();
+  }
+  html.Close().Close();
+}
+
+std::string LevelPage(const Site& site, int level) {
+  HtmlWriter html(kLanguage);
+  StartPage(html, site, site.level_headings[level], "../");
+  html.Open("nav", {{"class", "pager"}, {"aria-label", "Levels"}});
+  if (level > 0)
+    html.Element("a", {{"href", site.LevelLink(level - 1, "../")}, {"rel", "prev"}},
+                 "\xE2\x86\x90 " + site.level_headings[level - 1]);
+  html.Element("a", {{"href", std::string("../") + kSiteIndexPage + "#levels"}}, "All levels");
+  if (level + 1 < kLevelCount)
+    html.Element("a", {{"href", site.LevelLink(level + 1, "../")}, {"rel", "next"}},
+                 site.level_headings[level + 1] + " \xE2\x86\x92");
+  html.Close();
+  WriteRanking(html, site, site.book.levels[level], static_cast<std::uint8_t>(level), true, "Time", "../");
+  WriteLegend(html, site.book.book.RatingMode);
+  if (site.history.present) WriteRecordHistory(html, site, level);
+  return html.Finish();
+}
+
+// --- A player.
+
+void WriteImprovements(HtmlWriter& html, const Site& site, int row) {
+  const RecordHistory& history = site.history;
+  const std::vector<Improvement>& improvements = history.improvements[row];
+  html.Element("h2", "Improvements");
+  if (improvements.empty()) {
+    html.Element("p", {{"class", "empty"}}, "None since " + DateText(history.first) + ".");
+    return;
+  }
+  std::vector<ChartPoint> points;
+  points.push_back({history.first.when, history.start_totals[row], "",
+                    "Total " + ScriptTime(history.start_totals[row]) + ", " + DateText(history.first)});
+  for (const TotalStep& step : history.totals[row])
+    points.push_back(
+        {step.moment.when, step.total, "", "Total " + ScriptTime(step.total) + ", " + DateText(step.moment)});
+  html.Open("figure");
+  WriteStepChart(html, points, history.first.when, history.last.when, DateText(history.first),
+                 DateText(history.last), "The total of " + ShownName(site.book, row) + " over time");
+  html.Close();
+
+  html.Open("table", {{"class", "history"}});
+  HeaderRow(html, {{"Date", false}, {"Level", false}, {"Time", true}, {"Was", true}});
+  html.Open("tbody");
+  const auto listed_end = improvements.rbegin() + std::min(improvements.size(), kListedImprovementCount);
+  for (auto it = improvements.rbegin(); it != listed_end; ++it) {
+    html.Open("tr");
+    html.Element("td", {{"class", "date"}}, DateText(it->moment));
+    html.Open("td")
+        .Element("a", {{"href", site.LevelLink(it->level, "../")}}, site.level_headings[it->level])
+        .Close();
+    NumberCell(html, ScriptTime(it->new_time));
+    NumberCell(html, ScriptTime(it->old_time));
+    html.Close();
+  }
+  html.Close().Close();
+  if (improvements.size() > kListedImprovementCount)
+    html.Element("p", {{"class", "empty"}},
+                 "The newest " + std::to_string(kListedImprovementCount) + " of " +
+                     std::to_string(improvements.size()) + "; the chart shows them all.");
+}
+
+std::string PlayerPage(const Site& site, int row) {
+  const SiteBook& book = site.book;
+  const std::uint8_t rating_mode = book.book.RatingMode;
+  const TimeRow& times = book.book.TimeTable[row];
+  HtmlWriter html(kLanguage);
+  StartPage(html, site, ShownName(book, row), "../");
+
+  html.Open("table", {{"class", "totals"}});
+  HeaderRow(html, {{"Totals", false}, {"Time", true}, {"Rank", true}});
+  html.Open("tbody");
+  for (int kind = 0; kind < kTotalKindCount; ++kind) {
+    html.Open("tr");
+    html.Element("th", {{"scope", "row"}}, kTotalHeadings[kind]);
+    // As the player view's totals rows: a level without a time counts ten minutes.
+    NumberCell(html, ScriptTime(PenalisedSum(times, kTotalRanges[kind])));
+    NumberCell(html, RankText(RankOf(book.total_rankings[kind], row)));
+    html.Close();
+  }
+  html.Close().Close();
+
+  html.Open("table", {{"class", "player-levels"}});
+  HeaderRow(html, {{"Level", false}, {"Time", true}, {"Rank", true}, {"Difference", true}});
+  html.Open("tbody");
+  for (int level = 0; level < kLevelCount; ++level) {
+    const std::vector<RankedRow>& ranking = book.levels[level];
+    const std::uint32_t best = ranking.empty() ? 0 : ranking.front().time;
+    const ResultCell cell =
+        FormatResultCell(times[level], best, static_cast<std::uint8_t>(level), rating_mode);
+    html.Open("tr");
+    html.Open("td")
+        .Element("a", {{"href", site.LevelLink(level, "../")}}, site.level_headings[level])
+        .Close();
+    NumberCell(html, ScriptTime(times[level]));
+    NumberCell(html, RankText(book.level_ranks[row][level]));
+    if (times[level] == 0)
+      html.Empty("td", {{"class", "num"}});
+    else
+      DifferenceCell(html, cell, rating_mode, Trimmed(cell.difference));
+    html.Close();
+  }
+  html.Close().Close();
+  WriteLegend(html, rating_mode);
+  if (site.history.present) WriteImprovements(html, site, row);
+  return html.Finish();
+}
+
+// Light and dark by the reader's setting, one column on a phone, and black on
+// white on paper. The rating colours are the program's, darkened on light
+// backgrounds so that they stay readable.
+constexpr char kStyleSheet[] = R"(:root {
+  color-scheme: light dark;
+  --text: #1b1b1b; --back: #ffffff; --muted: #5f5f5f; --rule: #d0d0d0; --link: #0b57d0; --stripe: #f4f4f4;
+  --c10: #137333; --c2: #0d5e0d; --c14: #8a6100; --c12: #c5221f; --c3: #007b83; --c9: #1a4fd6;
+  --c31: #000000; --c15: #1b1b1b;
+}
+@media (prefers-color-scheme: dark) {
+  :root {
+    --text: #e6e6e6; --back: #121212; --muted: #a8a8a8; --rule: #3a3a3a; --link: #8ab4f8; --stripe: #1c1c1c;
+    --c10: #55ff55; --c2: #22bb22; --c14: #ffff55; --c12: #ff6b6b; --c3: #33cccc; --c9: #8c9eff;
+    --c31: #ffffff; --c15: #ffffff;
+  }
+}
+* { box-sizing: border-box; }
+html { -webkit-text-size-adjust: 100%; text-size-adjust: 100%; }
+body {
+  margin: 0 auto; padding: 0 0.75rem 2rem; max-width: 70rem;
+  font: 1rem/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu Sans", sans-serif;
+  color: var(--text); background: var(--back);
+}
+a { color: var(--link); }
+header nav { padding: 0.75rem 0; border-bottom: 1px solid var(--rule); font-weight: 600; }
+h1 { font-size: 1.6rem; margin: 0.75rem 0 0.5rem; overflow-wrap: anywhere; }
+h2 { font-size: 1.2rem; margin: 1.5rem 0 0.5rem; }
+.pager { display: flex; flex-wrap: wrap; gap: 0.25rem 1.25rem; margin-bottom: 0.5rem; }
+.columns { display: flex; flex-wrap: wrap; gap: 0 2rem; }
+.columns > section { flex: 1 1 18rem; min-width: 0; }
+table { border-collapse: collapse; margin: 0.5rem 0; max-width: 100%; }
+th, td { padding: 0.2rem 0.45rem; border-bottom: 1px solid var(--rule); text-align: left; vertical-align: top; }
+thead th { color: var(--muted); font-weight: 600; }
+tbody tr:nth-child(even) { background: var(--stripe); }
+.num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+.name { overflow-wrap: anywhere; min-width: 6.5em; }
+tr.record td { font-style: italic; }
+.unnamed { color: var(--muted); }
+.empty, .updated { color: var(--muted); }
+.date { white-space: nowrap; }
+.players { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: 0.2rem 1rem; }
+.records { padding-left: 1.2rem; }
+.legend span { font-weight: 600; margin-right: 0.4rem; }
+.c10 { color: var(--c10); } .c2 { color: var(--c2); } .c14 { color: var(--c14); } .c12 { color: var(--c12); }
+.c3 { color: var(--c3); } .c9 { color: var(--c9); } .c31 { color: var(--c31); font-weight: 700; }
+.c15 { color: var(--c15); }
+figure { margin: 0.5rem 0; }
+svg.chart { display: block; width: 100%; max-width: 40rem; height: auto; }
+svg.chart .axis { fill: none; stroke: var(--muted); stroke-width: 1; }
+svg.chart .line { fill: none; stroke: var(--link); stroke-width: 2.5; }
+svg.chart .step { fill: var(--back); stroke: var(--link); stroke-width: 2; }
+svg.chart text { fill: var(--text); font-size: 16px; }
+svg.chart .tick { fill: var(--muted); font-size: 14px; }
+@media (max-width: 30rem) {
+  body { padding: 0 0.4rem 1.5rem; font-size: 0.95rem; }
+  th, td { padding: 0.2rem 0.25rem; }
+  .name { min-width: 5.5em; }
+}
+@media print {
+  :root { --text: #000; --back: #fff; --muted: #333; --rule: #999; --link: #000; --stripe: #fff; }
+  body { max-width: none; padding: 0; font-size: 10pt; }
+  header nav, .pager { display: none; }
+  a { text-decoration: none; }
+  .columns { display: block; }
+  table, figure { break-inside: avoid; }
+}
+)";
+
+}  // namespace
+
+std::string LevelPagePath(int level) {
+  const int number = level + 1;
+  return std::string(kSiteLevelFolder) + "/" + static_cast<char>('0' + number / 10) +
+         static_cast<char>('0' + number % 10) + ".html";
+}
+
+std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
+                                std::string_view title) {
+  const SiteBook site_book = MakeSiteBook(book);
+  const RecordHistory record_history = ReplayHistory(book, history);
+  Site site{site_book, record_history, title, {}, {}, {}, {}};
+  for (int level = 0; level < kLevelCount; ++level) {
+    site.level_headings[level] = ScriptLevel(level);
+    site.level_links[0][level] = LevelPagePath(level);
+    site.level_links[1][level] = "../" + site.level_links[0][level];
+  }
+  for (int row = 0; row < kPlayerCount; ++row) {
+    site.names[row] = ShownName(site_book, row);
+    site.player_links[0][row] = PlayerPath(site_book, row);
+    site.player_links[1][row] = "../" + site.player_links[0][row];
+  }
+
+  // What each file is made of: the index, the levels, then the players.
+  struct Page {
+    int level = -1;
+    int row = -1;
+  };
+  std::vector<SiteFile> files = {{kSiteIndexPage, ""}, {kSiteStyleSheet, kStyleSheet}};
+  std::vector<Page> pages = {{}, {}};
+  for (int level = 0; level < kLevelCount; ++level) {
+    files.push_back({site.level_links[0][level], ""});
+    pages.push_back({level, -1});
+  }
+  for (int row = 0; row < kPlayerCount; ++row) {
+    if (site_book.slugs[row].empty()) continue;
+    files.push_back({site.player_links[0][row], ""});
+    pages.push_back({-1, row});
+  }
+
+  // The pages depend on nothing but the site, so a few threads make them at
+  // once, each page into its own place: the bytes are the same however the
+  // pages fall to the threads.
+  std::atomic<std::size_t> next{2};
+  const auto make_pages = [&] {
+    for (std::size_t i; (i = next++) < files.size();)
+      files[i].bytes = pages[i].level >= 0 ? LevelPage(site, pages[i].level) : PlayerPage(site, pages[i].row);
+  };
+  const unsigned helpers = std::min(std::max(std::thread::hardware_concurrency(), 1u), kMostPageThreads) - 1;
+  std::vector<std::thread> threads;
+  for (unsigned k = 0; k < helpers; ++k) threads.emplace_back(make_pages);
+  files[0].bytes = IndexPage(site);
+  make_pages();
+  for (std::thread& thread : threads) thread.join();
+  return files;
+}
+
+}  // namespace varnatek

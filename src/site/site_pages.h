@@ -1,0 +1,40 @@
+// The published site of a book: the index, a page for each level and for
+// each named player, and the stylesheet, drawn from the book and its history
+// as the views draw screens. The same book and history always give the same
+// bytes: nothing on a page depends on when it was made.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "book/book.h"
+#include "book/history.h"
+
+namespace varnatek {
+
+inline constexpr char kSiteIndexPage[] = "index.html";
+inline constexpr char kSiteStyleSheet[] = "style.css";
+inline constexpr char kSiteLevelFolder[] = "level";
+inline constexpr char kSitePlayerFolder[] = "player";
+inline constexpr char kDefaultSiteTitle[] = "Best times";
+
+// A file of the site: its path relative to the site's folder ('/' between
+// the folder and the name) and its bytes.
+struct SiteFile {
+  std::string path;
+  std::string bytes;
+  friend bool operator==(const SiteFile&, const SiteFile&) = default;
+};
+
+// The level page of a level slot, "level/04.html" for 4 INT (the level's
+// number 1 to 90, as a command line names it).
+std::string LevelPagePath(int level);
+
+// Every file of the site, the index first. title is UTF-8 from the user (a
+// command line); a text that is not is shown with replacement characters.
+std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
+                                std::string_view title = kDefaultSiteTitle);
+
+}  // namespace varnatek

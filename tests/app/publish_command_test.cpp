@@ -1,0 +1,78 @@
+#include "app/publish_command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "app/book_directory.h"
+#include "book/journal.h"
+#include "book/store_file.h"
+#include "site/site_folder.h"
+#include "support/temp_dir.h"
+
+namespace varnatek {
+namespace {
+
+using testing::ReadText;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+struct PublishRun {
+  int status;
+  std::string err;
+};
+
+PublishRun Publish(const fs::path& out, const fs::path& book_dir,
+                   std::optional<std::string> title = std::nullopt) {
+  std::FILE* err = std::tmpfile();
+  const int status = RunPublishCommand({title, out.string(), book_dir.string()}, book_dir, err);
+  std::rewind(err);
+  std::string text;
+  for (int c; (c = std::fgetc(err)) != EOF;) text += static_cast<char>(c);
+  std::fclose(err);
+  return {status, text};
+}
+
+// The store file as last saved, never the journal of a program open on the
+// book; the book directory is left as it was.
+TEST(RunPublishCommand, PublishesTheSavedBookAndWritesNothingBeside) {
+  TempDir dir;
+  fs::create_directory(dir / "book");
+  Book saved = MakeDefaultBook();
+  SetName(saved.PlayerNames[12], "Saved");
+  ASSERT_FALSE(WriteStoreFile(saved, dir / "book").book_error);
+  Book unsaved = saved;
+  SetName(unsaved.PlayerNames[12], "Unsaved");
+  ASSERT_FALSE(WriteJournal(unsaved, dir / "book"));
+  const auto before = std::distance(fs::directory_iterator(dir / "book"), {});
+
+  const PublishRun run = Publish(dir / "out", dir / "book", "Our <club>");
+  EXPECT_EQ(run.status, kDoneStatus);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(fs::exists(dir / "out" / "player" / "saved.html"));
+  EXPECT_FALSE(fs::exists(dir / "out" / "player" / "unsaved.html"));
+  EXPECT_NE(ReadText(dir / "out" / "index.html").find("<title>Our &lt;club&gt;</title>"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "book"), {}), before);
+}
+
+TEST(RunPublishCommand, RefusesAnUnreadableBookAndFailsAWrite) {
+  TempDir dir;
+  fs::create_directories(dir / "book" / kStoreFileName);
+  const PublishRun unreadable = Publish(dir / "out", dir / "book");
+  EXPECT_EQ(unreadable.status, kNotDoneStatus);
+  EXPECT_EQ(unreadable.err, "varnatek: cannot read " + (dir / "book" / kStoreFileName).string() + ": " +
+                                std::strerror(EISDIR) + "\n");
+  EXPECT_FALSE(fs::exists(dir / "out"));
+
+  fs::create_directory(dir / "empty");
+  testing::WriteText(dir / "file", "in the way");
+  const PublishRun failed = Publish(dir / "file", dir / "empty");
+  EXPECT_EQ(failed.status, kWriteFailedStatus);
+  EXPECT_EQ(failed.err.rfind("varnatek: cannot write " + (dir / "file" / "level").string() + ": ", 0), 0u);
+  EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1);
+}
+
+}  // namespace
+}  // namespace varnatek

@@ -1,0 +1,266 @@
+"""The published site in headless Chromium, read through WebDriver.
+
+    site_browser.py check SITE_DIR BOOK_DIR    every page: links, widths, names, first times
+    site_browser.py shoot SITE_DIR DOC_DIR     the README's pictures of the index and a level
+    site_browser.py hostile-book BOOK_DIR      a store file whose names hold every awkward byte
+    site_browser.py full-book BOOK_DIR         100 named players timed on every level
+    site_browser.py slowest BOOK_DIR LEVEL     takes a hundredth off the slowest time of LEVEL (1 to 90)
+                                               and prints its player's page
+    site_browser.py empty-row BOOK_DIR ROW     takes the name and the times of row ROW (1 to 100) away
+
+The book is read here straight from its store file, and names and times are
+formed here on their own, so that the pages are checked against the book and
+not against the program's own idea of it. Exits 77 (skipped) when Chromium,
+its driver or Selenium is missing, 1 on the first fault.
+"""
+import os
+import struct
+import sys
+import urllib.parse
+
+PLAYERS, SLOTS, LEVELS, NAME_SIZE = 100, 92, 90, 16
+STORE_SIZE = 39410
+WIDTHS = (360, 1280)
+HEIGHT = 800
+
+# The glyphs code page 437 shows for the control bytes, which Python's codec
+# leaves as controls.
+LOW_GLYPHS = ("\u0020\u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B\u263C"
+              "\u25BA\u25C4\u2195\u203C\u00B6\u00A7\u25AC\u21A8\u2191\u2193\u2192\u2190\u221F\u2194\u25B2\u25BC")
+
+
+def glyphs(name):
+    return "".join(LOW_GLYPHS[b] if b < 32 else "\u2302" if b == 127 else bytes([b]).decode("cp437") for b in name)
+
+
+def time_text(t):
+    h, rest = divmod(t, 360000)
+    m, rest = divmod(rest, 6000)
+    s, c = divmod(rest, 100)
+    if h:
+        return "%d:%02d:%02d.%02d" % (h, m, s, c)
+    if m:
+        return "%d:%02d.%02d" % (m, s, c)
+    return "%02d.%02d" % (s, c)
+
+
+def level_heading(level):
+    return "%d INT" % (level + 1) if level < 54 else "%d OLP" % (level - 53)
+
+
+def read_book(book_dir):
+    data = open(os.path.join(book_dir, "varnatek.dat"), "rb").read().ljust(STORE_SIZE, b"\0")
+    times = [struct.unpack_from("<%dI" % SLOTS, data, row * SLOTS * 4) for row in range(PLAYERS)]
+    base = PLAYERS * SLOTS * 4
+    names = [data[base + row * NAME_SIZE: base + (row + 1) * NAME_SIZE].split(b"\0")[0][:15]
+             for row in range(PLAYERS)]
+    return times, names
+
+
+def write_hostile_book(book_dir):
+    """Names with markup, quotes, a path, controls and high bytes; a few times each."""
+    names = [b"<b>&amp;</b>", b"\"quoted\" 'one'", b"../../etc", b"a/b\\c", b"\x01\x02\x07\x1b\x1f",
+             bytes(range(128, 143)), bytes(range(241, 256)), b"<script>x", b"..", b"Same", b"same", b"S-a-m-e",
+             b"\x7f&#39;", b"</td></tr>"]
+    # And every byte from 1 to 255 in some name.
+    names += [bytes(range(first, min(first + 15, 256))) for first in range(1, 256, 15)]
+    data = bytearray(STORE_SIZE)
+    for row in range(PLAYERS):
+        name = names[row - 10] if 10 <= row < 10 + len(names) else b""
+        data[PLAYERS * SLOTS * 4 + row * NAME_SIZE: PLAYERS * SLOTS * 4 + row * NAME_SIZE + len(name)] = name
+        if name:
+            for level in range(0, LEVELS, 7):
+                struct.pack_into("<I", data, (row * SLOTS + level) * 4, 3000 + 37 * row + level)
+    presets = PLAYERS * SLOTS * 4 + PLAYERS * NAME_SIZE
+    data[presets:presets + 1000] = b"\1" * 1000
+    open(os.path.join(book_dir, "varnatek.dat"), "wb").write(bytes(data))
+
+
+def write_book(book_dir, times, names):
+    data = bytearray(STORE_SIZE)
+    for row in range(PLAYERS):
+        struct.pack_into("<%dI" % SLOTS, data, row * SLOTS * 4, *times[row])
+        base = PLAYERS * SLOTS * 4 + row * NAME_SIZE
+        data[base:base + len(names[row])] = names[row]
+    presets = PLAYERS * SLOTS * 4 + PLAYERS * NAME_SIZE
+    data[presets:presets + 1000] = b"\1" * 1000
+    open(os.path.join(book_dir, "varnatek.dat"), "wb").write(bytes(data))
+
+
+def write_full_book(book_dir):
+    times = [[1500 + (row * 7919 + level * 104729) % 9000 if level < LEVELS else 0 for level in range(SLOTS)]
+             for row in range(PLAYERS)]
+    write_book(book_dir, times, [b"Full %03d" % (row + 1) for row in range(PLAYERS)])
+
+
+def take_off_slowest(book_dir, level):
+    """The slowest time of a level, a hundredth faster: no rank on the level moves."""
+    times, names = read_book(book_dir)
+    times = [list(row) for row in times]
+    slot = level - 1
+    row = max(range(PLAYERS), key=lambda r: times[r][slot])
+    if sorted(t[slot] for t in times)[-2] >= times[row][slot] - 1:
+        fail("the slowest time of level %d is not alone" % level)
+    times[row][slot] -= 1
+    write_book(book_dir, times, names)
+    print("player/" + "".join(c for c in names[row].decode("ascii").lower() if c.isalnum()) + ".html")
+
+
+def empty_row(book_dir, row):
+    times, names = read_book(book_dir)
+    times, names = [list(r) for r in times], list(names)
+    times[row - 1], names[row - 1] = [0] * SLOTS, b""
+    write_book(book_dir, times, names)
+
+
+def fail(text):
+    print("FAIL: " + text, file=sys.stderr)
+    sys.exit(1)
+
+
+def open_browser():
+    try:
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+    except ImportError:
+        print("SKIP: python3-selenium is not installed", file=sys.stderr)
+        sys.exit(77)
+    browser = next((p for p in ("/usr/bin/chromium", "/usr/bin/chromium-browser") if os.path.exists(p)), None)
+    driver_program = next((p for p in ("/usr/bin/chromedriver",) if os.path.exists(p)), None)
+    if not browser or not driver_program:
+        print("SKIP: chromium and chromium-driver are not installed", file=sys.stderr)
+        sys.exit(77)
+    options = webdriver.ChromeOptions()
+    options.binary_location = browser
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                     "--hide-scrollbars", "--force-device-scale-factor=1", "--lang=en"):
+        options.add_argument(argument)
+    return webdriver.Chrome(service=Service(driver_program), options=options)
+
+
+def set_viewport(driver, width, dark=False):
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": width < 600})
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
+                           {"features": [{"name": "prefers-color-scheme", "value": "dark" if dark else "light"}]})
+
+
+def url_of(path):
+    return "file://" + urllib.parse.quote(os.path.abspath(path))
+
+
+# What one page tells: its width against the viewport's, its links, its title
+# and heading, and the texts the checks below look for.
+PAGE_FACTS = """
+const cells = (selector) => [...document.querySelectorAll(selector)].map(e => e.textContent);
+return {
+  scroll: document.documentElement.scrollWidth,
+  viewport: window.innerWidth,
+  title: document.title,
+  lang: document.documentElement.lang,
+  h1: cells('h1'),
+  links: [...document.querySelectorAll('a[href], link[href]')].map(a => a.href),
+  scripts: document.querySelectorAll('script').length,
+  ids: [...document.querySelectorAll('[id]')].map(e => e.id),
+  players: cells('ul.players li'),
+  firstTime: cells('table.ranking tbody tr:first-child td:nth-child(3)'),
+  levelRows: [...document.querySelectorAll('table.levels tbody tr')].map(r => [...r.cells].map(c => c.textContent)),
+  rankingRows: document.querySelectorAll('table.ranking tbody tr').length,
+};
+"""
+
+
+def site_pages(site):
+    pages = []
+    for folder, _, files in os.walk(site):
+        pages += [os.path.join(folder, f) for f in files if f.endswith(".html")]
+    return sorted(pages)
+
+
+def check_links(page, facts):
+    for link in facts["links"]:
+        parsed = urllib.parse.urlparse(link)
+        if parsed.scheme != "file":
+            fail("%s links outside the site: %s" % (page, link))
+        target = urllib.parse.unquote(parsed.path)
+        if not os.path.isfile(target):
+            fail("%s links to %s, which does not exist" % (page, target))
+
+
+def check(site, book_dir):
+    times, names = read_book(book_dir)
+    listed = [row for row in range(PLAYERS) if names[row] or any(times[row][:LEVELS])]
+    named = [row for row in listed if names[row]]
+    driver = open_browser()
+    try:
+        facts = {}
+        for width in WIDTHS:
+            set_viewport(driver, width, dark=width == WIDTHS[0])
+            for page in site_pages(site):
+                driver.get(url_of(page))
+                page_facts = driver.execute_script(PAGE_FACTS)
+                if page_facts["viewport"] != width or page_facts["scroll"] != width:
+                    fail("%s at %d px: scrollWidth %d, viewport %d" %
+                         (page, width, page_facts["scroll"], page_facts["viewport"]))
+                facts[page] = page_facts
+        for page, page_facts in facts.items():
+            check_links(page, page_facts)
+            if not page_facts["title"] or page_facts["lang"] != "en" or page_facts["scripts"]:
+                fail("%s: title %r, lang %r, %d scripts" %
+                     (page, page_facts["title"], page_facts["lang"], page_facts["scripts"]))
+
+        index = facts[os.path.join(site, "index.html")]
+        if "levels" not in index["ids"] or "players" not in index["ids"]:
+            fail("the index lacks the levels or the players it links to")
+        shown = index["players"]
+        if sorted(shown) != sorted(glyphs(names[row]) for row in named):
+            fail("the index lists %r, the book names %r" % (shown, [glyphs(names[r]) for r in named]))
+        headings = sorted(facts[p]["h1"][0] for p in facts if os.sep + "player" + os.sep in p)
+        if headings != sorted(glyphs(names[row]) for row in named):
+            fail("the player pages are headed %r" % headings)
+        for level in range(LEVELS):
+            best = min((times[row][level] for row in range(PLAYERS) if times[row][level]), default=0)
+            expected = time_text(best) if best else "DNF"
+            row = index["levelRows"][level]
+            if row[0] != level_heading(level) or row[1] != expected:
+                fail("the index shows %r for %s, the book %s" % (row, level_heading(level), expected))
+            page = facts[os.path.join(site, "level", "%02d.html" % (level + 1))]
+            if page["h1"] != [level_heading(level)] or page["firstTime"] != ([expected] if best else []):
+                fail("the page of %s shows %r first, the book %s" % (level_heading(level), page["firstTime"], expected))
+            timed = sum(1 for r in range(PLAYERS) if times[r][level])
+            if page["rankingRows"] != timed:
+                fail("the page of %s lists %d rows, the book has %d times" %
+                     (level_heading(level), page["rankingRows"], timed))
+        print("checked %d pages at %s px" % (len(facts), " and ".join(map(str, WIDTHS))))
+    finally:
+        driver.quit()
+
+
+def shoot(site, doc_dir):
+    driver = open_browser()
+    try:
+        for width, page, picture in ((1280, "index.html", "site-index.png"), (360, "level/04.html", "site-level.png")):
+            set_viewport(driver, width)
+            driver.get(url_of(os.path.join(site, page)))
+            driver.save_screenshot(os.path.join(doc_dir, picture))
+            print("wrote " + os.path.join(doc_dir, picture))
+    finally:
+        driver.quit()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "check":
+        check(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 4 and sys.argv[1] == "shoot":
+        shoot(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 3 and sys.argv[1] == "hostile-book":
+        write_hostile_book(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "full-book":
+        write_full_book(sys.argv[2])
+    elif len(sys.argv) == 4 and sys.argv[1] == "empty-row":
+        empty_row(sys.argv[2], int(sys.argv[3]))
+    elif len(sys.argv) == 4 and sys.argv[1] == "slowest":
+        take_off_slowest(sys.argv[2], int(sys.argv[3]))
+    else:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)

@@ -1,0 +1,44 @@
+# The published site in a real browser: the sample game after its import
+# with three days of history, and a book of awkward names, each published
+# and opened page by page in headless Chromium (tests/e2e/site_browser.py:
+# names, first times, links, no sideways scrolling at 360 and 1280 px), and
+# every page of those and of an empty and a one-player book through tidy.
+# Skips (77) only where Chromium, its driver or Selenium is not installed.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/site_lib.sh"
+command -v tidy >/dev/null || fail "tidy is not installed (scripts/packages.sh lists it)"
+
+publish() { publish_site "$@" || fail "publish $* exited with $?"; }
+
+# Every page through the HTML5 checker: no error (status 2), and no warning.
+tidy_all() {
+  local page
+  while IFS= read -r page; do
+    tidy -q -e -utf8 "$page" >"$work/tidy" 2>&1 || fail "tidy on $page: $(cat "$work/tidy")"
+  done < <(find "$1" -name '*.html' | sort)
+}
+
+mkdir -p "$work/sample" "$work/hostile" "$work/empty" "$work/one"
+"$driver" --write-imported-sample "$work/sample" || fail "cannot lay out the sample"
+publish "$work/sample-site" "$work/sample"
+site_tool hostile-book "$work/hostile" || fail "cannot write the hostile book"
+publish --title "Names & <marks>" "$work/hostile-site" "$work/hostile"
+
+# An empty book (a store file of zeros) and one with a single player.
+head -c 39410 /dev/zero >"$work/empty/varnatek.dat"
+cp "$work/empty/varnatek.dat" "$work/one/varnatek.dat"
+printf 'Solo' | dd of="$work/one/varnatek.dat" bs=1 seek=$((36800 + 16 * 20)) conv=notrunc status=none
+publish "$work/empty-site" "$work/empty"
+publish "$work/one-site" "$work/one"
+[ "$(find "$work/one-site/player" -name '*.html' | wc -l)" = 1 ] || fail "the one-player book has no single page"
+[ -z "$(find "$work/empty-site/player" -type f)" ] || fail "the empty book has player pages"
+
+for site in sample-site hostile-site empty-site one-site; do tidy_all "$work/$site"; done
+
+status=0
+site_tool check "$work/sample-site" "$work/sample" || status=$?
+[ "$status" = 77 ] && exit 77
+[ "$status" = 0 ] || fail "the sample's site in the browser"
+site_tool check "$work/hostile-site" "$work/hostile" ||
+  fail "the hostile names' site in the browser"
+pass

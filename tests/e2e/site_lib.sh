@@ -1,0 +1,18 @@
+# Shared by the site's tests: the program that publishes (the test driver,
+# until the command line reaches the publish command), Debian's Python, for
+# which python3-selenium is installed, and site_tool, the browser and book
+# tool of tests/e2e/site_browser.py. Sourced after lib.sh.
+[ -n "$src" ] || fail "the source directory is needed"
+driver=${VARNATEK_PUBLISH_DRIVER:-}
+[ -x "$driver" ] || fail "VARNATEK_PUBLISH_DRIVER names no program"
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+site_tool() { "$python" "$src/tests/e2e/site_browser.py" "$@"; }
+
+# publish_site [--title TEXT] OUT_DIR BOOK_DIR: the program's own publish
+# command once its command line has one, the driver's until then.
+if "$bin" publish --help >/dev/null 2>&1; then
+  publish_site() { "$bin" publish "$@"; }
+else
+  publish_site() { "$driver" "$@"; }
+fi

@@ -1,0 +1,62 @@
+# Publishing beside a running program and over the last site: a program open
+# on the book (its lock held, a change of name in its journal) stops nothing,
+# and the site shows the book as last saved; the full book published again
+# writes no file; a changed time writes only the pages that show it; the page
+# of a player who is gone and a killed publish's temporary file are removed,
+# and the user's own files in the folder stay.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/site_lib.sh"
+
+# A program on the sample game, the first column's player renamed Zed.
+cp -R "$src/examples/game" "$work/game"
+book=$work/game/book
+start_program "$book"
+wait_for_text "Eero            Cosmin            Ayla"
+wait_for_program
+t send-keys -t "$target" n
+t send-keys -t "$target" -l Zed
+t send-keys -t "$target" Enter
+wait_for_text "Zed"
+journal_written() { [ -f "$book/varnatek.jnl" ]; }
+wait_until "the journal" journal_written
+saved=$(cksum <"$book/varnatek.dat")
+publish_site "$work/sample-site" "$book" 2>"$work/err" || fail "publish beside the program: $(cat "$work/err")"
+[ ! -s "$work/err" ] || fail "publish said: $(cat "$work/err")"
+[ -f "$work/sample-site/player/eero.html" ] || fail "the saved name has no page"
+[ ! -e "$work/sample-site/player/zed.html" ] || fail "the journal's name was published"
+[ "$(cksum <"$book/varnatek.dat")" = "$saved" ] || fail "the store file changed"
+t send-keys -t "$target" C-c
+expect_exit 130
+
+# The full book twice, the files aged in between so that a rewrite shows.
+mkdir "$work/full"
+site_tool full-book "$work/full" || fail "cannot write the full book"
+out=$work/full-site
+publish_site "$out" "$work/full" || fail "the first publish"
+[ "$(find "$out" -type f | wc -l)" = 193 ] || fail "$(find "$out" -type f | wc -l) files, not 193"
+files_and_times() { find "$out" -type f -printf '%T@ %P\n' | sort -k2; }
+find "$out" -type f -exec touch -d '2 days ago' {} +
+files_and_times >"$work/aged"
+publish_site "$out" "$work/full" || fail "the second publish"
+files_and_times >"$work/again"
+cmp -s "$work/aged" "$work/again" || fail "the second publish wrote: $(diff "$work/aged" "$work/again")"
+
+# One time a hundredth better: the index, the level and the player's page.
+player=$(site_tool slowest "$work/full" 10) || fail "cannot change a time"
+publish_site "$out" "$work/full" || fail "the publish after a change"
+files_and_times >"$work/changed"
+written=$({ diff "$work/aged" "$work/changed" || true; } | sed -n 's/^> [^ ]* //p' | sort | tr '\n' ' ')
+expected=$(printf '%s\n' index.html level/10.html "$player" | sort | tr '\n' ' ')
+[ "$written" = "$expected" ] || fail "a changed time wrote $written, not $expected"
+
+# A player gone (row 57's name and times emptied), a killed publish's
+# temporary file, and the user's own files.
+site_tool empty-row "$work/full" 57 || fail "cannot empty row 57"
+printf 'left' >"$out/player/.full003.html.vtk-tmp-Ab12Cd"
+printf 'mine' >"$out/notes.txt"
+printf 'mine' >"$out/player/mine.html"
+publish_site "$out" "$work/full" || fail "the publish after a player went"
+[ ! -e "$out/player/full057.html" ] || fail "the page of the player who went stays"
+[ ! -e "$out/player/.full003.html.vtk-tmp-Ab12Cd" ] || fail "the killed publish's file stays"
+[ "$(cat "$out/notes.txt")$(cat "$out/player/mine.html")" = minemine ] || fail "the user's files changed"
+pass

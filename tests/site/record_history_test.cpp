@@ -1,0 +1,107 @@
+#include "site/record_history.h"
+
+#include <gtest/gtest.h>
+
+#include "site_test_books.h"
+
+namespace varnatek {
+namespace {
+
+using testing::ImportedSample;
+
+HistoryEntry TimeEntry(std::int64_t when, int level, std::string name, std::uint32_t old_time,
+                       std::uint32_t new_time) {
+  return {when, 0, ChangeCause::kTyped, level, std::move(name), "", old_time, new_time};
+}
+
+Book BookOf(std::initializer_list<std::pair<const char*, std::uint32_t>> rows, int level) {
+  Book book = MakeDefaultBook();
+  for (PlayerName& name : book.PlayerNames) SetName(name, "");
+  int row = 0;
+  for (const auto& [name, time] : rows) {
+    SetName(book.PlayerNames[row], name);
+    book.TimeTable[row++][level] = time;
+  }
+  return book;
+}
+
+TEST(DateText, InTheZoneOfTheMoment) {
+  const struct {
+    std::int64_t when;
+    std::int32_t offset;
+    const char* date;
+  } cases[] = {{0, 0, "1970-01-01"},
+               {-1, 0, "1969-12-31"},
+               {951782400, 0, "2000-02-29"},
+               {testing::kImportDay, testing::kSampleOffset, "2026-12-22"},
+               {1798070400 - 1, 0, "2026-12-23"},
+               {1798070400 - 1, 3600, "2026-12-24"},
+               {1798070400, -3600, "2026-12-23"}};
+  for (const auto& c : cases) EXPECT_EQ(DateText({c.when, c.offset}), c.date) << c.when << " " << c.offset;
+}
+
+// The sample: nothing on 4 INT on the first day, Ayla's record from the
+// import, Borek's on the third day.
+TEST(ReplayHistory, TheSampleRecordOnALevelFallsTwice) {
+  const auto sample = ImportedSample();
+  const RecordHistory history = ReplayHistory(sample.book, sample.history);
+  ASSERT_TRUE(history.present);
+  EXPECT_EQ(history.first.when, testing::kTypedDay);
+  EXPECT_EQ(history.last.when, testing::kRecordDay);
+  const int level = testing::kRecordLevel;
+  EXPECT_EQ(history.start[level], LevelRecord{});
+  ASSERT_EQ(history.steps[level].size(), 2u);
+  EXPECT_EQ(history.steps[level][0].moment.when, testing::kImportDay);
+  EXPECT_EQ(history.steps[level][0].record, (LevelRecord{7924, "Ayla"}));
+  EXPECT_EQ(history.steps[level][1].moment.when, testing::kRecordDay);
+  EXPECT_EQ(history.steps[level][1].record, (LevelRecord{testing::kRecordTime, "Borek"}));
+  EXPECT_EQ(history.steps[level][1].was, (LevelRecord{7924, "Ayla"}));
+  // Ayla typed 1 INT on the first day; the import brought nothing better.
+  ASSERT_EQ(history.steps[0].size(), 1u);
+  EXPECT_EQ(history.steps[0][0].moment.when, testing::kTypedDay);
+  EXPECT_EQ(history.steps[0][0].record, (LevelRecord{5906, "Ayla"}));
+}
+
+TEST(ReplayHistory, AFallenRecordIsThePlayersNotTheRecordRows) {
+  // Rows 0 and 1 are record rows; the import lowers row 0 with Cara's time.
+  const Book book = BookOf({{"Best", 900}, {"Best2", 0}, {"Abe", 1000}, {"Cara", 900}}, 0);
+  const std::vector<HistoryEntry> entries = {
+      TimeEntry(10, 0, "Abe", 0, 1000), TimeEntry(10, 0, "Best", 0, 1000),
+      TimeEntry(20, 0, "Best", 1000, 900), TimeEntry(20, 0, "Cara", 0, 900)};
+  const RecordHistory history = ReplayHistory(book, entries);
+  ASSERT_EQ(history.steps[0].size(), 2u);
+  EXPECT_EQ(history.steps[0][0].record, (LevelRecord{1000, "Abe"}));
+  EXPECT_EQ(history.steps[0][1].record, (LevelRecord{900, "Cara"}));
+}
+
+// A holder is named as the player was named then; a player whose times have
+// since been emptied still held the record while the times stood.
+TEST(ReplayHistory, RenamedAndEmptiedPlayers) {
+  const Book book = BookOf({{"", 0}, {"", 0}, {"Newname", 5000}}, 7);
+  const std::vector<HistoryEntry> entries = {
+      TimeEntry(10, 7, "Old", 0, 5000),
+      TimeEntry(20, 7, "Gone", 0, 4000),
+      {30, 0, ChangeCause::kRenamed, std::nullopt, "Newname", "Old", 0, 0},
+      {40, 0, ChangeCause::kEmptied, 7, "Gone", "", 4000, 0},
+  };
+  const RecordHistory history = ReplayHistory(book, entries);
+  ASSERT_EQ(history.steps[7].size(), 3u);
+  EXPECT_EQ(history.steps[7][0].record, (LevelRecord{5000, "Old"}));
+  EXPECT_EQ(history.steps[7][1].record, (LevelRecord{4000, "Gone"}));
+  EXPECT_EQ(history.steps[7][2].record, (LevelRecord{5000, "Newname"}));
+  // Row 2's improvement is its first time, on the first day.
+  ASSERT_EQ(history.improvements[2].size(), 1u);
+  EXPECT_EQ(history.improvements[2][0].new_time, 5000u);
+  EXPECT_EQ(history.start_totals[2], EmptySum(kAllLevels));
+  ASSERT_EQ(history.totals[2].size(), 1u);
+  EXPECT_EQ(history.totals[2][0].total, EmptySum(kAllLevels) - kMissingTimePenalty + 5000);
+}
+
+TEST(ReplayHistory, NoEntriesNoHistory) {
+  const RecordHistory history = ReplayHistory(ImportedSample().book, {});
+  EXPECT_FALSE(history.present);
+  for (const auto& steps : history.steps) EXPECT_TRUE(steps.empty());
+}
+
+}  // namespace
+}  // namespace varnatek

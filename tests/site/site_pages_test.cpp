@@ -1,0 +1,165 @@
+#include "site/site_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "book/script_form.h"
+#include "site/site_book.h"
+#include "site_test_books.h"
+#include "times/ratings.h"
+
+namespace varnatek {
+namespace {
+
+Book EmptyBook() {
+  Book book = MakeDefaultBook();
+  for (PlayerName& name : book.PlayerNames) SetName(name, "");
+  return book;
+}
+
+const SiteFile* FileAt(const std::vector<SiteFile>& site, std::string_view path) {
+  const auto file =
+      std::find_if(site.begin(), site.end(), [path](const SiteFile& f) { return f.path == path; });
+  return file == site.end() ? nullptr : &*file;
+}
+
+std::set<std::string> PathsOf(const std::vector<SiteFile>& site) {
+  std::set<std::string> paths;
+  for (const SiteFile& file : site) paths.insert(file.path);
+  return paths;
+}
+
+TEST(MakeSlugs, LettersAndDigitsNumberedOnACollision) {
+  Book book = EmptyBook();
+  const char* names[] = {"Ayla", "AYLA", "ayla!", "Player 7", "..", "<>&", "\x81\x82", "a/b", "Ayla-2"};
+  for (int i = 0; i < 9; ++i) SetName(book.PlayerNames[10 + i], names[i]);
+  const auto slugs = MakeSlugs(book);
+  // Taken in byte order: "..", "<>&", "AYLA", "Ayla", "Ayla-2", "Player 7", "a/b", "ayla!", then the high
+  // bytes.
+  const char* expected[] = {"ayla-2",   "ayla",     "ayla-3", "player7", "player-1",
+                            "player-2", "player-3", "ab",     "ayla2"};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(slugs[10 + i], expected[i]) << names[i];
+  EXPECT_EQ(slugs[0], "");  // no name, no page
+}
+
+// Pages are named by the name, so the import's ordering moving rows keeps them.
+TEST(MakeSlugs, FollowTheNameWhenRowsMove) {
+  Book book = EmptyBook();
+  SetName(book.PlayerNames[10], "Same");
+  SetName(book.PlayerNames[11], "Eero");
+  SetName(book.PlayerNames[12], "same");
+  Book moved = book;
+  std::swap(moved.PlayerNames[10], moved.PlayerNames[12]);
+  std::swap(moved.PlayerNames[11], moved.PlayerNames[40]);
+  const auto before = MakeSlugs(book);
+  const auto after = MakeSlugs(moved);
+  EXPECT_EQ(before[10], after[12]);
+  EXPECT_EQ(before[12], after[10]);
+  EXPECT_EQ(before[11], after[40]);
+}
+
+TEST(BuildSite, TheFilesOfEmptyOneAndFullBooks) {
+  Book one = EmptyBook();
+  SetName(one.PlayerNames[20], "Solo");
+  one.TimeTable[20][5] = 4321;
+  const struct {
+    Book book;
+    std::size_t players;
+  } cases[] = {{EmptyBook(), 0}, {one, 1}, {testing::FullBook(), 100}};
+  for (const auto& c : cases) {
+    const std::vector<SiteFile> site = BuildSite(c.book, {});
+    ASSERT_EQ(site.size(), 2 + kLevelCount + c.players);
+    EXPECT_EQ(site[0].path, kSiteIndexPage);
+    EXPECT_EQ(PathsOf(site).size(), site.size());
+    for (const SiteFile& file : site) {
+      if (!file.path.ends_with(".html")) continue;
+      EXPECT_TRUE(file.bytes.starts_with("<!DOCTYPE html>\n<html lang=\"en\">")) << file.path;
+      EXPECT_NE(file.bytes.find("<title>"), std::string::npos) << file.path;
+      EXPECT_TRUE(file.bytes.ends_with("</html>\n")) << file.path;
+      EXPECT_EQ(file.bytes.find("<script"), std::string::npos) << file.path;
+    }
+  }
+  const std::vector<SiteFile> site = BuildSite(one, {});
+  ASSERT_TRUE(FileAt(site, "player/solo.html"));
+  EXPECT_NE(FileAt(site, "level/06.html")->bytes.find("43.21"), std::string::npos);
+}
+
+TEST(BuildSite, SameBookAndHistorySameBytes) {
+  const auto sample = testing::ImportedSample();
+  EXPECT_EQ(BuildSite(sample.book, sample.history, "T"), BuildSite(sample.book, sample.history, "T"));
+  EXPECT_NE(BuildSite(sample.book, sample.history, "T"), BuildSite(sample.book, {}, "T"));
+}
+
+// Every awkward name comes out escaped, as its glyphs, in a page of its own
+// that stays in player/.
+TEST(BuildSite, HostileNamesAreEscapedGlyphs) {
+  Book book = EmptyBook();
+  const char* names[] = {"<b>\"x'&", "../../etc", "\x01\x1b\x7f", "\xe9\xfe\xff", "</td>"};
+  for (int i = 0; i < 5; ++i) {
+    SetName(book.PlayerNames[10 + i], names[i]);
+    book.TimeTable[10 + i][0] = 1000 + i;
+  }
+  const std::vector<SiteFile> site = BuildSite(book, {}, "<Title & \x01>");
+  for (const SiteFile& file : site) {
+    EXPECT_EQ(file.path.find(".."), std::string::npos);
+    EXPECT_EQ(file.bytes.find("<b>"), std::string::npos) << file.path;
+    EXPECT_EQ(file.bytes.find("</td>\""), std::string::npos) << file.path;
+    EXPECT_EQ(file.bytes.find('\x1b'), std::string::npos) << file.path;
+  }
+  const std::string& level = FileAt(site, "level/01.html")->bytes;
+  EXPECT_NE(level.find("&lt;b&gt;&quot;x&#39;&amp;"), std::string::npos);
+  EXPECT_NE(level.find(ScriptName(std::string_view("\xe9\xfe\xff"))), std::string::npos);
+  EXPECT_NE(level.find("\xE2\x98\xBA\xE2\x86\x90\xE2\x8C\x82"),
+            std::string::npos);  // the glyphs of 1, 27, 127
+  EXPECT_NE(level.find("&lt;/td&gt;"), std::string::npos);
+  EXPECT_NE(FileAt(site, kSiteIndexPage)->bytes.find("<title>&lt;Title &amp; \xEF\xBF\xBD&gt;</title>"),
+            std::string::npos);
+  EXPECT_TRUE(FileAt(site, "player/etc.html"));
+}
+
+// The record rows stand where their times put them, without a rank, and the
+// colours follow the book's rating mode.
+TEST(BuildSite, LevelRankingAsTheMultiplayerViewListsIt) {
+  Book book = EmptyBook();
+  SetName(book.PlayerNames[0], "Record");
+  SetName(book.PlayerNames[12], "Fast");
+  SetName(book.PlayerNames[13], "Slow");
+  book.TimeTable[0][0] = 1442;
+  book.TimeTable[12][0] = 1442;
+  book.TimeTable[13][0] = 1600;  // 110% of 1442; Beg in the reference table
+  const std::string percentage = FileAt(BuildSite(book, {}), "level/01.html")->bytes;
+  EXPECT_NE(percentage.find("<tr class=\"record\"><td class=\"num\"></td><td class=\"name\"><a "
+                            "href=\"../player/record.html\">Record</a></td><td class=\"num\">14.42</td>"),
+            std::string::npos);
+  EXPECT_NE(percentage.find("<tr class=\"player\"><td class=\"num\">1</td>"), std::string::npos);
+  EXPECT_NE(percentage.find("<td class=\"num c10\" title=\"-110%\">+01.58</td>"), std::string::npos);
+  book.RatingMode = kReferenceMode;
+  const std::string reference = FileAt(BuildSite(book, {}), "level/01.html")->bytes;
+  EXPECT_NE(reference.find("<td class=\"num c3\" title=\"Beg\">+01.58</td>"), std::string::npos);
+}
+
+// With a history: the index names the newest record with its date, the level
+// page charts its record and the player page the improvements.
+TEST(BuildSite, HistoryOnTheIndexTheLevelAndThePlayer) {
+  const auto sample = testing::ImportedSample();
+  const std::vector<SiteFile> site = BuildSite(sample.book, sample.history);
+  const std::string& index = FileAt(site, kSiteIndexPage)->bytes;
+  EXPECT_NE(index.find("Last change: 2026-12-23"), std::string::npos);
+  EXPECT_NE(
+      index.find(
+          "<li><a href=\"level/04.html\">4 INT</a>: Borek 1:17.77, was 1:19.24 by Ayla, 2026-12-23</li>"),
+      std::string::npos);
+  const std::string& level = FileAt(site, "level/04.html")->bytes;
+  EXPECT_NE(level.find("<svg class=\"chart\""), std::string::npos);
+  EXPECT_NE(level.find("<title>Borek 1:17.77, 2026-12-23</title>"), std::string::npos);
+  EXPECT_NE(FileAt(site, "player/borek.html")
+                ->bytes.find("<a href=\"../level/04.html\">4 INT</a></td><td "
+                             "class=\"num\">1:17.77</td><td class=\"num\">1:25.52</td>"),
+            std::string::npos);
+  EXPECT_EQ(BuildSite(sample.book, {})[0].bytes.find("<svg"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace varnatek
