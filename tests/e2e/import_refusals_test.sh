@@ -53,6 +53,9 @@ wait_until "the first import to take the lock" holds_lock
 before=$(snapshot "$busy")
 run_import "$work/out" busy/book
 expect_refusal busy "the book is open in another program (process $first)"
+# The first import has shown what it had to; reading the rest would only
+# take time (minutes in the sanitizer builds).
+kill "$first" 2>/dev/null || true
 wait "$first" 2>/dev/null || true
 
 # A recovery journal waiting beside the book.
