@@ -194,15 +194,18 @@ def check(site, book_dir):
     driver = open_browser()
     try:
         facts = {}
-        for width in WIDTHS:
-            set_viewport(driver, width, dark=width == WIDTHS[0])
-            for page in site_pages(site):
-                driver.get(url_of(page))
+        # Each page is loaded once and laid out at every width in turn: the
+        # viewport's change reflows the page as a load at that width would.
+        for page in site_pages(site):
+            set_viewport(driver, WIDTHS[0], dark=True)
+            driver.get(url_of(page))
+            for width in WIDTHS:
+                set_viewport(driver, width, dark=width == WIDTHS[0])
                 page_facts = driver.execute_script(PAGE_FACTS)
                 if page_facts["viewport"] != width or page_facts["scroll"] != width:
                     fail("%s at %d px: scrollWidth %d, viewport %d" %
                          (page, width, page_facts["scroll"], page_facts["viewport"]))
-                facts[page] = page_facts
+            facts[page] = page_facts
         for page, page_facts in facts.items():
             check_links(page, page_facts)
             if not page_facts["title"] or page_facts["lang"] != "en" or page_facts["scripts"]:

@@ -10,12 +10,13 @@ command -v tidy >/dev/null || fail "tidy is not installed (scripts/packages.sh l
 
 publish() { publish_site "$@" || fail "publish $* exited with $?"; }
 
-# Every page through the HTML5 checker: no error (status 2), and no warning.
+# Every page through the HTML5 checker: no error (status 2), and no warning;
+# the pages of a site in parallel, each with its own report.
 tidy_all() {
-  local page
-  while IFS= read -r page; do
-    tidy -q -e -utf8 "$page" >"$work/tidy" 2>&1 || fail "tidy on $page: $(cat "$work/tidy")"
-  done < <(find "$1" -name '*.html' | sort)
+  local bad
+  bad=$(find "$1" -name '*.html' -print0 | sort -z |
+    xargs -0 -P "$(nproc)" -I{} sh -c 'tidy -q -e -utf8 "$1" >/dev/null 2>&1 || echo "$1"' sh {})
+  [ -z "$bad" ] || fail "tidy on $(echo "$bad" | head -n 1): $(tidy -q -e -utf8 "$(echo "$bad" | head -n 1)" 2>&1)"
 }
 
 mkdir -p "$work/sample" "$work/hostile" "$work/empty" "$work/one"
@@ -35,10 +36,14 @@ publish "$work/one-site" "$work/one"
 
 for site in sample-site hostile-site empty-site one-site; do tidy_all "$work/$site"; done
 
+# Both sites at once, each in a browser of its own.
+site_tool check "$work/hostile-site" "$work/hostile" >"$work/hostile-check" 2>&1 &
+hostile=$!
 status=0
 site_tool check "$work/sample-site" "$work/sample" || status=$?
+hostile_status=0
+wait "$hostile" || hostile_status=$?
 [ "$status" = 77 ] && exit 77
 [ "$status" = 0 ] || fail "the sample's site in the browser"
-site_tool check "$work/hostile-site" "$work/hostile" ||
-  fail "the hostile names' site in the browser"
+[ "$hostile_status" = 0 ] || fail "the hostile names' site in the browser: $(cat "$work/hostile-check")"
 pass
