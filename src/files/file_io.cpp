@@ -39,11 +39,13 @@ std::string TemporaryFileName(std::string_view file_name, std::string_view rando
 // The umask the kernel shows for the process, which reading does not change;
 // -1 where it shows none.
 int UmaskFromProcStatus() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("Umask:")) return static_cast<int>(std::strtol(line.c_str() + 6, nullptr, 8));
-  return -1;
+  // Read with the program's own reader: a stream would bring in the C++
+  // library's locales, which cost the program more memory than its book.
+  const FileBytes status = ReadFileBytes("/proc/self/status", 1 << 14);
+  const std::string_view text(reinterpret_cast<const char*>(status.bytes.data()), status.bytes.size());
+  const std::size_t at = text.find("\nUmask:");
+  if (at == std::string_view::npos) return -1;
+  return static_cast<int>(std::strtol(std::string(text.substr(at + 7, 8)).c_str(), nullptr, 8));
 }
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {

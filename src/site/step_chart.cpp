@@ -2,7 +2,6 @@
 #include "site/step_chart.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "book/script_form.h"
 
@@ -22,9 +21,12 @@ constexpr int kBottom = 190;
 constexpr std::size_t kMostLabels = 8;
 constexpr std::size_t kMostMarks = 40;
 
-// A coordinate to a tenth of a unit, which is finer than a screen shows.
+// A coordinate to a tenth of a unit, which is finer than a screen shows;
+// halves away from zero. (Rounded by hand: the one call of the maths library
+// would make every start of the program load it.)
 std::string Number(double value) {
-  const long tenths = std::lround(value * 10);
+  const double scaled = value * 10;
+  const long tenths = static_cast<long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
   const long whole = tenths / 10;
   const long tenth = tenths % 10 < 0 ? -(tenths % 10) : tenths % 10;
   return (tenths < 0 && whole == 0 ? "-" : "") + std::to_string(whole) + "." + static_cast<char>('0' + tenth);
