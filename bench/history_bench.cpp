@@ -2,11 +2,14 @@
 // both run as processes, one after the other, their output going to a file,
 // and the medians are compared.
 //
-//   bench_history make N DIR              writes DIR/varnatek.log with N entries
+//   bench_history make N DIR              writes a book into DIR and its
+//                                         varnatek.log with N entries
 //   bench_history run [--player NAME] [--format text|csv|json] DIR
 //                                         the history subcommand's runner
-//   bench_history measure RUNNER DIR NAME [RUNS]
-//                                         prints the row of the bench table
+//   bench_history measure VARNATEK DIR NAME [RUNS]
+//                                         prints the row of the bench table:
+//                                         VARNATEK history --player NAME DIR
+//                                         beside grep
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,6 +25,7 @@
 
 #include "app/history_command.h"
 #include "book/history.h"
+#include "book/store_file.h"
 
 extern char** environ;
 
@@ -59,6 +63,11 @@ int Make(long count, const std::filesystem::path& dir) {
     entries.push_back(std::move(e));
   }
   std::filesystem::remove(dir / kHistoryFileName);
+  // The history subcommand reads only a directory that holds a book.
+  if (auto error = WriteStoreFile(MakeDefaultBook(), dir).book_error) {
+    std::fprintf(stderr, "cannot write %s: %s\n", error->file.c_str(), error->reason.c_str());
+    return 1;
+  }
   if (auto error = AppendHistory(dir, entries)) {
     std::fprintf(stderr, "cannot write %s: %s\n", error->file.c_str(), error->reason.c_str());
     return 1;
@@ -129,7 +138,7 @@ int Measure(const std::string& runner, const std::filesystem::path& dir, const s
   // grep in the C locale, its fastest; its output to a file, since to
   // /dev/null it stops at the first match.
   ::setenv("LC_ALL", "C", 1);
-  const std::vector<std::string> ours = {runner, "run", "--player", name, dir.string()};
+  const std::vector<std::string> ours = {runner, "history", "--player", name, dir.string()};
   const std::vector<std::string> grep = {"grep", "-F", "--", name, log.string()};
   std::vector<double> ours_times, grep_times;
   Seconds(ours, out);

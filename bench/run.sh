@@ -80,7 +80,7 @@ status=0
 echo "Reading a history of 100,000 entries beside grep..." >&2
 history_dir=$(mktemp -d)
 { "$build/bench/bench_history" make 100000 "$history_dir" &&
-  "$build/bench/bench_history" measure "$build/bench/bench_history" "$history_dir" Dagny; } >>"$rows" 2>>"$log" ||
+  "$build/bench/bench_history" measure "$build/varnatek" "$history_dir" Dagny; } >>"$rows" 2>>"$log" ||
   status=$?
 rm -rf "$history_dir"
 
