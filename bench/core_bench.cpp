@@ -95,7 +95,10 @@ void BM_DrawMultiplayerView(benchmark::State& state) {
   book.CurrentLevel = static_cast<std::uint8_t>(state.range(0));
   ViewState session;
   Screen screen;
+  // The loop's two steps for the view: its ranking (with the total slots on a
+  // total), then the draw.
   for (auto _ : state) {
+    RankCurrentLevel(book, session);
     DrawMultiplayerView(screen, book, session);
     benchmark::DoNotOptimize(screen);
   }
