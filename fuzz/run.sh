@@ -3,7 +3,7 @@
 # that target needs. New inputs go to the corpus directory given; any
 # further arguments go to libFuzzer (-runs=, -max_total_time=, -jobs=, ...).
 #
-#   fuzz/run.sh <fuzz-build-dir> <store_file|player_file|statistics|key_stream> <corpus-dir> [options]
+#   fuzz/run.sh <fuzz-build-dir> <store_file|player_file|statistics|history|key_stream> <corpus-dir> [options]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 3 ]; then
@@ -27,6 +27,12 @@ case $target in
     mkdir -p "$build/seeds/statistics"
     cp "$root/examples/game/stats.txt" "$build/seeds/statistics/"
     seeds+=("$build/seeds/statistics")
+    options+=(-max_len=8192) ;;
+  history)
+    # The sample game's history, alone in a directory of its own.
+    mkdir -p "$build/seeds/history"
+    cp "$root/examples/game/book/varnatek.log" "$build/seeds/history/"
+    seeds+=("$build/seeds/history")
     options+=(-max_len=8192) ;;
   key_stream)
     options+=(-dict="$root/fuzz/keys.dict" -max_len=1024) ;;

@@ -74,7 +74,7 @@ fuzz_build=$root/build/fuzz
 if cmake -S "$root" -B "$fuzz_build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DVARNATEK_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null &&
   cmake --build "$fuzz_build" -j "$jobs" --target varnatek_fuzzers; then
-  for target_runs in store_file:8000 player_file:40000 statistics:4000 key_stream:1500; do
+  for target_runs in store_file:8000 player_file:40000 statistics:4000 history:4000 key_stream:1500; do
     target=${target_runs%%:*}
     rm -rf "$fuzz_build/smoke/$target"
     if "$root/fuzz/run.sh" "$fuzz_build" "$target" "$fuzz_build/smoke/$target" -runs="${target_runs#*:}" \

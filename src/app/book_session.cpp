@@ -158,9 +158,9 @@ BookSession::BookSession(std::filesystem::path dir, BookLock lock, const Book& s
                          std::unique_ptr<Book> journal, std::vector<std::uint8_t> journal_bytes)
     : dir_(std::move(dir)),
       lock_(std::move(lock)),
+      saved_(std::make_unique<Book>(stored)),
       journal_book_(std::move(journal)),
       journal_bytes_(std::move(journal_bytes)),
-      saved_(std::make_unique<Book>(stored)),
       book_(stored) {}
 
 std::unique_ptr<BookSession> BookSession::Open(const std::filesystem::path& dir, std::string& refusal) {

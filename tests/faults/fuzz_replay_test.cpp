@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../fuzz/harness/history_harness.h"
 #include "../../fuzz/harness/key_stream_harness.h"
 #include "../../fuzz/harness/player_file_harness.h"
 #include "../../fuzz/harness/statistics_harness.h"
@@ -59,6 +60,7 @@ void ReplayAll(const std::string& target) {
 TEST(FuzzReplay, StoreFileInputs) { ReplayAll<fuzz::StoreFileHarness>("store_file"); }
 TEST(FuzzReplay, PlayerFileInputs) { ReplayAll<fuzz::PlayerFileHarness>("player_file"); }
 TEST(FuzzReplay, StatisticsInputs) { ReplayAll<fuzz::StatisticsHarness>("statistics"); }
+TEST(FuzzReplay, HistoryInputs) { ReplayAll<fuzz::HistoryHarness>("history"); }
 TEST(FuzzReplay, KeyStreamInputs) { ReplayAll<fuzz::KeyStreamHarness>("key_stream"); }
 
 }  // namespace

@@ -1,0 +1,70 @@
+// Any bytes as the book's history file: the reader skips what is not a whole
+// entry and never fails on it; what it takes, the writer writes back to the
+// same entries; and an entry appended to the file as it stands (cut short or
+// not) reads back as the file's own entries and then that entry, never merged
+// with a line before it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "book/history.h"
+#include "fuzz_support.h"
+
+namespace varnatek::fuzz {
+
+class HistoryHarness {
+ public:
+  HistoryHarness() {
+    // The flush to the disk is not what is fuzzed, and would make every run slow.
+    SetSyncFunctionForTesting([](int) { return 0; });
+  }
+
+  std::string Run(std::span<const std::uint8_t> bytes) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string problems;
+    const std::vector<HistoryEntry> entries = ParseHistory(text);
+    for (const HistoryEntry& entry : entries) {
+      if (entry.level && (*entry.level < 0 || *entry.level >= kLevelCount))
+        problems += "an entry of level slot " + std::to_string(*entry.level) + "\n";
+      if (!entry.level != (entry.cause == ChangeCause::kRenamed))
+        problems += "a rename with a level, or a time without\n";
+      if (entry.name.size() > kNameMaxLength || entry.old_name.size() > kNameMaxLength)
+        problems += "a name longer than a name field holds\n";
+    }
+    if (ParseHistory(FormatHistoryLines(entries)) != entries)
+      problems += "the entries read do not write back to themselves\n";
+
+    // The append to the file as it stands.
+    testing::WriteBytes(scratch_.path() / kHistoryFileName, bytes);
+    HistoryEntry added;
+    added.when = 1766700000;
+    added.utc_offset = 3600;
+    added.cause = ChangeCause::kImport;
+    added.level = 3;
+    added.name = "Ayla";
+    added.old_time = 6133;
+    added.new_time = 5906;
+    const HistoryEntry appended[] = {added};
+    // A file that ends with that very entry already has it: the append
+    // leaves it alone, as after a save cut short between the two.
+    if (!entries.empty() && entries.back() == added) return problems;
+    if (const auto error = AppendHistory(scratch_.path(), appended)) {
+      problems += "the append failed: " + error->reason + "\n";
+    } else {
+      std::vector<HistoryEntry> expected = entries;
+      expected.push_back(added);
+      if (ReadHistory(scratch_.path()) != expected)
+        problems += "the appended entry merged with the file's end\n";
+    }
+    return problems;
+  }
+
+ private:
+  testing::TempDir scratch_;
+};
+
+}  // namespace varnatek::fuzz
