@@ -30,9 +30,15 @@ fresh_server() {
 fresh_server
 
 cleanup() {
-  local s
+  local status=$? s
   for s in "${sockets[@]}"; do tmux -L "$s" kill-server 2>/dev/null || true; done
-  rm -rf "$work"
+  # A program the hang-up ends may still be writing its journal for a moment;
+  # the scratch directory goes once it is done, and the test's status stays.
+  for s in $(seq 100); do
+    rm -rf "$work" 2>/dev/null && break
+    sleep 0.05
+  done
+  exit "$status"
 }
 trap cleanup EXIT
 
