@@ -3,12 +3,14 @@
 # the sample game after its import, with a history of three days, is
 # published, and the index at 1280x800 and the page of 4 INT at 360x800 (a
 # phone) are kept as doc/site-index.png and doc/site-level.png.
-# Usage: scripts/capture-site.sh [PUBLISH_DRIVER]
-#   (default build/release/tests/varnatek_publish_driver, which the tests build)
+# Usage: scripts/capture-site.sh [BUILD_DIR]
+#   (default build/release: its varnatek publishes, and its tests' driver
+#   lays out the sample with its history of three days)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-driver=$(realpath "${1:-$root/build/release/tests/varnatek_publish_driver}")
-[ -x "$driver" ] || { echo "no publish driver at $driver: build the tests first" >&2; exit 2; }
+build=$(realpath "${1:-$root/build/release}")
+driver=$build/tests/varnatek_publish_driver
+[ -x "$driver" ] && [ -x "$build/varnatek" ] || { echo "no program or driver in $build: build the tests first" >&2; exit 2; }
 # Debian's Python, which python3-selenium is installed for.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
@@ -17,5 +19,5 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/book"
 "$driver" --write-imported-sample "$work/book"
-"$driver" --title "Best times" "$work/site" "$work/book"
+"$build/varnatek" publish --title "Best times" "$work/site" "$work/book" </dev/null
 "$python" "$root/tests/e2e/site_browser.py" shoot "$work/site" "$root/doc"

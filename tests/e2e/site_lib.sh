@@ -1,7 +1,7 @@
-# Shared by the site's tests: the program that publishes (the test driver,
-# until the command line reaches the publish command), Debian's Python, for
-# which python3-selenium is installed, and site_tool, the browser and book
-# tool of tests/e2e/site_browser.py. Sourced after lib.sh.
+# Shared by the site's tests: the program's publish command, the test driver
+# that lays out the imported sample with a history of three days, Debian's
+# Python, for which python3-selenium is installed, and site_tool, the browser
+# and book tool of tests/e2e/site_browser.py. Sourced after lib.sh.
 [ -n "$src" ] || fail "the source directory is needed"
 driver=${VARNATEK_PUBLISH_DRIVER:-}
 [ -x "$driver" ] || fail "VARNATEK_PUBLISH_DRIVER names no program"
@@ -10,9 +10,5 @@ python=/usr/bin/python3
 site_tool() { "$python" "$src/tests/e2e/site_browser.py" "$@"; }
 
 # publish_site [--title TEXT] OUT_DIR BOOK_DIR: the program's own publish
-# command once its command line has one, the driver's until then.
-if "$bin" publish --help >/dev/null 2>&1; then
-  publish_site() { "$bin" publish "$@"; }
-else
-  publish_site() { "$driver" "$@"; }
-fi
+# command, with standard input not a terminal.
+publish_site() { "$bin" publish "$@" </dev/null; }
