@@ -23,7 +23,7 @@ t send-keys -t "$target" Enter 1 2 3 4 5
 wait_for_text "1:23.45"
 leave
 expect_appended '1 INT\tEero\tDNF\t1:23.45\ttyped'
-tail -n 1 "$book/varnatek.log" | grep -qE $'^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}\t' ||
+tail -n 1 "$book/varnatek.log" | grep -E $'^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}\t' >/dev/null ||
   fail "no ISO 8601 time with its offset: $(tail -n 1 "$book/varnatek.log")"
 # Saved again unchanged: nothing.
 before=$(wc -l <"$book/varnatek.log")
@@ -50,9 +50,9 @@ wait_for_text "Borek"
 leave
 [ "$(appended | wc -l)" = 239 ] || fail "$(appended | wc -l) entries for the import, expected 239"
 [ "$(appended | grep -vc $'\timport$')" = 0 ] || fail "entries of the import with another cause"
-appended | grep -qxF $'1 INT\tEero\tDNF\t1:04.74\timport' || fail "no entry for Eero's level 1"
-appended | grep -qxF $'2 INT\tAyla\t1:37.62\t1:37.12\timport' || fail "no entry for Ayla's level 2"
-appended | grep -q $'^1 INT\tAyla\t' && fail "an entry for Ayla's better typed time"
+appended | grep -xF $'1 INT\tEero\tDNF\t1:04.74\timport' >/dev/null || fail "no entry for Eero's level 1"
+appended | grep -xF $'2 INT\tAyla\t1:37.62\t1:37.12\timport' >/dev/null || fail "no entry for Ayla's level 2"
+appended | grep $'^1 INT\tAyla\t' >/dev/null && fail "an entry for Ayla's better typed time"
 [ "$(appended | cut -f1,2 | sort | uniq -d)" = "" ] || fail "a slot logged twice"
 
 # A player file: Ayla saved from the third column, loaded over Eero in the
@@ -97,7 +97,7 @@ leave
 [ "$(appended | head -n 1)" = $'\tGuest\tEero\tGuest\trenamed' ] || fail "the rename does not come first"
 [ "$(appended | wc -l)" = 228 ] || fail "$(appended | wc -l) entries, expected 228"
 [ "$(appended | grep -c $'^[0-9]* INT\tGuest\tDNF\t.*\timport$')" = 18 ] || fail "not 18 imported times for Guest"
-appended | grep -qxF $'3 INT\tGuest\tDNF\t41.57\timport' || fail "no entry for Guest's level 3"
+appended | grep -xF $'3 INT\tGuest\tDNF\t41.57\timport' >/dev/null || fail "no entry for Guest's level 3"
 [ "$(appended | grep -c Eero)" = 1 ] || fail "entries under Eero besides the rename"
 
 pass

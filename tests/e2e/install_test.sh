@@ -18,7 +18,7 @@ for file in bin/varnatek share/man/man1/varnatek.1.gz share/doc/varnatek/README.
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -x "$prefix/bin/varnatek" ] || fail "the installed binary cannot be run"
-objdump -h "$bin" | grep -qF .debug_info || fail "the built binary has no debug information to strip"
+objdump -h "$bin" | grep -F .debug_info >/dev/null || fail "the built binary has no debug information to strip"
 ! objdump -h "$prefix/bin/varnatek" | grep -F .debug_ || fail "the installed binary keeps its debug information"
 [ "$("$prefix/bin/varnatek" --version)" = "$("$bin" --version)" ] || fail "the installed binary is not the built one"
 cmp -s "$prefix/share/doc/varnatek/examples/game/book/varnatek.dat" "$src/examples/game/book/varnatek.dat" ||

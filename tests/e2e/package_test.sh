@@ -43,7 +43,7 @@ lintian --fail-on error,warning --show-overrides "$deb" >"$work/lintian" 2>&1 ||
   fail "lintian: $(grep -v 'running with root privileges' "$work/lintian")"
 grep -E '^[EW]: ' "$work/lintian" && fail "lintian reported the lines above"
 for tag in $(sed -n 's/^O: [^ ]* \([^ ]*\).*/\1/p' "$work/lintian"); do
-  lintian-explain-tags "$tag" | grep -qx 'N:   Visibility: error' && fail "the package overrides the error $tag"
+  lintian-explain-tags "$tag" | grep -x 'N:   Visibility: error' >/dev/null && fail "the package overrides the error $tag"
 done
 
 # The dependencies: one package for each shared library the binary needs.

@@ -22,5 +22,5 @@ wait_until "the five ranks at the top" top_rows
 t send-keys -t "$target" End
 t send-keys -t "$target" Escape
 expect_exit 0
-pane_history | grep -qF " 5 Dagny" || fail "End scrolled the ranking past its last row"
+pane_history | grep -F " 5 Dagny" >/dev/null || fail "End scrolled the ranking past its last row"
 pass
