@@ -178,7 +178,7 @@ enum OptionCode : int {
   kTitleCode,
 };
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;
   bool takes_value;
   int code;
@@ -190,15 +190,15 @@ using Outcome = std::optional<UsageError>;
 // order, and leaves the operands (every argument that is not an option, in
 // their order) in operands. The first error stops it.
 Outcome ReadOptions(const std::vector<std::string>& arguments, std::size_t first,
-                    std::span<const OptionSpec> specs, std::string_view usage,
+                    std::span<const OptionRule> rules, std::string_view usage,
                     const std::function<Outcome(int code, const char* value)>& take,
                     std::vector<std::string>& operands) {
   std::vector<option> long_options;
   std::string short_options = ":";  // ':' for a missing value, and no messages of its own
-  for (const OptionSpec& spec : specs) {
+  for (const OptionRule& rule : rules) {
     long_options.push_back(
-        {spec.name, spec.takes_value ? required_argument : no_argument, nullptr, spec.code});
-    if (spec.code < 256) short_options += static_cast<char>(spec.code);
+        {rule.name, rule.takes_value ? required_argument : no_argument, nullptr, rule.code});
+    if (rule.code < 256) short_options += static_cast<char>(rule.code);
   }
   long_options.push_back({nullptr, 0, nullptr, 0});
 
@@ -294,13 +294,13 @@ std::string HelpText(std::string_view usage, std::string_view help) {
 // but --help), and nullopt to go on with the operands, or else what the
 // arguments come to: the help text, or a usage error.
 std::optional<Command> ReadSubcommand(const std::vector<std::string>& arguments,
-                                      std::span<const OptionSpec> specs, std::string_view usage,
+                                      std::span<const OptionRule> rules, std::string_view usage,
                                       std::string_view help_text,
                                       const std::function<Outcome(int code, std::string_view value)>& take,
                                       std::vector<std::string>& operands) {
   bool help = false;
   const Outcome outcome = ReadOptions(
-      arguments, 1, specs, usage,
+      arguments, 1, rules, usage,
       [&](int code, const char* value) -> Outcome {
         if (code == kHelpCode) {
           help = true;
@@ -315,10 +315,10 @@ std::optional<Command> ReadSubcommand(const std::vector<std::string>& arguments,
 }
 
 Command ParseImport(const std::vector<std::string>& arguments) {
-  static constexpr OptionSpec kSpecs[] = {{"stats", true, kStatsCode},
-                                          {"dry-run", false, kDryRunCode},
-                                          {"wait", true, kWaitCode},
-                                          {"help", false, kHelpCode}};
+  static constexpr OptionRule kOptions[] = {{"stats", true, kStatsCode},
+                                            {"dry-run", false, kDryRunCode},
+                                            {"wait", true, kWaitCode},
+                                            {"help", false, kHelpCode}};
   ImportCommand command;
   std::vector<std::string> operands;
   const auto take = [&](int code, std::string_view value) -> Outcome {
@@ -333,16 +333,17 @@ Command ParseImport(const std::vector<std::string>& arguments) {
     }
     return std::nullopt;
   };
-  if (auto done = ReadSubcommand(arguments, kSpecs, kImportUsage, kImportHelp, take, operands)) return *done;
+  if (auto done = ReadSubcommand(arguments, kOptions, kImportUsage, kImportHelp, take, operands))
+    return *done;
   const Outcome outcome = TakeOperands(operands, kImportUsage, {&command.book_dir});
   return Finish(outcome, command);
 }
 
 Command ParseExport(const std::vector<std::string>& arguments) {
-  static constexpr OptionSpec kSpecs[] = {{"format", true, kFormatCode},
-                                          {"level", true, kLevelCode},
-                                          {"totals", false, kTotalsCode},
-                                          {"help", false, kHelpCode}};
+  static constexpr OptionRule kOptions[] = {{"format", true, kFormatCode},
+                                            {"level", true, kLevelCode},
+                                            {"totals", false, kTotalsCode},
+                                            {"help", false, kHelpCode}};
   ExportCommand command;
   std::vector<std::string> operands;
   const auto take = [&](int code, std::string_view value) -> Outcome {
@@ -361,7 +362,8 @@ Command ParseExport(const std::vector<std::string>& arguments) {
     if (code == kTotalsCode) command.totals = true;
     return std::nullopt;
   };
-  if (auto done = ReadSubcommand(arguments, kSpecs, kExportUsage, kExportHelp, take, operands)) return *done;
+  if (auto done = ReadSubcommand(arguments, kOptions, kExportUsage, kExportHelp, take, operands))
+    return *done;
   if (command.level && command.totals)
     return UsageError{"--level and --totals do not go together", std::string(kExportUsage)};
   const Outcome outcome = TakeOperands(operands, kExportUsage, {&command.book_dir});
@@ -369,11 +371,11 @@ Command ParseExport(const std::vector<std::string>& arguments) {
 }
 
 Command ParseHistory(const std::vector<std::string>& arguments) {
-  static constexpr OptionSpec kSpecs[] = {{"player", true, kPlayerCode},
-                                          {"level", true, kLevelCode},
-                                          {"since", true, kSinceCode},
-                                          {"format", true, kFormatCode},
-                                          {"help", false, kHelpCode}};
+  static constexpr OptionRule kOptions[] = {{"player", true, kPlayerCode},
+                                            {"level", true, kLevelCode},
+                                            {"since", true, kSinceCode},
+                                            {"format", true, kFormatCode},
+                                            {"help", false, kHelpCode}};
   HistoryCommand command;
   std::vector<std::string> operands;
   const auto take = [&](int code, std::string_view value) -> Outcome {
@@ -398,7 +400,7 @@ Command ParseHistory(const std::vector<std::string>& arguments) {
     }
     return std::nullopt;
   };
-  if (auto done = ReadSubcommand(arguments, kSpecs, kHistoryUsage, kHistoryHelp, take, operands))
+  if (auto done = ReadSubcommand(arguments, kOptions, kHistoryUsage, kHistoryHelp, take, operands))
     return *done;
   std::optional<std::string> book_dir;
   const Outcome outcome = TakeOperands(operands, kHistoryUsage, {&book_dir});
@@ -407,14 +409,14 @@ Command ParseHistory(const std::vector<std::string>& arguments) {
 }
 
 Command ParsePublish(const std::vector<std::string>& arguments) {
-  static constexpr OptionSpec kSpecs[] = {{"title", true, kTitleCode}, {"help", false, kHelpCode}};
+  static constexpr OptionRule kOptions[] = {{"title", true, kTitleCode}, {"help", false, kHelpCode}};
   PublishCommand command;
   std::vector<std::string> operands;
   const auto take = [&](int code, std::string_view value) -> Outcome {
     if (code == kTitleCode) command.title = value;
     return std::nullopt;
   };
-  if (auto done = ReadSubcommand(arguments, kSpecs, kPublishUsage, kPublishHelp, take, operands))
+  if (auto done = ReadSubcommand(arguments, kOptions, kPublishUsage, kPublishHelp, take, operands))
     return *done;
   std::optional<std::string> out_dir, book_dir;
   Outcome outcome = TakeOperands(operands, kPublishUsage, {&out_dir, &book_dir});
@@ -437,13 +439,13 @@ constexpr Subcommand kSubcommands[] = {
 };
 
 Command ParseScreen(const std::vector<std::string>& arguments) {
-  static constexpr OptionSpec kSpecs[] = {
+  static constexpr OptionRule kOptions[] = {
       {"new", false, kNewCode}, {"help", false, kHelpCode}, {"version", false, kVersionCode}};
   ScreenCommand command;
   int help = 0, version = 0;
   std::vector<std::string> operands;
   Outcome outcome = ReadOptions(
-      arguments, 0, kSpecs, kProgramUsage,
+      arguments, 0, kOptions, kProgramUsage,
       [&](int code, const char*) -> Outcome {
         if (code == kNewCode) command.new_book = true;
         if (code == kHelpCode) ++help;
