@@ -6,13 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/books.h"
+
 namespace varnatek {
 namespace {
 
 // A book whose rows 10 to 15 hold the names given, every other row unnamed.
 Book Named(const std::vector<const char*>& names) {
-  Book book = MakeDefaultBook();
-  for (PlayerName& name : book.PlayerNames) SetName(name, "");
+  Book book = testing::UnnamedBook();
   for (std::size_t i = 0; i < names.size(); ++i) SetName(book.PlayerNames[10 + i], names[i]);
   return book;
 }

@@ -6,20 +6,14 @@
 
 #include <string>
 
+#include "support/books.h"
 #include "times/slots.h"
 
 namespace varnatek {
 namespace {
 
-// A book of no names and no times, then what each test puts in.
-Book EmptyBook() {
-  Book book = MakeDefaultBook();
-  for (PlayerName& name : book.PlayerNames) SetName(name, "");
-  return book;
-}
-
 TEST(ExportPlayers, QuotesAndEscapesNames) {
-  Book book = EmptyBook();
+  Book book = testing::UnnamedBook();
   SetName(book.PlayerNames[3], "a,\"b\\");
   SetName(book.PlayerNames[4], "\x01\x7f\xff");
   book.TimeTable[4][0] = 5906;
@@ -33,7 +27,7 @@ TEST(ExportPlayers, QuotesAndEscapesNames) {
 }
 
 TEST(ExportPlayers, ListsRowsWithANameOrATimeWithTheirSums) {
-  Book book = EmptyBook();
+  Book book = testing::UnnamedBook();
   SetName(book.PlayerNames[0], "Named");
   book.TimeTable[7][kFirstOlpSlot] = 100;
   // A total slot alone makes no time on a level.
@@ -46,7 +40,7 @@ TEST(ExportPlayers, ListsRowsWithANameOrATimeWithTheirSums) {
 }
 
 TEST(RankAllPlayers, RanksEveryPlayerAsTheViewDoes) {
-  Book book = EmptyBook();
+  Book book = testing::UnnamedBook();
   book.ShowPresets[0].fill(0);  // hidden in every preset: still ranked
   book.TimeTable[1][0] = 4000;  // a record row: listed, no rank
   book.TimeTable[20][0] = 5000;
@@ -67,7 +61,7 @@ TEST(RankAllPlayers, RanksEveryPlayerAsTheViewDoes) {
 }
 
 TEST(RankAllPlayers, RanksTotalsAsTheViewComputesThemWithoutChangingTheBook) {
-  Book book = EmptyBook();
+  Book book = testing::UnnamedBook();
   book.TimeTable[12][0] = 100;
   book.TimeTable[13][kInternalTotalSlot] = 5;  // stale: no internal time at all
   const Book before = book;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "site_test_books.h"
+#include "support/books.h"
 
 namespace varnatek {
 namespace {
@@ -15,8 +16,7 @@ HistoryEntry TimeEntry(std::int64_t when, int level, std::string name, std::uint
 }
 
 Book BookOf(std::initializer_list<std::pair<const char*, std::uint32_t>> rows, int level) {
-  Book book = MakeDefaultBook();
-  for (PlayerName& name : book.PlayerNames) SetName(name, "");
+  Book book = testing::UnnamedBook();
   int row = 0;
   for (const auto& [name, time] : rows) {
     SetName(book.PlayerNames[row], name);

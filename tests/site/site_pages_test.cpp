@@ -8,16 +8,11 @@
 #include "book/script_form.h"
 #include "site/site_book.h"
 #include "site_test_books.h"
+#include "support/books.h"
 #include "times/ratings.h"
 
 namespace varnatek {
 namespace {
-
-Book EmptyBook() {
-  Book book = MakeDefaultBook();
-  for (PlayerName& name : book.PlayerNames) SetName(name, "");
-  return book;
-}
 
 const SiteFile* FileAt(const std::vector<SiteFile>& site, std::string_view path) {
   const auto file =
@@ -32,7 +27,7 @@ std::set<std::string> PathsOf(const std::vector<SiteFile>& site) {
 }
 
 TEST(MakeSlugs, LettersAndDigitsNumberedOnACollision) {
-  Book book = EmptyBook();
+  Book book = testing::UnnamedBook();
   const char* names[] = {"Ayla", "AYLA", "ayla!", "Player 7", "..", "<>&", "\x81\x82", "a/b", "Ayla-2"};
   for (int i = 0; i < 9; ++i) SetName(book.PlayerNames[10 + i], names[i]);
   const auto slugs = MakeSlugs(book);
@@ -46,7 +41,7 @@ TEST(MakeSlugs, LettersAndDigitsNumberedOnACollision) {
 
 // Pages are named by the name, so the import's ordering moving rows keeps them.
 TEST(MakeSlugs, FollowTheNameWhenRowsMove) {
-  Book book = EmptyBook();
+  Book book = testing::UnnamedBook();
   SetName(book.PlayerNames[10], "Same");
   SetName(book.PlayerNames[11], "Eero");
   SetName(book.PlayerNames[12], "same");
@@ -61,13 +56,13 @@ TEST(MakeSlugs, FollowTheNameWhenRowsMove) {
 }
 
 TEST(BuildSite, TheFilesOfEmptyOneAndFullBooks) {
-  Book one = EmptyBook();
+  Book one = testing::UnnamedBook();
   SetName(one.PlayerNames[20], "Solo");
   one.TimeTable[20][5] = 4321;
   const struct {
     Book book;
     std::size_t players;
-  } cases[] = {{EmptyBook(), 0}, {one, 1}, {testing::FullBook(), 100}};
+  } cases[] = {{testing::UnnamedBook(), 0}, {one, 1}, {testing::FullBook(), 100}};
   for (const auto& c : cases) {
     const std::vector<SiteFile> site = BuildSite(c.book, {});
     ASSERT_EQ(site.size(), 2 + kLevelCount + c.players);
@@ -95,7 +90,7 @@ TEST(BuildSite, SameBookAndHistorySameBytes) {
 // Every awkward name comes out escaped, as its glyphs, in a page of its own
 // that stays in player/.
 TEST(BuildSite, HostileNamesAreEscapedGlyphs) {
-  Book book = EmptyBook();
+  Book book = testing::UnnamedBook();
   const char* names[] = {"<b>\"x'&", "../../etc", "\x01\x1b\x7f", "\xe9\xfe\xff", "</td>"};
   for (int i = 0; i < 5; ++i) {
     SetName(book.PlayerNames[10 + i], names[i]);
@@ -122,7 +117,7 @@ TEST(BuildSite, HostileNamesAreEscapedGlyphs) {
 // The record rows stand where their times put them, without a rank, and the
 // colours follow the book's rating mode.
 TEST(BuildSite, LevelRankingAsTheMultiplayerViewListsIt) {
-  Book book = EmptyBook();
+  Book book = testing::UnnamedBook();
   SetName(book.PlayerNames[0], "Record");
   SetName(book.PlayerNames[12], "Fast");
   SetName(book.PlayerNames[13], "Slow");
