@@ -37,19 +37,31 @@ expect_size "$dir/varnatek.dat" 39410
 
 # A statistics file of 2 GB with no level header: the import reads it to the end.
 import_running() { ls -l "/proc/$pid/fd" 2>/dev/null | grep -F stats.txt >/dev/null; }
-for case in C-c:130 USR1:138; do
-  way=${case%:*}
-  status=${case#*:}
+# start_long_import HOW: a game of that statistics file, the program started
+# on its book (HOW: program, or shell for one under an interactive shell's job
+# control), I pressed and the file being read; $game and $pid name them.
+start_long_import() {
   game=$(new_dir)
   mkdir "$game/book"
   truncate -s 2G "$game/stats.txt"
   fresh_server
-  start_program "$game/book"
+  if [ "$1" = shell ]; then
+    start_in "$game/book" "env PS1='$ ' bash --norc --noprofile -i"
+    wait_for_text '$'
+    t send-keys -t "$target" "'$bin'" Enter
+  else
+    start_program "$game/book"
+  fi
   wait_for_text "Player 1"
   wait_for_program
   pid=$(program_pid)
   t send-keys -t "$target" i
   wait_until "the import to read stats.txt" import_running
+}
+for case in C-c:130 USR1:138; do
+  way=${case%:*}
+  status=${case#*:}
+  start_long_import program
   start=$(now_ms)
   if [ "$way" = C-c ]; then t send-keys -t "$target" C-c; else kill -s "$way" "$pid"; fi
   expect_exit "$status"
@@ -59,19 +71,8 @@ for case in C-c:130 USR1:138; do
 done
 
 # Ctrl-Z during the import stops the program at once, as at a key wait, and
-# fg brings it back to finish.
-game=$(new_dir)
-mkdir "$game/book"
-truncate -s 2G "$game/stats.txt"
-fresh_server
-start_in "$game/book" "env PS1='$ ' bash --norc --noprofile -i"
-wait_for_text '$'
-t send-keys -t "$target" "'$bin'" Enter
-wait_for_text "Player 1"
-wait_for_program
-pid=$(program_pid)
-t send-keys -t "$target" i
-wait_until "the import to read stats.txt" import_running
+# fg brings it back.
+start_long_import shell
 start=$(now_ms)
 t send-keys -t "$target" C-z
 wait_for_text "Stopped"
