@@ -100,27 +100,8 @@ int PlayerOf(ReplayState& state, const HistoryEntry& entry) {
 }  // namespace
 
 std::string DateText(HistoryMoment moment) {
-  // Days since 1970-01-01 to a civil date (the proleptic Gregorian calendar).
-  const std::int64_t seconds = moment.when + moment.utc_offset;
-  std::int64_t days = seconds / 86400 - (seconds % 86400 < 0 ? 1 : 0);
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t day_of_era = days - era * 146097;
-  const std::int64_t year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const std::int64_t month_index = (5 * day_of_year + 2) / 153;
-  const std::int64_t day = day_of_year - (153 * month_index + 2) / 5 + 1;
-  const std::int64_t month = month_index < 10 ? month_index + 3 : month_index - 9;
-  const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-  std::string text = std::to_string(year);
-  if (year >= 0 && year < 1000) text.insert(0, 4 - text.size(), '0');
-  for (const std::int64_t part : {month, day}) {
-    text += '-';
-    text += static_cast<char>('0' + part / 10);
-    text += static_cast<char>('0' + part % 10);
-  }
-  return text;
+  const std::string when = FormatHistoryWhen(moment.when, moment.utc_offset);
+  return when.substr(0, when.find('T'));
 }
 
 RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entries) {
@@ -132,11 +113,9 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
   }
   if (entries.empty()) return history;
   history.present = true;
+  // The file holds its entries in the order the saves appended them.
   history.first = {entries.front().when, entries.front().utc_offset};
   history.last = {entries.back().when, entries.back().utc_offset};
-  for (const HistoryEntry& entry : entries) {
-    if (entry.when < history.first.when) history.first = {entry.when, entry.utc_offset};
-  }
   const auto is_time_entry = [](const HistoryEntry& entry) {
     return entry.level && *entry.level >= 0 && *entry.level < kLevelCount;
   };

@@ -15,10 +15,7 @@
 namespace varnatek {
 
 // A moment as the history wrote it: the time and the offset of its zone.
-struct HistoryMoment {
-  std::int64_t when = 0;
-  std::int32_t utc_offset = 0;
-};
+using HistoryMoment = HistoryTime;
 
 // The date of a moment in its own zone, "2026-12-22".
 std::string DateText(HistoryMoment moment);
