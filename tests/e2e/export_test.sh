@@ -86,7 +86,7 @@ for r, line, player in zip(listed, rows[1:], doc['players']):
                int(line[92]), int(line[93]), int(line[94])]
     got_json = [player['row'], player['name'], [t or 0 for t in player['times']],
                 player['internal'], player['olp'], player['total']]
-    assert None not in player['times'] or 0 not in player['times']
+    assert 0 not in player['times'], player['times']
     # Bytes 128-255 and the ASCII ones as code page 437; the glyphs of the
     # control bytes one character each.
     name = raw_name(r)

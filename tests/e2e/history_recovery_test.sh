@@ -23,9 +23,7 @@ wait_for_text "1:23.45"
 journal_written() { [ -f "$book/varnatek.jnl" ]; }
 wait_until "the journal" journal_written
 pid=$(program_pid)
-kill -9 "$pid"
-gone() { ! kill -0 "$pid" 2>/dev/null; }
-wait_until "the program to end" gone
+kill_and_wait KILL "$pid"
 expect_appended ''
 fresh_server
 start_program "$book"
@@ -118,9 +116,8 @@ wait_until "the store file to be replaced" typed_time_stored
 pid=$(pgrep -s "$(pane_format '#{pane_pid}')" -x varnatek)
 tracer=$(ps -o ppid= -p "$pid" | tr -d ' ')
 # strace holds the killed program until its delay ends: it goes too.
-kill -9 "$pid" "$tracer"
-gone() { ! kill -0 "$pid" 2>/dev/null; }
-wait_until "the program to end" gone
+kill -9 "$tracer"
+kill_and_wait KILL "$pid"
 [ "$(appended)" = "" ] || fail "appended before the kill"
 session
 leave

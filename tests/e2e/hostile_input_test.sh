@@ -81,8 +81,7 @@ expect_terminal_restored
 t send-keys -t "$target" "fg" Enter
 wait_for_program
 t send-keys -t "$target" C-c
-gone() { ! kill -0 "$pid" 2>/dev/null; }
-wait_until "the program to end after Ctrl-C" gone
+wait_until "the program to end after Ctrl-C" process_gone "$pid"
 expect_no_file "$game/book/varnatek.dat"
 
 pass

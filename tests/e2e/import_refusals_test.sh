@@ -111,7 +111,8 @@ cmp -s "$full/varnatek.dat" "$src/examples/game/book/varnatek.dat" || fail "the 
 # failed; they carry that store file's checksum, so the next start drops them.
 [ "$(ls -A "$full" | tr '\n' ' ')" = "save varnatek.dat varnatek.log varnatek.log.pending " ] ||
   fail "files left: $(ls -A "$full")"
-(cd "$work" && "$bin" import --dry-run full/book </dev/null >/dev/null 2>&1) || true
+open_and_leave "$full"
+[ ! -e "$full/varnatek.log.pending" ] || fail "the next start kept the failed import's pending entries"
 cmp -s "$full/varnatek.log" "$src/examples/game/book/varnatek.log" || fail "the failed import reached the history"
 
 pass

@@ -19,7 +19,8 @@ for file in bin/varnatek share/man/man1/varnatek.1.gz share/doc/varnatek/README.
 done
 [ -x "$prefix/bin/varnatek" ] || fail "the installed binary cannot be run"
 objdump -h "$bin" | grep -F .debug_info >/dev/null || fail "the built binary has no debug information to strip"
-! objdump -h "$prefix/bin/varnatek" | grep -F .debug_ || fail "the installed binary keeps its debug information"
+installed_sections=$(objdump -h "$prefix/bin/varnatek") || fail "objdump cannot read the installed binary"
+! grep -F .debug_ <<<"$installed_sections" || fail "the installed binary keeps its debug information"
 [ "$("$prefix/bin/varnatek" --version)" = "$("$bin" --version)" ] || fail "the installed binary is not the built one"
 cmp -s "$prefix/share/doc/varnatek/examples/game/book/varnatek.dat" "$src/examples/game/book/varnatek.dat" ||
   fail "the installed sample book differs from the sample"

@@ -141,6 +141,14 @@ wait_until() {
   fail "timed out waiting for $what"
 }
 
+# kill_and_wait SIGNAL PID: sends the signal and waits until the process has
+# ended (and so let go of the book's lock).
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+kill_and_wait() {
+  kill -s "$1" "$2"
+  wait_until "process $2 to end" process_gone "$2"
+}
+
 has_text() { pane_text | grep -F -- "$1" >/dev/null; }
 lacks_text() { ! pane_text | grep -F -- "$1" >/dev/null; }
 history_has_text() { pane_history | grep -F -- "$1" >/dev/null; }

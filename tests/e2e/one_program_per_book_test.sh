@@ -29,9 +29,7 @@ fresh_server
 start_program "$dir"
 wait_for_program
 pid=$(program_pid)
-kill -9 "$pid"
-gone() { ! kill -0 "$pid" 2>/dev/null; }
-wait_until "the killed program to go" gone
+kill_and_wait KILL "$pid"
 fresh_server
 start_program "$dir"
 wait_for_text "1:23.45"

@@ -16,7 +16,7 @@ wait_for_program
 t send-keys -t "$target" i
 wait_for_text "Ayla            Borek            Cosmin"
 wait_until "the journal of the import" test -s "$book/varnatek.jnl"
-kill -9 "$(program_pid)"
+kill_and_wait KILL "$(program_pid)"
 fresh_server
 start_program "$book"
 wait_for_text "The last session on this book ended without saving."

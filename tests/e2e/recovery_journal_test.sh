@@ -27,8 +27,7 @@ end_with() {
     hangup) t kill-server ;;
     term) kill -TERM "$pid" ;;
   esac
-  gone() { ! kill -0 "$pid" 2>/dev/null; }
-  wait_until "the program to end" gone
+  wait_until "the program to end" process_gone "$pid"
 }
 
 start_with_journal() {

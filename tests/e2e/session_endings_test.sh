@@ -71,7 +71,7 @@ wait_for_text "Player 1                     Show"
 t send-keys -t "$target" I
 wait_for_text "Player 1                     Hide"
 wait_until "the journal of the editor's change" test -s "$dir/varnatek.jnl"
-kill -9 "$(program_pid)"
+kill_and_wait KILL "$(program_pid)"
 fresh_server
 start_program "$dir"
 wait_for_text "It changed the show presets."

@@ -18,7 +18,8 @@ ranking=" 1 Ayla                59.06    1 INT
  5 Dagny             1:13.60    +14.54"
 top_rows() { [ "$(pane_text | head -n 5 | sed 's/ *$//')" = "$ranking" ]; }
 wait_until "the five ranks at the top" top_rows
-! pane_text | grep -F -e '▲' -e '▼' >/dev/null || fail "a mark beside a ranking that is shown whole"
+shown=$(pane_text) || fail "the pane cannot be read"
+! grep -F -e '▲' -e '▼' <<<"$shown" >/dev/null || fail "a mark beside a ranking that is shown whole"
 t send-keys -t "$target" End
 t send-keys -t "$target" Escape
 expect_exit 0

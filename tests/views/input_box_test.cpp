@@ -43,12 +43,15 @@ TEST(InputBox, ResultsOfTypedKeys) {
   }
 }
 
-TEST(InputBox, EscLeavesTheBoxAndARefusedKeyRingsTheBell) {
-  ScriptedConsole console;
-  console.Type("ab").Keys({kTab, kEsc, 'z'});
-  EXPECT_EQ(testing::RunInputBox(console, "Name", 16), std::nullopt);
-  EXPECT_EQ(console.keys_left(), 1u);
-  EXPECT_EQ(console.bells(), 1);
+// Esc leaves the box; a control byte is refused (the loop rings the bell)
+// and stored nowhere.
+TEST(InputBox, EscLeavesTheBoxAndAControlByteIsRefused) {
+  InputBox box = OpenInputBox("Name", 16);
+  EXPECT_EQ(InputBoxKey(box, {'a'}), BoxOutcome::kOpen);
+  for (const std::uint8_t control : {kTab, std::uint8_t{1}, std::uint8_t{31}})
+    EXPECT_EQ(InputBoxKey(box, {control}), BoxOutcome::kRefused) << int{control};
+  EXPECT_EQ(InputBoxText(box), "a");
+  EXPECT_EQ(InputBoxKey(box, {kEsc}), BoxOutcome::kCancelled);
 }
 
 TEST(InputBox, DrawsTheBoxCentredWithThePromptAndField) {
