@@ -1,7 +1,5 @@
 #include "app/book_session.h"
 
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,10 +15,6 @@
 
 namespace varnatek {
 namespace {
-
-// The program did not start on the book (the same status as every refusal
-// at start).
-constexpr int kNotStartedStatus = 2;
 
 // The writes and reads that failed during the session, each (file and
 // reason) once, for the lines at exit. Only a failed write makes the status 1.
@@ -72,7 +66,7 @@ class SessionHooks : public LoopHooks {
   // written costs neither the book nor the entries, which stay pending.
   std::optional<WriteError> Save(const Book& book) override {
     const std::filesystem::path& dir = session_.dir();
-    history_error_ = WriteHistoryPending(
+    std::optional<WriteError> history_error = WriteHistoryPending(
         dir, session_.tracker().Entries(session_.saved(), book, HistoryTimeNow()), EncodeStoreFile(book));
     const StoreFileWrite written = WriteStoreFile(book, dir);
     if (written.backup_error) {
@@ -81,10 +75,10 @@ class SessionHooks : public LoopHooks {
       failures_.Add(*written.backup_error);
     }
     save_error_ = written.book_error;
-    if (!save_error_ && !history_error_) history_error_ = CommitHistoryPending(dir);
-    if (!save_error_ && history_error_) {
+    if (!save_error_ && !history_error) history_error = CommitHistoryPending(dir);
+    if (!save_error_ && history_error) {
       console_.Bell();
-      failures_.Add(*history_error_);
+      failures_.Add(*history_error);
     }
     if (save_error_) {
       // The journal keeps the session while the notice is up.
@@ -112,7 +106,6 @@ class SessionHooks : public LoopHooks {
   WriteFailures& failures_;
   std::unique_ptr<JournalWriter> journal_;
   std::optional<WriteError> save_error_;
-  std::optional<WriteError> history_error_;
 };
 
 // A moment in local time: "2026-12-24 13:05"; "unknown" for none.
@@ -248,7 +241,7 @@ int BookSession::Run(Console& console, const Ending& ending, std::vector<std::st
     if (RunCommandLoop(book_, view_state_, console, dir_, &hooks, recovery_) == LoopEnd::kNotStarted) {
       // Esc on the recovery screen: the program did nothing, the journal stays.
       ending.restore();
-      return kNotStartedStatus;
+      return kNotDoneStatus;
     }
     hooks.journal()->Remove();
     console.screen().SetCursorHidden(0);

@@ -24,10 +24,12 @@ namespace varnatek {
 
 class BookSession {
  public:
-  // Takes the book's lock, removes what a killed program left, and reads the
-  // store file and the journal. nullopt, with the line for standard error,
-  // when the program must not start: the book is open in another program,
-  // or a file of it exists but cannot be read. Nothing is written then.
+  // Takes the book's lock, reads the store file and the journal (a damaged
+  // journal is put aside), and appends what a save cut short left pending
+  // to the history. nullptr, with the line for standard error, when the
+  // program must not start: the book is open in another program, or a file
+  // of it exists but cannot be read; the book is not written then. What a
+  // killed program left is removed by Run, once the terminal is open.
   // (On the heap, as everything of the size of a book: a stack page once
   // touched stays the program's.)
   static std::unique_ptr<BookSession> Open(const std::filesystem::path& dir, std::string& refusal);

@@ -472,8 +472,6 @@ Command ParseScreen(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-std::string_view ProgramUsage() { return kProgramUsage; }
-
 Command ParseCommandLine(const std::vector<std::string>& arguments) {
   if (!arguments.empty())
     for (const Subcommand& subcommand : kSubcommands)

@@ -72,8 +72,4 @@ using Command = std::variant<ScreenCommand, ImportCommand, ExportCommand, Histor
 // arguments: argv without the program's name.
 Command ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The usage of the whole program, which every usage error of the full-screen
-// program ends with.
-std::string_view ProgramUsage();
-
 }  // namespace varnatek

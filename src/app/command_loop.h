@@ -35,7 +35,7 @@ enum ModeMask : std::uint8_t { kPlayerMode = 1, kMultiplayerMode = 2, kBothModes
 struct KeyBinding {
   KeyPattern key;
   ModeMask modes;
-  Command run;
+  CommandFunction run;
   std::string_view name;  // what the command does, for the tests of the help pages
 };
 

@@ -62,7 +62,7 @@ struct CommandResult {
   CommandResult(Modal modal) : open(std::move(modal)) {}  // NOLINT: so is a modal
 };
 
-using Command = CommandResult (*)(CommandContext&);
+using CommandFunction = CommandResult (*)(CommandContext&);
 
 // The commands the key table names.
 namespace commands {

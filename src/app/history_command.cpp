@@ -18,8 +18,6 @@
 namespace varnatek {
 namespace {
 
-constexpr int kFailedWriteStatus = 1;
-
 void PrintError(std::FILE* err, const std::string& text) {
   std::fprintf(err, "varnatek: history: %s\n", text.c_str());
 }
@@ -275,7 +273,7 @@ int RunHistoryCommand(const HistoryCommand& command, const std::filesystem::path
   }
   if (std::fwrite(output.data(), 1, output.size(), out) != output.size() || std::fflush(out) != 0) {
     PrintError(err, std::string("cannot write the output: ") + std::strerror(errno));
-    return kFailedWriteStatus;
+    return kWriteFailedStatus;
   }
   return 0;
 }

@@ -2,7 +2,7 @@
 // the book read (and its total slots brought up to date where the view on
 // screen would), the statistics imported and the players ordered, the total
 // slots again, and the book saved by the same writer, so that the store file
-// comes out byte for byte the same. Every refusal comes before anything is
+// comes out byte for byte the same. Every refusal comes before the book is
 // written.
 #include "app/import_command.h"
 

@@ -8,22 +8,19 @@
 #include "site/site_pages.h"
 
 namespace varnatek {
-namespace {}  // namespace
 
 int RunPublishCommand(const PublishCommand& command, const std::filesystem::path& book_dir, std::FILE* err) {
   // What was last saved: a program open on the book keeps its changes in
   // the journal until Esc, and the site shows the book as saved.
   const LoadedBook loaded = LoadStoreFile(book_dir);
   if (!loaded.ok()) {
-    std::fprintf(err, "varnatek: cannot read %s: %s\n", ShownName(book_dir / kStoreFileName).c_str(),
-                 loaded.why_not.c_str());
+    std::fprintf(err, "varnatek: %s\n", ReadRefusalText(book_dir / kStoreFileName, loaded.why_not).c_str());
     return kNotDoneStatus;
   }
   std::string why_not;
   const std::vector<HistoryEntry> history = ReadHistory(book_dir, &why_not);
   if (!why_not.empty()) {
-    std::fprintf(err, "varnatek: cannot read %s: %s\n", ShownName(book_dir / kHistoryFileName).c_str(),
-                 why_not.c_str());
+    std::fprintf(err, "varnatek: %s\n", ReadRefusalText(book_dir / kHistoryFileName, why_not).c_str());
     return kNotDoneStatus;
   }
 

@@ -1,6 +1,6 @@
-// The export: one pass over the book into one string, numbers written with
-// std::to_chars, so that a whole book costs little more than the bytes it
-// writes.
+// The export: one pass over the book into one string made room for at the
+// start, numbers written two digits at a time, so that a whole book costs
+// little more than the bytes it writes.
 #include "exchange/export.h"
 
 #include <algorithm>

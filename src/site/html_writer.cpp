@@ -14,7 +14,8 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // row, and after the start too of an element that holds such lines.
 enum class Lines { kNone, kAfterEnd, kAround };
 
-// A tag of up to eight characters as one number, so that a switch finds it.
+// A tag of up to eight characters as one number, so that the lookup below
+// compares one number a tag.
 constexpr std::uint64_t TagKey(std::string_view tag) {
   std::uint64_t key = 0;
   for (const char c : tag) key = key << 8 | static_cast<std::uint8_t>(c);

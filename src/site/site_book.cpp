@@ -94,11 +94,7 @@ SiteBook MakeSiteBook(const Book& book) {
     // Like the total slots: no total for a row without any time.
     const std::uint32_t row_totals[] = {times[kInternalTotalSlot], times[kOlpTotalSlot],
                                         all == EmptySum(kAllLevels) ? 0 : all};
-    for (int kind = 0; kind < kTotalKindCount; ++kind) {
-      site.totals[row][kind] = row_totals[kind];
-      totals[kind][row] = row_totals[kind];
-    }
-    site.listed[row] = !NameText(book.PlayerNames[row]).empty() || row_totals[2] != 0;
+    for (int kind = 0; kind < kTotalKindCount; ++kind) totals[kind][row] = row_totals[kind];
   }
   for (int kind = 0; kind < kTotalKindCount; ++kind) site.total_rankings[kind] = Rank(totals[kind]);
   return site;

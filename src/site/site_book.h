@@ -29,8 +29,6 @@ struct RankedRow {
 
 struct SiteBook {
   Book book;
-  // Whether a row is on the site at all: it has a name or a time.
-  std::array<bool, kPlayerCount> listed{};
   // The page of each named row, "player/<slug>.html" without the folder and
   // the ending; empty for a row without a name (which gets no page).
   std::array<std::string, kPlayerCount> slugs;
@@ -38,9 +36,7 @@ struct SiteBook {
   std::array<std::vector<RankedRow>, kLevelCount> levels;
   // The rank of each row on each level, where it has one.
   std::array<std::array<std::optional<int>, kLevelCount>, kPlayerCount> level_ranks{};
-  // The totals of each row (0 where the row has no time in that part) and
-  // their rankings.
-  std::array<std::array<std::uint32_t, kTotalKindCount>, kPlayerCount> totals{};
+  // The rankings of the totals (a row without a time in that part has none).
   std::array<std::vector<RankedRow>, kTotalKindCount> total_rankings;
 };
 

@@ -11,7 +11,6 @@
 namespace varnatek {
 namespace {
 
-constexpr int kRowsPerHalf = kPlayerCount / 2;
 constexpr int kHalfWidth = 39;  // the right half starts 39 columns after the left
 constexpr int kNameColumn = 1;
 constexpr int kFlagColumn = 30;

@@ -8,11 +8,14 @@
 
 namespace varnatek {
 
+// The rows listed in each half of the editor.
+inline constexpr int kRowsPerHalf = kPlayerCount / 2;
+
 // The editor's cursor: a half (0 left, 1 right) and a row position in it.
 struct PresetCursor {
   int half = 0;
   int row = 0;
-  int book_row() const { return kPlayerCount / 2 * half + row; }
+  int book_row() const { return kRowsPerHalf * half + row; }
 };
 
 void DrawPresetEditor(Screen& screen, const Book& book, const ViewState& view, const PresetCursor& cursor);

@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -400,10 +399,13 @@ Key Terminal::ReadKey() {
     if (!t.LargeEnough() && (key.extended || key.code != kEsc)) continue;
     // A scroll key the screen has no use for moves the window, and only that.
     const auto move = ScrollKeyMove(key);
-    if (move && t.Windowed() && t.screen.needs().scroll_keys_free) {
-      t.window.Move(*move, t.screen.needs(), t.rows);
-      t.Present();
-      continue;
+    if (move && t.Windowed()) {
+      const ViewNeeds needs = t.screen.needs();  // counted afresh on each call
+      if (needs.scroll_keys_free) {
+        t.window.Move(*move, needs, t.rows);
+        t.Present();
+        continue;
+      }
     }
     // The key may open another screen over this one, which has the scroll
     // keys only where it says so itself.
