@@ -201,14 +201,20 @@ std::string TemporaryFileName(std::string_view file_name) {
   return TemporaryFileName(file_name, random_part);
 }
 
-bool IsTemporaryFileName(std::string_view name, std::string_view suffix) {
-  if (name.size() < 1 + suffix.size() + kTemporaryMark.size() + kRandomPartSize) return false;
+std::optional<std::string> TemporaryFileTarget(std::string_view name) {
+  if (name.size() < 1 + kTemporaryMark.size() + kRandomPartSize) return std::nullopt;
   const std::string_view random_part = name.substr(name.size() - kRandomPartSize);
   const std::string_view file_name =
       name.substr(1, name.size() - 1 - kTemporaryMark.size() - kRandomPartSize);
-  return !file_name.empty() && file_name.ends_with(suffix) &&
-         random_part.find_first_not_of(kRandomPartLetters) == std::string_view::npos &&
-         TemporaryFileName(file_name, random_part) == name;
+  if (file_name.empty() || random_part.find_first_not_of(kRandomPartLetters) != std::string_view::npos ||
+      TemporaryFileName(file_name, random_part) != name)
+    return std::nullopt;
+  return std::string(file_name);
+}
+
+bool IsTemporaryFileName(std::string_view name, std::string_view suffix) {
+  const std::optional<std::string> target = TemporaryFileTarget(name);
+  return target && target->ends_with(suffix);
 }
 
 void RememberProcessUmask() {

@@ -80,6 +80,10 @@ std::string TemporaryFileName(std::string_view file_name);
 // Whether name has that form for a file whose name ends with suffix.
 bool IsTemporaryFileName(std::string_view name, std::string_view suffix);
 
+// The name of the file a temporary file of that form was made for; nullopt
+// for a name not of that form.
+std::optional<std::string> TemporaryFileTarget(std::string_view name);
+
 // Reads the process's umask once, at start and before any thread: reading it
 // with umask() means setting it for a moment, and a file another thread
 // created in that moment would get the wrong rights. The process never

@@ -81,11 +81,9 @@ void RemoveLeftovers(const fs::path& out_dir, SiteWriteReport& report) {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(out_dir / folder, error)) {
       const std::string name = entry.path().filename().string();
-      if (!IsTemporaryFileName(name, "")) continue;
-      // "." + the file's name + the mark and its random part.
-      const std::size_t tail = TemporaryFileName("").size() - 1;
-      const std::string target = name.substr(1, name.size() - 1 - tail);
-      const std::string path = folder.empty() ? target : folder + "/" + target;
+      const std::optional<std::string> target = TemporaryFileTarget(name);
+      if (!target) continue;
+      const std::string path = folder.empty() ? *target : folder + "/" + *target;
       if (!IsSitePath(path) && path != kSiteManifestName) continue;
       if (auto failed = RemoveSiteFile(entry.path())) {
         if (!report.error) report.error = failed;
