@@ -61,6 +61,10 @@ std::string ReadRefusalText(const std::filesystem::path& file, std::string_view 
   return "cannot read " + ShownName(file) + ": " + std::string(why_not);
 }
 
+std::string WriteErrorText(const WriteError& error) {
+  return "cannot write " + ShownName(error.file) + ": " + error.reason;
+}
+
 bool LoadBook(Book& book, std::string& refusal) {
   const LoadedBook stored = LoadStoreFile(".");
   if (!stored.ok()) {

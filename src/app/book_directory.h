@@ -10,6 +10,7 @@
 
 #include "book/book.h"
 #include "book/book_lock.h"
+#include "files/file_io.h"
 
 namespace varnatek {
 
@@ -45,6 +46,9 @@ std::string ShownName(const std::filesystem::path& file);
 
 // The line for standard error when a file of the book cannot be read.
 std::string ReadRefusalText(const std::filesystem::path& file, std::string_view why_not);
+
+// The line for standard error when a file could not be written.
+std::string WriteErrorText(const WriteError& error);
 
 // The line for standard error when another program holds the book's lock.
 std::string LockRefusalText(const BookLock::Refusal& refusal);

@@ -26,8 +26,7 @@ class WriteFailures {
   void AppendLines(std::vector<std::string>& lines) const {
     for (const WriteError& error : reads_)
       lines.push_back("cannot read " + ShownName(error.file) + ": " + error.reason);
-    for (const WriteError& error : writes_)
-      lines.push_back("cannot write " + ShownName(error.file) + ": " + error.reason);
+    for (const WriteError& error : writes_) lines.push_back(WriteErrorText(error));
   }
 
  private:
@@ -60,26 +59,17 @@ class SessionHooks : public LoopHooks {
     StartJournal(book);
   }
 
-  // The history's entries go into the pending file first, the book follows,
-  // and the entries are appended once the book is in place: a save cut short
-  // anywhere loses no entry and doubles none. A history that cannot be
-  // written costs neither the book nor the entries, which stay pending.
   std::optional<WriteError> Save(const Book& book) override {
-    const std::filesystem::path& dir = session_.dir();
-    std::optional<WriteError> history_error = WriteHistoryPending(
-        dir, session_.tracker().Entries(session_.saved(), book, HistoryTimeNow()), EncodeStoreFile(book));
-    const StoreFileWrite written = WriteStoreFile(book, dir);
-    if (written.backup_error) {
-      // The book itself is written; only its backup could not be kept.
+    const BookSave save = SaveBookWithHistory(
+        session_.dir(), book, session_.tracker().Entries(session_.saved(), book, HistoryTimeNow()));
+    // The book itself may be written where only its backup or its history
+    // could not be kept.
+    for (const std::optional<WriteError>& error : {save.store.backup_error, save.history_error}) {
+      if (!error) continue;
       console_.Bell();
-      failures_.Add(*written.backup_error);
+      failures_.Add(*error);
     }
-    save_error_ = written.book_error;
-    if (!save_error_ && !history_error) history_error = CommitHistoryPending(dir);
-    if (!save_error_ && history_error) {
-      console_.Bell();
-      failures_.Add(*history_error);
-    }
+    save_error_ = save.store.book_error;
     if (save_error_) {
       // The journal keeps the session while the notice is up.
       journal_->RetryFailedWrite();

@@ -82,7 +82,7 @@ int RunImport(const ImportCommand& command) {
   // The entries of a save cut short between the store file and the history.
   if (!command.dry_run)
     if (const std::optional<WriteError> error = CommitHistoryPending(".")) {
-      PrintError("cannot write " + ShownName(error->file) + ": " + error->reason);
+      PrintError(WriteErrorText(*error));
       status = kWriteFailedStatus;
     }
   // The session the journal holds has changes the store file lacks; only the
@@ -103,28 +103,21 @@ int RunImport(const ImportCommand& command) {
                    ": no line after the first 8 begins with \"Level\"");
   UpdateShownTotalSlots(*after);
 
-  // Nothing changed: the store file, its time and the backup stay. The
-  // history's entries go first into the pending file and are appended once
-  // the book is in place, as at Esc.
+  // Nothing changed: the store file, its time and the backup stay. The save
+  // is the one at Esc, with the history.
   if (!command.dry_run && *after != *before) {
     ChangeTracker tracker(*before);
     tracker.AfterCommand(ChangeCause::kImport, *after, result.moved);
-    std::optional<WriteError> history_error =
-        WriteHistoryPending(".", tracker.Entries(*before, *after, HistoryTimeNow()), EncodeStoreFile(*after));
-    const StoreFileWrite written = WriteStoreFile(*after, ".");
-    if (written.book_error) {
-      PrintError("cannot write " + ShownName(written.book_error->file) + ": " + written.book_error->reason);
+    const BookSave save =
+        SaveBookWithHistory(".", *after, tracker.Entries(*before, *after, HistoryTimeNow()));
+    if (save.store.book_error) {
+      PrintError(WriteErrorText(*save.store.book_error));
       return kWriteFailedStatus;
     }
     // The book is written; only its backup or its history could not be kept.
-    if (written.backup_error) {
-      PrintError("cannot write " + ShownName(written.backup_error->file) + ": " +
-                 written.backup_error->reason);
-      status = kWriteFailedStatus;
-    }
-    if (!history_error) history_error = CommitHistoryPending(".");
-    if (history_error) {
-      PrintError("cannot write " + ShownName(history_error->file) + ": " + history_error->reason);
+    for (const std::optional<WriteError>& error : {save.store.backup_error, save.history_error}) {
+      if (!error) continue;
+      PrintError(WriteErrorText(*error));
       status = kWriteFailedStatus;
     }
   }

@@ -545,4 +545,15 @@ std::optional<WriteError> RecoverHistoryPending(const std::filesystem::path& dir
   return AppendCarried(dir, pending, current_store_bytes);
 }
 
+BookSave SaveBookWithHistory(const std::filesystem::path& dir, const Book& book,
+                             std::span<const HistoryEntry> entries) {
+  BookSave save;
+  std::optional<WriteError> history_error = WriteHistoryPending(dir, entries, EncodeStoreFile(book));
+  save.store = WriteStoreFile(book, dir);
+  if (save.store.book_error) return save;
+  if (!history_error) history_error = CommitHistoryPending(dir);
+  save.history_error = std::move(history_error);
+  return save;
+}
+
 }  // namespace varnatek

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "book/store_file.h"
 #include "files/file_io.h"
 
 namespace varnatek {
@@ -124,5 +125,17 @@ std::optional<WriteError> CommitHistoryPending(const std::filesystem::path& dir)
 // dropped otherwise. Nothing happens when there is no pending file.
 std::optional<WriteError> RecoverHistoryPending(const std::filesystem::path& dir,
                                                 std::span<const std::uint8_t> current_store_bytes);
+
+// The save of a book with its history, at Esc as in varnatek import: the
+// entries go whole into the pending file first, then the store file is
+// replaced (its backup kept), then the entries are appended. A save cut short
+// anywhere loses no entry and doubles none; a history that cannot be written
+// costs neither the book nor its entries, which stay pending.
+struct BookSave {
+  StoreFileWrite store;
+  std::optional<WriteError> history_error;  // set only where the book was written
+};
+BookSave SaveBookWithHistory(const std::filesystem::path& dir, const Book& book,
+                             std::span<const HistoryEntry> entries);
 
 }  // namespace varnatek
