@@ -23,6 +23,32 @@ std::string_view NameText(const PlayerName& name) {
   return {name.data(), length};
 }
 
+namespace {
+
+// "Player N" with N from 1 to 100 written as the default book writes it: no
+// sign, no leading zero.
+bool IsDefaultName(std::string_view name) {
+  constexpr std::string_view kPrefix = "Player ";
+  if (name.substr(0, kPrefix.size()) != kPrefix) return false;
+  const std::string_view digits = name.substr(kPrefix.size());
+  if (digits.empty() || digits.size() > 3 || digits[0] == '0') return false;
+  int number = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  return number <= kPlayerCount;
+}
+
+}  // namespace
+
+bool RowInUse(const Book& book, int row) {
+  const TimeRow& times = book.TimeTable[row];
+  const bool has_time =
+      std::any_of(times.begin(), times.begin() + kLevelCount, [](std::uint32_t t) { return t != 0; });
+  return has_time || !IsDefaultName(NameText(book.PlayerNames[row]));
+}
+
 void SetName(PlayerName& name, std::string_view text) {
   const std::size_t length = std::min<std::size_t>(text.size(), kNameMaxLength);
   std::memcpy(name.data(), text.data(), length);

@@ -79,6 +79,11 @@ Book MakeDefaultBook();
 // first 15 characters.
 std::string_view NameText(const PlayerName& name);
 
+// Whether a row is in use: a row whose name is still one the default book
+// gives ("Player 1" to "Player 100") and that holds no time on any level is
+// an empty place, which the exports and the site leave out.
+bool RowInUse(const Book& book, int row);
+
 // Writes text (at most 15 characters of it) and a terminator into the field.
 // The bytes after the terminator keep what they held.
 void SetName(PlayerName& name, std::string_view text);
