@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/book_directory.h"
+#include "app/messages.h"
 #include "book/journal.h"
 #include "book/store_file.h"
 #include "site/site_folder.h"
@@ -27,7 +27,7 @@ struct PublishRun {
 PublishRun Publish(const fs::path& out, const fs::path& book_dir,
                    std::optional<std::string> title = std::nullopt) {
   std::FILE* err = std::tmpfile();
-  const int status = RunPublishCommand({title, out.string(), book_dir.string()}, book_dir, err);
+  const int status = RunPublish({title, out.string(), book_dir.string()}, Streams{stdout, err});
   std::rewind(err);
   std::string text;
   for (int c; (c = std::fgetc(err)) != EOF;) text += static_cast<char>(c);
@@ -66,11 +66,25 @@ TEST(RunPublishCommand, RefusesAnUnreadableBookAndFailsAWrite) {
                                 std::strerror(EISDIR) + "\n");
   EXPECT_FALSE(fs::exists(dir / "out"));
 
-  fs::create_directory(dir / "empty");
+  // OUT_DIR that is not a directory is refused before anything is written;
+  // a file in the way inside it is a failed write.
+  fs::create_directory(dir / "saved");
+  ASSERT_FALSE(WriteStoreFile(MakeDefaultBook(), dir / "saved").book_error);
   testing::WriteText(dir / "file", "in the way");
-  const PublishRun failed = Publish(dir / "file", dir / "empty");
+  const PublishRun refused = Publish(dir / "file", dir / "saved");
+  EXPECT_EQ(refused.status, kNotDoneStatus);
+  EXPECT_EQ(refused.err,
+            "varnatek: cannot publish into \"" + (dir / "file").string() + "\": not a directory\n");
+  EXPECT_EQ(ReadText(dir / "file"), "in the way");
+  fs::create_symlink(dir / "nowhere", dir / "dangling");
+  EXPECT_EQ(Publish(dir / "dangling", dir / "saved").status, kNotDoneStatus);
+  EXPECT_EQ(Publish(dir / "file" / "site", dir / "saved").status, kNotDoneStatus);
+
+  fs::create_directory(dir / "site");
+  testing::WriteText(dir / "site" / "level", "in the way");
+  const PublishRun failed = Publish(dir / "site", dir / "saved");
   EXPECT_EQ(failed.status, kWriteFailedStatus);
-  EXPECT_EQ(failed.err.rfind("varnatek: cannot write " + (dir / "file" / "level").string() + ": ", 0), 0u);
+  EXPECT_EQ(failed.err.rfind("varnatek: cannot write " + (dir / "site" / "level").string() + ": ", 0), 0u);
   EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1);
 }
 

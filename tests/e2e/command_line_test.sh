@@ -30,7 +30,7 @@ mkdir "$work/cwd" "$work/cwd/import"
 grep -q '^1,Ayla,' "$work/out" || fail "export ./import did not read the book in ./import: $(head -c 200 "$work/out")"
 status=0
 (cd "$work/cwd" && "$bin" import </dev/null >"$work/out" 2>"$work/err") || status=$?
-[ "$status" = 2 ] && [ "$(cat "$work/err")" = 'varnatek: no book in .; varnatek --new . starts one there' ] ||
+[ "$status" = 2 ] && [ "$(cat "$work/err")" = 'varnatek: no book in .; ./import holds one' ] ||
   fail "import in a directory without a book: $status, $(cat "$work/err")"
 [ "$(ls -A "$work/cwd")" = import ] || fail "files appeared: $(ls -A "$work/cwd")"
 
