@@ -29,8 +29,9 @@ constexpr std::string_view kExportHelp =
     "  --totals            the internal and the OLP total rankings\n"
     "  -h, --help          show this text\n"
     "\n"
-    "Exit status: 0 done; 1 standard output could not be written; 2 not done\n"
-    "(an argument, no book, a store file that cannot be read).\n";
+    "Exit status: 0 done; 1 a write failed, and its line says which (standard\n"
+    "output); 2 not done (an argument, no book, a store file that cannot be\n"
+    "read).\n";
 
 enum ExportOptionCode : int {
   kFormatCode = kFirstLongCode,

@@ -36,9 +36,9 @@ constexpr std::string_view kHistoryHelp =
     "                       varnatek export writes them\n"
     "  -h, --help           show this text\n"
     "\n"
-    "Exit status: 0 done (also when nothing matched); 1 standard output could\n"
-    "not be written; 2 not done (an argument, no book, a history that cannot be\n"
-    "read).\n";
+    "Exit status: 0 done (also when nothing matched); 1 a write failed, and its\n"
+    "line says which (standard output); 2 not done (an argument, no book, a\n"
+    "history that cannot be read).\n";
 enum HistoryOptionCode : int {
   kPlayerCode = kFirstLongCode,
   kLevelCode,

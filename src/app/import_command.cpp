@@ -45,10 +45,12 @@ constexpr std::string_view kImportHelp =
     "                    the book open to leave it (default: refuse at once)\n"
     "  -h, --help        show this text\n"
     "\n"
-    "Exit status: 0 done (whether or not anything changed); 1 the save failed,\n"
-    "the old store file untouched; 2 not done (an argument, no book, the book\n"
-    "open in another program, a recovery journal waiting, a file that cannot be\n"
-    "read, a statistics file without a level).\n";
+    "Exit status: 0 done (whether or not anything changed); 1 a write failed,\n"
+    "and its line says which: the book (the old store file then untouched), or,\n"
+    "with the book saved, its backup, its history or standard output; 2 not\n"
+    "done (an argument, no book, the book open in another program, a recovery\n"
+    "journal waiting, a file that cannot be read, a statistics file without a\n"
+    "level).\n";
 
 enum ImportOptionCode : int {
   kStatsCode = kFirstLongCode,

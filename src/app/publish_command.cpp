@@ -31,8 +31,9 @@ constexpr std::string_view kPublishHelp =
     "  --title TEXT   the site's title\n"
     "  -h, --help     show this text\n"
     "\n"
-    "Exit status: 0 done; 1 a file could not be written; 2 not done (an\n"
-    "argument, no book, a book or history that cannot be read).\n";
+    "Exit status: 0 done; 1 a write failed, and its line says which (a file of\n"
+    "the site, or standard output); 2 not done (an argument, no book, a book or\n"
+    "history that cannot be read, an OUT_DIR that is not a directory).\n";
 
 enum PublishOptionCode : int {
   kTitleCode = kFirstLongCode,
