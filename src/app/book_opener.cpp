@@ -1,3 +1,5 @@
+// The one opener: the book directory checked, the hint where no book is,
+// --new's directories made, the lock taken, the store file read once.
 #include "app/book_opener.h"
 
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include "book/journal.h"
 #include "book/player_file.h"
 #include "book/store_file.h"
+#include "exchange/level_list.h"
 #include "exchange/stats_import.h"
 
 namespace varnatek {
@@ -80,6 +83,11 @@ OpenedBook Refused(std::string why) {
 }
 
 }  // namespace
+
+void RemoveLeftoverTemporaryFiles(const BookLock& lock, const std::filesystem::path& dir) {
+  constexpr std::string_view kFilesOfTheExchange[] = {kLevelListFileEnding};
+  lock.RemoveLeftoverTemporaryFiles(dir, kFilesOfTheExchange);
+}
 
 bool NameExists(const std::filesystem::path& name) {
   struct stat status {};

@@ -60,6 +60,10 @@ struct OpenedBook {
 // be read; for kWrite, a journal beside the book. Reads the store file once.
 OpenedBook OpenBook(const BookRequest& request);
 
+// What a program killed during a write left in the book directory, the
+// level lists' temporary files included; only the lock's holder removes it.
+void RemoveLeftoverTemporaryFiles(const BookLock& lock, const std::filesystem::path& dir);
+
 // Whether anything has the name: a link to nothing or a file that cannot be
 // read counts, which its reader then refuses by name.
 bool NameExists(const std::filesystem::path& name);

@@ -1,3 +1,6 @@
+// The session on one book: the journal found and offered, the command loop
+// run with the hooks that keep the journal in step, the save at Esc tried
+// until it succeeds or the user leaves, and the failures told at exit.
 #include "app/book_session.h"
 
 #include <unistd.h>
@@ -212,7 +215,7 @@ int BookSession::Run(Console& console, const Ending& ending, std::vector<std::st
   try {
     console.screen().SetCursorHidden(1);
     // Started on the book: what a killed program left can go now.
-    lock_.RemoveLeftoverTemporaryFiles(dir_);
+    RemoveLeftoverTemporaryFiles(lock_, dir_);
     if (start_history_error_) failures.Add(*start_history_error_);
     if (!recovery_) {
       tracker_ = std::make_unique<ChangeTracker>(book_);

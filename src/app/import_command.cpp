@@ -115,7 +115,7 @@ int RunImport(const ImportCommand& command, const Streams& streams) {
                                 .wait_seconds = command.wait_seconds.value_or(0)});
   if (!opened.ok()) return NotDone(streams, opened.refusal);
   const std::filesystem::path& dir = opened.dir;
-  if (!command.dry_run) opened.lock->RemoveLeftoverTemporaryFiles(dir);
+  if (!command.dry_run) RemoveLeftoverTemporaryFiles(*opened.lock, dir);
   const Book& before = *opened.book;
   int status = kDoneStatus;
   // The entries of a save cut short between the store file and the history.

@@ -1,3 +1,4 @@
+// The exit statuses' texts, the one error printer and the names it shows.
 #include "app/messages.h"
 
 #include <cerrno>

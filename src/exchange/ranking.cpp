@@ -23,7 +23,7 @@ void UpdateTotalSlots(Book& book) {
 }
 
 void UpdateShownTotalSlots(Book& book) {
-  if (book.MultiplayerMode != 0 && book.CurrentLevel >= kLevelCount) UpdateTotalSlots(book);
+  if (InMultiplayerMode(book) && book.CurrentLevel >= kLevelCount) UpdateTotalSlots(book);
 }
 
 std::uint32_t RankingTime(const Book& book, int row, std::uint8_t level, std::uint8_t preset) {

@@ -1,3 +1,5 @@
+// varnatek history's runner: the filters, the three forms read back by
+// their own parsers, and its refusals and failed writes.
 #include "app/history_command.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// varnatek publish's runner: the saved book published, never the journal,
+// and its refusals and failed writes, each one line.
 #include "app/publish_command.h"
 
 #include <gtest/gtest.h>
