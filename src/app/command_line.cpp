@@ -18,7 +18,8 @@ namespace {
 constexpr std::string_view kProgramUsage =
     "Usage: varnatek [--new] [BOOK_DIR]\n"
     "       varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [BOOK_DIR]\n"
-    "       varnatek export [--format csv|json] [--level N | --totals] [BOOK_DIR]\n"
+    "       varnatek export [--format csv|json] [--level N | --totals] [--all]\n"
+    "                       [BOOK_DIR]\n"
     "       varnatek history [--player NAME] [--level N] [--since DATE]\n"
     "                        [--format text|csv|json] [BOOK_DIR]\n"
     "       varnatek publish [--title TEXT] OUT_DIR [BOOK_DIR]\n"
@@ -98,24 +99,29 @@ constexpr std::string_view kImportHelp =
     "read, a statistics file without a level).\n";
 
 constexpr std::string_view kExportUsage =
-    "Usage: varnatek export [--format csv|json] [--level N | --totals] [BOOK_DIR]\n";
+    "Usage: varnatek export [--format csv|json] [--level N | --totals] [--all] [BOOK_DIR]\n";
 constexpr std::string_view kExportHelp =
     "\n"
     "Writes the book in BOOK_DIR (by default the current directory) to standard\n"
     "output, as it was last saved: it takes no lock, never reads the recovery\n"
     "journal and writes no file, so it may run while the program is open.\n"
     "\n"
-    "CSV (RFC 4180, CRLF, UTF-8, a header row): one row per player who has a name\n"
-    "or a time, in row order: row, name, the 90 levels' times in hundredths\n"
-    "(empty for none), the internal, OLP and total sums (10:00.00 for each\n"
-    "missing time). JSON: the version, the levels (number, label) and the\n"
-    "players (row, name, times with null for none, internal, olp, total).\n"
+    "CSV (RFC 4180, CRLF, UTF-8, a header row): one row per player in use (a\n"
+    "name other than \"Player N\" or a time), in row order: row, name, the 90\n"
+    "levels' times in hundredths (empty for none), the internal, OLP and total\n"
+    "sums (10:00.00 for each missing time). JSON: the form's version (1), the\n"
+    "program, the levels (number, label) and the players (row, name, times with\n"
+    "null for none, internal, olp, total).\n"
     "\n"
     "  --format csv|json   the form (default csv)\n"
     "  --level N           the ranking of level N (1 to 90; 55 to 90 are OLP 1 to\n"
-    "                      36) as the multiplayer view shows it, of all players:\n"
-    "                      rank, name, time, difference to the first\n"
-    "  --totals            the internal and the OLP total rankings\n"
+    "                      36) of every player with a time there, as the\n"
+    "                      multiplayer view ranks it: rank (none for the record\n"
+    "                      rows 1 and 2), row, name, time, difference to the\n"
+    "                      first in hundredths (empty or null for the first)\n"
+    "  --totals            the internal and the OLP total rankings, the same way\n"
+    "  --all               every one of the 100 rows, also those not in use (in a\n"
+    "                      ranking: those without a time there, after the rest)\n"
     "  -h, --help          show this text\n"
     "\n"
     "Exit status: 0 done; 1 standard output could not be written; 2 not done\n"
@@ -173,6 +179,7 @@ enum OptionCode : int {
   kFormatCode,
   kLevelCode,
   kTotalsCode,
+  kAllCode,
   kPlayerCode,
   kSinceCode,
   kTitleCode,
@@ -326,6 +333,7 @@ Command ParseExport(const std::vector<std::string>& arguments) {
   static constexpr OptionRule kOptions[] = {{"format", true, kFormatCode},
                                             {"level", true, kLevelCode},
                                             {"totals", false, kTotalsCode},
+                                            {"all", false, kAllCode},
                                             {"help", false, kHelpCode}};
   ExportCommand command;
   std::vector<std::string> operands;
@@ -343,6 +351,7 @@ Command ParseExport(const std::vector<std::string>& arguments) {
       if (!command.level) return BadValue("--level", kLevelWants, value, kExportUsage);
     }
     if (code == kTotalsCode) command.totals = true;
+    if (code == kAllCode) command.all = true;
     return std::nullopt;
   };
   if (auto done = ReadSubcommand(arguments, kOptions, kExportUsage, kExportHelp, take, operands))

@@ -30,11 +30,12 @@ struct ImportCommand {
   std::optional<std::string> book_dir;
 };
 
-// varnatek export [--format csv|json] [--level N | --totals] [BOOK_DIR]
+// varnatek export [--format csv|json] [--level N | --totals] [--all] [BOOK_DIR]
 struct ExportCommand {
   enum class Format { kCsv, kJson } format = Format::kCsv;
   std::optional<int> level;  // a level slot, 0 to 89
   bool totals = false;
+  bool all = false;  // every row, not only those in use
   std::optional<std::string> book_dir;
 };
 

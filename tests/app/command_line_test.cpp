@@ -78,6 +78,9 @@ TEST(ParseCommandLine, Export) {
   EXPECT_EQ(Expect<ExportCommand>({"export", "--level=1"}).level, 0);
   EXPECT_EQ(Expect<ExportCommand>({"export", "--level", "90"}).level, 89);
   EXPECT_TRUE(Expect<ExportCommand>({"export", "--totals", "--format=csv"}).totals);
+  EXPECT_FALSE(plain.all);
+  const ExportCommand all = Expect<ExportCommand>({"export", "--totals", "--all"});
+  EXPECT_TRUE(all.all && all.totals);
 }
 
 TEST(ParseCommandLine, HistoryAndPublishForTheirRunners) {
