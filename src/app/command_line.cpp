@@ -155,17 +155,21 @@ constexpr std::string_view kPublishHelp =
     "last saved, as a static web site into OUT_DIR (relative to where the\n"
     "command is typed; made with its folders where it is not there): index.html\n"
     "with the total rankings and the newest records, a page per level and per\n"
-    "named player, one stylesheet, no script. It takes no lock and never writes\n"
-    "the book. The same book and history give the same files; a file that did\n"
-    "not change is not written again, and the pages of players no longer in the\n"
-    "book are removed (the manifest varnatek-site.txt lists what publish made;\n"
-    "nothing else in OUT_DIR is touched).\n"
+    "named player, one stylesheet, no script. It takes no lock on the book and\n"
+    "never writes it; a second publish into the same OUT_DIR waits for the first\n"
+    "(up to 60 seconds). The same book and history give the same files; a file\n"
+    "that did not change is not written again, and the pages of players no\n"
+    "longer in the book are removed (the manifest varnatek-site.txt lists what\n"
+    "publish made; nothing else in OUT_DIR is touched, and nothing is written\n"
+    "through a symbolic link in it). One line on standard error then says how\n"
+    "many files the site has and how many changed.\n"
     "\n"
     "  --title TEXT   the site's title\n"
     "  -h, --help     show this text\n"
     "\n"
     "Exit status: 0 done; 1 a file could not be written; 2 not done (an\n"
-    "argument, no book, a book or history that cannot be read).\n";
+    "argument, no book, a book or history that cannot be read, OUT_DIR that is\n"
+    "not a directory, another publish that kept OUT_DIR for the whole wait).\n";
 
 // Long options that take a value and are only long get codes above any
 // character; -h and -V are their own codes.
