@@ -51,7 +51,8 @@ end_server() {
     [ -n "$left" ] || return 0
     sleep 0.05
   done
-  outlived+="$(ps -o pid=,ppid=,stat=,wchan:24=,args= -p "$(echo $left | tr ' ' ',')")"$'\n'
+  # Every thread of the panes' sessions, the ended ones too, to tell why.
+  outlived+="$(ps -L -o pid=,lwp=,ppid=,stat=,wchan:24=,pcpu=,args= -s "$(echo $panes | tr ' ' ',')")"$'\n'
   kill -KILL $left 2>/dev/null || true
 }
 
