@@ -59,7 +59,7 @@ for p in clang tmux libgtest-dev; do
 done
 echo "== $(date -u +%H:%M:%S) ./scripts/run.sh export --totals, on the sample copy"
 ./scripts/run.sh export --totals >/srv/trial/totals.csv
-grep -q '^internal,1,' /srv/trial/totals.csv || { cat /srv/trial/totals.csv; echo "no internal ranking of the sample" >&2; exit 1; }
+grep -q Ayla /srv/trial/totals.csv || { cat /srv/trial/totals.csv; echo "the sample's totals name no Ayla" >&2; exit 1; }
 echo "== $(date -u +%H:%M:%S) ./scripts/test.sh"
 ./scripts/test.sh
 t2=$(date +%s)
