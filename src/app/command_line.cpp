@@ -44,7 +44,9 @@ constexpr std::string_view kProgramHelp =
     "  save/          player files (.tim, S and L) and .pel exports (X in the\n"
     "                 player view); it must exist for S, L and X, the program\n"
     "                 never creates it\n"
-    "  NNlvl.txt      level lists, written by X in the multiplayer view\n"
+    "  NNlvl.txt      level lists, written by X in the multiplayer view; NN is the\n"
+    "                 level's index from 0 in two characters: \" 0lvl.txt\" (a blank\n"
+    "                 and 0) for 1 INT, \"90lvl.txt\" for the internal totals\n"
     "  varnatek.log   the history: one line for each time a save changed, appended\n"
     "A BOOK_DIR that holds no book (neither varnatek.dat nor varnatek.jnl) is\n"
     "refused; --new starts the default book there. Started without BOOK_DIR in a\n"
@@ -78,8 +80,9 @@ constexpr std::string_view kImportHelp =
     "\n"
     "Imports the game's statistics file into the book in BOOK_DIR (by default the\n"
     "current directory) and saves it, as I and Esc do in the program: the times\n"
-    "merged, the record rows brought to the best times, the players below row 10\n"
-    "ordered by their internal total; the old store file kept as varnatek.bak.\n"
+    "merged, a time of the record rows (1 and 2) lowered where another player's is\n"
+    "better (an empty one stays empty), the players below row 10 ordered by their\n"
+    "internal total; the old store file kept as varnatek.bak.\n"
     "When nothing changed, the store file is not written.\n"
     "\n"
     "Prints one line per time that changed, tab-separated: the level, the name,\n"
@@ -454,7 +457,7 @@ Command ParseScreen(const std::vector<std::string>& arguments) {
   if (help + version > 0) {
     if (arguments.size() == 1 && help + version == 1) {
       if (help) return TextOutput{HelpText(kProgramUsage, kProgramHelp)};
-      return TextOutput{std::string(kVersionText) + "\n"};
+      return TextOutput{std::string("varnatek ") + kPackageVersion + " (" + kVersionText + ")\n"};
     }
     const std::string& other = arguments[0] == "-h" || arguments[0] == "--help" || arguments[0] == "-V" ||
                                        arguments[0] == "--version"

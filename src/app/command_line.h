@@ -13,6 +13,9 @@
 namespace varnatek {
 
 inline constexpr char kVersionText[] = "Varnatek V1.2I";
+// The package's version, from the build (CMake's project version); --version
+// gives it beside the program's own title.
+inline constexpr char kPackageVersion[] = VARNATEK_PACKAGE_VERSION;
 
 // varnatek [--new] [BOOK_DIR]: the full-screen program. Without BOOK_DIR it
 // works on the current directory and starts the default book where there is
