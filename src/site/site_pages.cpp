@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include "book/script_form.h"
@@ -448,6 +449,32 @@ std::string PlayerPage(const Site& site, int row) {
   return html.Finish();
 }
 
+// --- A former name's address.
+
+// The page at the address a player's former name had: it sends a browser on
+// to the player's page now, and says where to anyone it does not.
+std::string FormerNamePage(const Site& site, const FormerName& former) {
+  const std::string target = site.book.slugs[former.row] + ".html";
+  const std::string heading = ScriptName(former.name) + " is now " + site.names[former.row];
+  HtmlWriter html(kLanguage);
+  html.Open("head");
+  html.Void("meta", {{"charset", "utf-8"}});
+  html.Void("meta", {{"name", "viewport"}, {"content", "width=device-width, initial-scale=1"}});
+  html.Void("meta", {{"http-equiv", "refresh"}, {"content", "0; url=" + target}});
+  html.Element("title", heading + " \xE2\x80\x93 " + std::string(site.title));
+  html.Void("link", {{"rel", "canonical"}, {"href", target}});
+  html.Void("link", {{"rel", "stylesheet"}, {"href", std::string("../") + kSiteStyleSheet}});
+  html.Close();
+  html.Open("body").Open("main");
+  html.Element("h1", heading);
+  html.Open("p");
+  html.Text("The page of " + ScriptName(former.name) + " is now the page of ");
+  html.Element("a", {{"href", target}}, site.names[former.row]);
+  html.Text(".");
+  html.Close();
+  return html.Finish();
+}
+
 // Light and dark by the reader's setting, one column on a phone, and black on
 // white on paper. The rating colours are the program's, darkened on light
 // backgrounds so that they stay readable.
@@ -569,12 +596,25 @@ std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> 
     pages.push_back({-1, row});
   }
 
+  // A former name keeps its address while no page of the site takes it, and
+  // leads to its player's page.
+  std::set<std::string> taken;
+  for (const SiteFile& file : files) taken.insert(file.path);
+  for (const FormerName& former : record_history.former_names) {
+    if (!site.paged[former.row]) continue;
+    Book alone;
+    SetName(alone.PlayerNames[0], former.name);
+    const std::string path = std::string(kSitePlayerFolder) + "/" + MakeSlugs(alone)[0] + ".html";
+    if (!taken.insert(path).second) continue;
+    files.push_back({path, FormerNamePage(site, former)});
+  }
+
   // The pages depend on nothing but the site, so a few threads make them at
   // once, each page into its own place: the bytes are the same however the
   // pages fall to the threads.
   std::atomic<std::size_t> next{2};
   const auto make_pages = [&] {
-    for (std::size_t i; (i = next++) < files.size();)
+    for (std::size_t i; (i = next++) < pages.size();)
       files[i].bytes = pages[i].level >= 0 ? LevelPage(site, pages[i].level) : PlayerPage(site, pages[i].row);
   };
   const unsigned helpers = std::min(std::max(std::thread::hardware_concurrency(), 1u), kMostPageThreads) - 1;

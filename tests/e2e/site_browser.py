@@ -2,6 +2,7 @@
 
     site_browser.py check SITE_DIR BOOK_DIR    every page: links, widths, columns, charts, names, first times
     site_browser.py history SITE_DIR LEVEL     the rows of a level's record history, one a line
+    site_browser.py follow SITE_DIR PAGE       opens PAGE and prints the page the browser ends on
     site_browser.py shoot SITE_DIR DOC_DIR     the README's pictures of the index and a level
     site_browser.py hostile-book BOOK_DIR      a store file whose names hold every awkward byte
     site_browser.py full-book BOOK_DIR         100 named players timed on every level
@@ -17,6 +18,7 @@ its driver or Selenium is missing, 1 on the first fault.
 import os
 import struct
 import sys
+import time
 import urllib.parse
 
 PLAYERS, SLOTS, LEVELS, NAME_SIZE = 100, 92, 90, 16
@@ -223,10 +225,11 @@ def in_use(times, name):
 
 
 def site_pages(site):
+    """Every page but those that send the browser on (follow checks where to)."""
     pages = []
     for folder, _, files in os.walk(site):
         pages += [os.path.join(folder, f) for f in files if f.endswith(".html")]
-    return sorted(pages)
+    return sorted(p for p in pages if b'http-equiv="refresh"' not in open(p, "rb").read())
 
 
 def check_links(page, facts):
@@ -312,6 +315,24 @@ def history_rows(site, level):
         driver.quit()
 
 
+def follow(site, page):
+    """Where a browser ends when it opens page: the site's path of the page it shows."""
+    driver = open_browser()
+    try:
+        set_viewport(driver, WIDTHS[0])
+        start = url_of(os.path.join(site, page))
+        driver.get(start)
+        for _ in range(100):
+            if driver.current_url != start and driver.execute_script("return document.readyState") == "complete":
+                break
+            time.sleep(0.05)
+        path = urllib.parse.unquote(urllib.parse.urlparse(driver.current_url).path)
+        print(os.path.relpath(path, os.path.abspath(site)) + " " + driver.execute_script(
+            "return document.querySelector('h1').textContent"))
+    finally:
+        driver.quit()
+
+
 def shoot(site, doc_dir):
     driver = open_browser()
     try:
@@ -329,6 +350,8 @@ if __name__ == "__main__":
         check(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 4 and sys.argv[1] == "history":
         history_rows(sys.argv[2], int(sys.argv[3]))
+    elif len(sys.argv) == 4 and sys.argv[1] == "follow":
+        follow(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 4 and sys.argv[1] == "shoot":
         shoot(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 3 and sys.argv[1] == "hostile-book":

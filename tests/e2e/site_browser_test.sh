@@ -52,5 +52,8 @@ site_tool check "$work/game-site" "$work/game/book" || fail "the shipped sample'
 # Player 13 was named Ayla in the save that typed her first 1 INT.
 rows=$(site_tool history "$work/game-site" 1) || fail "cannot read the history of 1 INT"
 [ "$(echo "$rows" | head -n 1)" = "2026-11-03|1:04.18|Ayla|" ] || fail "1 INT's history begins: $rows"
+# Dag, renamed Dagny, keeps an address that leads to her page.
+landed=$(site_tool follow "$work/game-site" player/dag.html) || fail "cannot open Dag's old address"
+[ "$landed" = "player/dagny.html Dagny" ] || fail "Dag's old address ends on $landed"
 [ "$hostile_status" = 0 ] || fail "the hostile names' site in the browser: $(cat "$work/hostile-check")"
 pass

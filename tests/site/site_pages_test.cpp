@@ -231,5 +231,26 @@ TEST(BuildSite, APlayersChartStartsAtTheFirstTime) {
   }
 }
 
+// A former name's address leads to its player's page until a player of
+// that name takes it again.
+TEST(BuildSite, AFormerNamesAddressLeadsOnUntilTakenAgain) {
+  auto sample = ShippedSample();
+  const std::vector<SiteFile> site = BuildSite(sample.book, sample.history);
+  const SiteFile* dag = FileAt(site, "player/dag.html");
+  ASSERT_TRUE(dag);
+  EXPECT_NE(dag->bytes.find("<meta http-equiv=\"refresh\" content=\"0; url=dagny.html\">"),
+            std::string::npos);
+  EXPECT_NE(dag->bytes.find("<a href=\"dagny.html\">Dagny</a>"), std::string::npos);
+  EXPECT_FALSE(FileAt(site, "player/player13.html"));  // no page before its rename
+
+  for (PlayerName& name : sample.book.PlayerNames)
+    if (NameText(name) == "Cosmin") SetName(name, "Dag");
+  const std::vector<SiteFile> again = BuildSite(sample.book, sample.history);
+  const SiteFile* taken = FileAt(again, "player/dag.html");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->bytes.find("refresh"), std::string::npos);
+  EXPECT_NE(taken->bytes.find("<h1>Dag</h1>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace varnatek
