@@ -261,23 +261,6 @@ std::optional<int> ParseCount(std::string_view text, int most) {
   return number;
 }
 
-// A date typed as YYYY-MM-DD that the calendar has.
-bool IsDate(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (text[i] < '0' || text[i] > '9') return false;
-  const auto number = [&](std::size_t at, std::size_t size) {
-    int n = 0;
-    for (std::size_t i = at; i < at + size; ++i) n = n * 10 + (text[i] - '0');
-    return n;
-  };
-  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
-  if (month < 1 || month > 12 || day < 1) return false;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
 constexpr std::string_view kLevelWants = "a level from 1 to 90";
 
 template <typename Parsed>
@@ -385,7 +368,7 @@ Command ParseHistory(const std::vector<std::string>& arguments) {
       if (!command.level) return BadValue("--level", kLevelWants, value, kHistoryUsage);
     }
     if (code == kSinceCode) {
-      if (!IsDate(value)) return BadValue("--since", "a date YYYY-MM-DD", value, kHistoryUsage);
+      if (!ParseScriptDate(value)) return BadValue("--since", "a date YYYY-MM-DD", value, kHistoryUsage);
       command.since = value;
     }
     if (code == kFormatCode) {

@@ -52,6 +52,13 @@ class Output {
     }
     at_ += digits;
   }
+  // What put writes at the cursor, in room for at most room bytes; put
+  // returns the end of what it wrote.
+  template <typename Writer>
+  void Write(std::size_t room, Writer put) {
+    Room(room);
+    at_ = put(at_);
+  }
   std::string Take() {
     text_.resize(Used());
     return std::move(text_);
@@ -68,42 +75,14 @@ constexpr std::size_t kNumberRoom = 21;
 constexpr std::size_t kFieldRoom = 2 * kNameMaxLength * 4 + 2;
 constexpr std::size_t kRowRoom = (kLevelCount + 4) * (kNumberRoom + 8) + kFieldRoom + 64;
 
-// A CSV field: quoted when it holds a comma, a quote or a line end, with
-// each quote doubled. At most kFieldRoom for a name.
+// A CSV field and a JSON string in the script form's escaping, each with
+// the room it takes at most.
 void AppendCsvField(Output& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.Put(text);
-    return;
-  }
-  out.Put('"');
-  for (const char c : text) {
-    if (c == '"') out.Put('"');
-    out.Put(c);
-  }
-  out.Put('"');
+  out.Write(CsvFieldRoom(text.size()), [&](char* at) { return PutCsvField(at, text); });
 }
 
-// A JSON string: quotes, backslashes and control characters escaped; the
-// text is UTF-8 already (the one form's names are). At most six bytes for
-// each byte of text, and the quotes.
 void AppendJsonString(Output& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.Room(6 * text.size() + 2);
-  out.Put('"');
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out.Put('\\');
-      out.Put(c);
-    } else if (byte < 0x20) {
-      out.Put("\\u00");
-      out.Put(kHex[byte >> 4]);
-      out.Put(kHex[byte & 0xF]);
-    } else {
-      out.Put(c);
-    }
-  }
-  out.Put('"');
+  out.Write(JsonStringRoom(text.size()), [&](char* at) { return PutJsonString(at, text); });
 }
 
 bool HasTime(const TimeRow& row) {

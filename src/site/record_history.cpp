@@ -111,7 +111,7 @@ int PlayerOf(ReplayState& state, const HistoryEntry& entry) {
 }  // namespace
 
 std::string DateText(HistoryMoment moment) {
-  const std::string when = FormatHistoryWhen(moment.when, moment.utc_offset);
+  const std::string when = ScriptWhen(moment.when, moment.utc_offset);
   return when.substr(0, when.find('T'));
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "exchange/ranking.h"
+#include "times/level_text.h"
 #include "times/ratings.h"
 #include "times/time_text.h"
 
@@ -26,12 +27,6 @@ struct HalfColumns {
   int difference_end;
 };
 constexpr HalfColumns kHalves[2] = {{1, 4, 28, 38}, {40, 43, 68, 78}};
-
-std::string LevelHeading(std::uint8_t level) {
-  if (level == kInternalTotalSlot) return "INT";
-  if (level == kOlpTotalSlot) return "OLP";
-  return std::to_string(LevelNumber(level)) + (IsInternalLevel(level) ? " INT" : " OLP");
-}
 
 // "%2d": ranks run from 1 to 98.
 std::string RankText(int rank) { return rank < 10 ? " " + std::to_string(rank) : std::to_string(rank); }
