@@ -76,6 +76,10 @@ Book MakeDefaultBook();
 // first 15 characters.
 std::string_view NameText(const PlayerName& name);
 
+// Whether name is one the default book gives: "Player N" with N from 1 to
+// 100, no sign, no leading zero.
+bool IsDefaultName(std::string_view name);
+
 // Whether a row is in use: a row whose name is still one the default book
 // gives ("Player 1" to "Player 100") and that holds no time on any level is
 // an empty place, which the exports and the site leave out.

@@ -95,6 +95,7 @@ TEST(WriteSite, RemovesWhatItMadeAndNothingElse) {
   TempDir dir;
   const fs::path out = dir / "site";
   Book book = MakeDefaultBook();
+  book.TimeTable[56][0] = 1234;  // in use, so with a page
   ASSERT_FALSE(WriteSite(out, BuildSite(book, {})).error);
   ASSERT_TRUE(fs::exists(out / "player" / "player57.html"));
   WriteText(out / "notes.txt", "mine");
