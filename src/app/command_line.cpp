@@ -15,7 +15,8 @@ namespace {
 constexpr std::string_view kProgramUsage =
     "Usage: varnatek [--new] [BOOK_DIR]\n"
     "       varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [BOOK_DIR]\n"
-    "       varnatek export [--format csv|json] [--level N | --totals] [BOOK_DIR]\n"
+    "       varnatek export [--format csv|json] [--level N | --totals] [--all]\n"
+    "                       [BOOK_DIR]\n"
     "       varnatek history [--player NAME] [--level N] [--since DATE]\n"
     "                        [--format text|csv|json] [BOOK_DIR]\n"
     "       varnatek publish [--title TEXT] OUT_DIR [BOOK_DIR]\n"
@@ -40,7 +41,9 @@ constexpr std::string_view kProgramHelp =
     "  save/          player files (.tim, S and L) and .pel exports (X in the\n"
     "                 player view); it must exist for S, L and X, and only\n"
     "                 --new makes it\n"
-    "  NNlvl.txt      level lists, written by X in the multiplayer view\n"
+    "  NNlvl.txt      level lists, written by X in the multiplayer view; NN is the\n"
+    "                 level's index from 0 in two characters: \" 0lvl.txt\" (a blank\n"
+    "                 and 0) for 1 INT, \"90lvl.txt\" for the internal totals\n"
     "  varnatek.log   the history: one line for each time a save changed, appended\n"
     "A BOOK_DIR that holds no book (neither varnatek.dat nor varnatek.jnl) is\n"
     "refused; --new starts the default book there, making BOOK_DIR and save/\n"
@@ -204,7 +207,7 @@ Parsed<ScreenCommand> ParseScreen(const std::vector<std::string>& arguments) {
   if (help + version > 0) {
     if (arguments.size() == 1 && help + version == 1) {
       if (help) return TextOutput{HelpText(kProgramUsage, kProgramHelp)};
-      return TextOutput{std::string(kVersionText) + "\n"};
+      return TextOutput{std::string("varnatek ") + kPackageVersion + " (" + kVersionText + ")\n"};
     }
     const std::string& other = arguments[0] == "-h" || arguments[0] == "--help" || arguments[0] == "-V" ||
                                        arguments[0] == "--version"

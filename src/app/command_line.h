@@ -19,6 +19,9 @@
 namespace varnatek {
 
 inline constexpr char kVersionText[] = "Varnatek V1.2I";
+// The package's version, from the build (CMake's project version); --version
+// gives it beside the program's own title.
+inline constexpr char kPackageVersion[] = VARNATEK_PACKAGE_VERSION;
 
 // --help or --version: the text for standard output.
 struct TextOutput {

@@ -11,11 +11,12 @@
 
 namespace varnatek {
 
-// varnatek export [--format csv|json] [--level N | --totals] [BOOK_DIR]
+// varnatek export [--format csv|json] [--level N | --totals] [--all] [BOOK_DIR]
 struct ExportCommand {
   ExportFormat format = ExportFormat::kCsv;
   std::optional<int> level;  // a level slot, 0 to 89
   bool totals = false;
+  bool all = false;  // every row, not only those in use
   std::optional<std::string> book_dir;
 };
 

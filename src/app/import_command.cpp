@@ -30,8 +30,9 @@ constexpr std::string_view kImportHelp =
     "\n"
     "Imports the game's statistics file into the book in BOOK_DIR (by default the\n"
     "current directory) and saves it, as I and Esc do in the program: the times\n"
-    "merged, the record rows brought to the best times, the players below row 10\n"
-    "ordered by their internal total; the old store file kept as varnatek.bak.\n"
+    "merged, a time of the record rows (1 and 2) lowered where another player's is\n"
+    "better (an empty one stays empty), the players below row 10 ordered by their\n"
+    "internal total; the old store file kept as varnatek.bak.\n"
     "When nothing changed, the store file is not written.\n"
     "\n"
     "Prints one line per time that changed, tab-separated: the level, the name,\n"
@@ -130,6 +131,8 @@ int RunImport(const ImportCommand& command, const Streams& streams) {
   const std::filesystem::path statistics =
       command.stats ? std::filesystem::path(*command.stats) : StatisticsFile(dir);
   const std::string shown = command.stats ? *command.stats : ShownName(statistics.lexically_normal());
+  // The store file as I and Esc leave it: the screen brings the total slots
+  // up to date before it draws, so once before the import and once after.
   const auto after = std::make_unique<Book>(before);
   UpdateShownTotalSlots(*after);
   const ImportResult result = ImportAndOrder(*after, statistics);

@@ -2,11 +2,6 @@
 // on the site's pages and folder.
 #include "app/publish_command.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "app/book_opener.h"
 #include "book/history.h"
 #include "site/site_folder.h"
@@ -22,37 +17,26 @@ constexpr std::string_view kPublishHelp =
     "last saved, as a static web site into OUT_DIR (relative to where the\n"
     "command is typed; made with its folders where it is not there): index.html\n"
     "with the total rankings and the newest records, a page per level and per\n"
-    "named player, one stylesheet, no script. It takes no lock and never writes\n"
-    "the book. The same book and history give the same files; a file that did\n"
-    "not change is not written again, and the pages of players no longer in the\n"
-    "book are removed (the manifest varnatek-site.txt lists what publish made;\n"
-    "nothing else in OUT_DIR is touched).\n"
+    "named player, one stylesheet, no script. It takes no lock on the book and\n"
+    "never writes it; a second publish into the same OUT_DIR waits for the first\n"
+    "(up to 60 seconds). The same book and history give the same files; a file\n"
+    "that did not change is not written again, and the pages of players no\n"
+    "longer in the book are removed (the manifest varnatek-site.txt lists what\n"
+    "publish made; nothing else in OUT_DIR is touched, and nothing is written\n"
+    "through a symbolic link in it). One line on standard error then says how\n"
+    "many files the site has and how many changed.\n"
     "\n"
     "  --title TEXT   the site's title\n"
     "  -h, --help     show this text\n"
     "\n"
     "Exit status: 0 done; 1 a write failed, and its line says which (a file of\n"
     "the site, or standard output); 2 not done (an argument, no book, a book or\n"
-    "history that cannot be read, an OUT_DIR that is not a directory).\n";
+    "history that cannot be read, OUT_DIR that is not a directory, another\n"
+    "publish that kept OUT_DIR for the whole wait).\n";
 
 enum PublishOptionCode : int {
   kTitleCode = kFirstLongCode,
 };
-
-// Why OUT_DIR cannot hold the site, before anything is written: a name that
-// is there and is not a directory (a file, a link to nothing), or a path
-// through a file. nullopt for a directory or a name not there yet.
-std::optional<std::string> WhyNoSiteFolder(const std::string& out_dir) {
-  struct stat status {};
-  if (::stat(out_dir.c_str(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) return std::nullopt;
-  } else if (errno == ENOENT) {
-    if (::lstat(out_dir.c_str(), &status) != 0) return std::nullopt;  // not there: publish makes it
-  } else if (errno != ENOTDIR) {
-    return std::nullopt;  // the write then names what stands in the way
-  }
-  return "cannot publish into \"" + out_dir + "\": not a directory";
-}
 
 }  // namespace
 
@@ -88,18 +72,26 @@ int RunPublish(const PublishCommand& command, const Streams& streams) {
     PrintError(streams.err, ReadRefusalText(opened.dir / kHistoryFileName, why_not));
     return kNotDoneStatus;
   }
-  if (std::optional<std::string> why = WhyNoSiteFolder(command.out_dir)) {
-    PrintError(streams.err, *why);
-    return kNotDoneStatus;
-  }
 
   const std::string title = command.title && !command.title->empty() ? *command.title : kDefaultSiteTitle;
   const std::vector<SiteFile> files = BuildSite(*opened.book, history, title);
-  const SiteWriteReport report = WriteSite(command.out_dir, files);
+  const std::string out = ShownName(command.out_dir);
+  SiteFolderOptions options;
+  options.waiting = [&] { PrintError(streams.err, "another publish is writing into " + out + "; waiting"); };
+  const SiteWriteReport report = WriteSite(command.out_dir, files, options);
+  if (report.refusal) {
+    PrintError(streams.err,
+               "cannot publish into " + ShownName(report.refusal->file) + ": " + report.refusal->reason);
+    return kNotDoneStatus;
+  }
   if (report.error) {
     PrintError(streams.err, WriteErrorText(*report.error));
     return kWriteFailedStatus;
   }
+  std::string removed;
+  if (!report.removed.empty()) removed = ", " + std::to_string(report.removed.size()) + " removed";
+  PrintError(streams.err, "published " + std::to_string(report.files) + " files in " + out + " (" +
+                              std::to_string(report.written.size()) + " changed" + removed + ")");
   return kDoneStatus;
 }
 

@@ -21,9 +21,11 @@ struct PublishCommand {
 Parsed<PublishCommand> ParsePublish(const std::vector<std::string>& arguments);
 
 // Publishes the book into command.out_dir; every failure is one line on the
-// error stream. The exit status: 0 done (whether or not a file changed), 1 a
+// error stream, and success one line too, of the files the site has and how
+// many changed. The exit status: 0 done (whether or not a file changed), 1 a
 // write failed, 2 not done (no book, a book or history that cannot be read,
-// an OUT_DIR that is not a directory).
+// OUT_DIR that is not a directory, another publish that kept it locked for
+// the whole wait).
 int RunPublish(const PublishCommand& command, const Streams& streams);
 
 // The subcommand: its arguments parsed, and run.

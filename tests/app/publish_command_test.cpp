@@ -52,7 +52,12 @@ TEST(RunPublishCommand, PublishesTheSavedBookAndWritesNothingBeside) {
 
   const PublishRun run = Publish(dir / "out", dir / "book", "Our <club>");
   EXPECT_EQ(run.status, kDoneStatus);
-  EXPECT_EQ(run.err, "");
+  const std::size_t files = std::distance(fs::recursive_directory_iterator(dir / "out"), {}) - 2;
+  EXPECT_EQ(run.err, "varnatek: published " + std::to_string(files) + " files in " + (dir / "out").string() +
+                         " (" + std::to_string(files) + " changed)\n");
+  const PublishRun again = Publish(dir / "out", dir / "book", "Our <club>");
+  EXPECT_EQ(again.err, "varnatek: published " + std::to_string(files) + " files in " +
+                           (dir / "out").string() + " (0 changed)\n");
   EXPECT_TRUE(fs::exists(dir / "out" / "player" / "saved.html"));
   EXPECT_FALSE(fs::exists(dir / "out" / "player" / "unsaved.html"));
   EXPECT_NE(ReadText(dir / "out" / "index.html").find("<title>Our &lt;club&gt;</title>"), std::string::npos);
@@ -68,25 +73,19 @@ TEST(RunPublishCommand, RefusesAnUnreadableBookAndFailsAWrite) {
                                 std::strerror(EISDIR) + "\n");
   EXPECT_FALSE(fs::exists(dir / "out"));
 
-  // OUT_DIR that is not a directory is refused before anything is written;
-  // a file in the way inside it is a failed write.
-  fs::create_directory(dir / "saved");
-  ASSERT_FALSE(WriteStoreFile(MakeDefaultBook(), dir / "saved").book_error);
+  fs::create_directory(dir / "empty");
+  ASSERT_FALSE(WriteStoreFile(MakeDefaultBook(), dir / "empty").book_error);
   testing::WriteText(dir / "file", "in the way");
-  const PublishRun refused = Publish(dir / "file", dir / "saved");
+  const PublishRun refused = Publish(dir / "file", dir / "empty");
   EXPECT_EQ(refused.status, kNotDoneStatus);
-  EXPECT_EQ(refused.err,
-            "varnatek: cannot publish into \"" + (dir / "file").string() + "\": not a directory\n");
-  EXPECT_EQ(ReadText(dir / "file"), "in the way");
-  fs::create_symlink(dir / "nowhere", dir / "dangling");
-  EXPECT_EQ(Publish(dir / "dangling", dir / "saved").status, kNotDoneStatus);
-  EXPECT_EQ(Publish(dir / "file" / "site", dir / "saved").status, kNotDoneStatus);
+  EXPECT_EQ(refused.err, "varnatek: cannot publish into " + (dir / "file").string() + ": " +
+                             std::strerror(ENOTDIR) + "\n");
 
-  fs::create_directory(dir / "site");
-  testing::WriteText(dir / "site" / "level", "in the way");
-  const PublishRun failed = Publish(dir / "site", dir / "saved");
+  fs::create_directory(dir / "out");
+  testing::WriteText(dir / "out" / "level", "in the way");
+  const PublishRun failed = Publish(dir / "out", dir / "empty");
   EXPECT_EQ(failed.status, kWriteFailedStatus);
-  EXPECT_EQ(failed.err.rfind("varnatek: cannot write " + (dir / "site" / "level").string() + ": ", 0), 0u);
+  EXPECT_EQ(failed.err.rfind("varnatek: cannot write " + (dir / "out" / "level").string() + ": ", 0), 0u);
   EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1);
 }
 
