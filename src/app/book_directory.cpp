@@ -65,13 +65,14 @@ std::string WriteErrorText(const WriteError& error) {
   return "cannot write " + ShownName(error.file) + ": " + error.reason;
 }
 
-bool LoadBook(Book& book, std::string& refusal) {
-  const LoadedBook stored = LoadStoreFile(".");
+bool LoadBook(Book& book, std::string& refusal, std::vector<std::uint8_t>* bytes) {
+  LoadedBook stored = LoadStoreFile(".");
   if (!stored.ok()) {
     refusal = ReadRefusalText(kStoreFileName, stored.why_not);
     return false;
   }
   book = stored.book;
+  if (bytes) *bytes = std::move(stored.bytes);
   return true;
 }
 

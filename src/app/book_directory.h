@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "book/book.h"
 #include "book/book_lock.h"
@@ -37,8 +38,9 @@ bool NameExists(const char* name);
 
 // The book in the current directory's store file, or false with the line
 // for standard error: a store file that exists but cannot be read is
-// refused as the full-screen program refuses it.
-bool LoadBook(Book& book, std::string& refusal);
+// refused as the full-screen program refuses it. bytes, where given, gets
+// the file as read.
+bool LoadBook(Book& book, std::string& refusal, std::vector<std::uint8_t>* bytes = nullptr);
 
 // A file as the user named it, relative to the book directory: what the user
 // typed stays, "save/../x.tim" included; only a leading "./" goes.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/book_directory.h"
+#include "book/book_save.h"
 #include "book/change_tracker.h"
 #include "book/history.h"
 #include "book/journal.h"
@@ -77,14 +78,19 @@ int RunImport(const ImportCommand& command) {
   if (!lock.held()) return NotDone(refusal);
   if (!command.dry_run) lock.RemoveLeftoverTemporaryFiles(".");
   const auto before = std::make_unique<Book>();
-  if (!LoadBook(*before, refusal)) return NotDone(refusal);
+  std::vector<std::uint8_t> stored;
+  if (!LoadBook(*before, refusal, &stored)) return NotDone(refusal);
   int status = kDoneStatus;
   // The entries of a save cut short between the store file and the history.
-  if (!command.dry_run)
-    if (const std::optional<WriteError> error = CommitHistoryPending(".")) {
+  BookOnDisk on_disk;
+  if (!command.dry_run) {
+    std::optional<WriteError> error;
+    on_disk = StartBookOnDisk(".", std::move(stored), error);
+    if (error) {
       PrintError(WriteErrorText(*error));
       status = kWriteFailedStatus;
     }
+  }
   // The session the journal holds has changes the store file lacks; only the
   // program can offer to take it up.
   if (NameExists(kJournalFileName))
@@ -105,26 +111,33 @@ int RunImport(const ImportCommand& command) {
 
   // Nothing changed: the store file, its time and the backup stay. The save
   // is the one at Esc, with the history.
+  std::string unwritten_history;
   if (!command.dry_run && *after != *before) {
     ChangeTracker tracker(*before);
     tracker.AfterCommand(ChangeCause::kImport, *after, result.moved);
-    const BookSave save =
-        SaveBookWithHistory(".", *after, tracker.Entries(*before, *after, HistoryTimeNow()));
+    BookSave save = SaveBook(".", *after, tracker.Entries(*before, *after, HistoryTimeNow()), on_disk);
     if (save.store.book_error) {
       PrintError(WriteErrorText(*save.store.book_error));
       return kWriteFailedStatus;
     }
     // The book is written; only its backup or its history could not be kept.
-    for (const std::optional<WriteError>& error : {save.store.backup_error, save.history_error}) {
-      if (!error) continue;
-      PrintError(WriteErrorText(*error));
+    if (save.store.backup_error)
+      save.history_errors.insert(save.history_errors.begin(), *save.store.backup_error);
+    for (const WriteError& error : save.history_errors) {
+      PrintError(WriteErrorText(error));
       status = kWriteFailedStatus;
     }
+    unwritten_history = std::move(save.unwritten_lines);
   }
   const std::string lines = ChangedTimes(*before, *after);
   if (std::fwrite(lines.data(), 1, lines.size(), stdout) != lines.size() || std::fflush(stdout) != 0) {
     PrintError(std::string("cannot write standard output: ") + std::strerror(errno));
-    return kWriteFailedStatus;
+    status = kWriteFailedStatus;
+  }
+  // Last, so that they stand together where they can be copied.
+  if (!unwritten_history.empty()) {
+    PrintError(kUnwrittenHistoryText);
+    std::fputs(unwritten_history.c_str(), stderr);
   }
   return status;
 }

@@ -71,6 +71,10 @@ int RunScreen(const ScreenCommand& command) {
   const int status =
       session->Run(*terminal, {[&] { terminal->Leave(); }, [&] { terminal->Restore(); }}, error_lines);
   for (const std::string& line : error_lines) PrintError(line);
+  if (!session->unwritten_history().empty()) {
+    PrintError(kUnwrittenHistoryText);
+    std::fputs(session->unwritten_history().c_str(), stderr);
+  }
   return status;
 }
 

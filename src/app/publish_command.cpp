@@ -4,6 +4,7 @@
 #include "app/book_directory.h"
 #include "book/history.h"
 #include "book/store_file.h"
+#include "site/record_history.h"
 #include "site/site_folder.h"
 #include "site/site_pages.h"
 
@@ -18,14 +19,18 @@ int RunPublishCommand(const PublishCommand& command, const std::filesystem::path
     return kNotDoneStatus;
   }
   std::string why_not;
-  const std::vector<HistoryEntry> history = ReadHistory(book_dir, &why_not);
+  std::vector<HistoryEntry> history = ReadHistory(book_dir, &why_not);
   if (!why_not.empty()) {
     std::fprintf(err, "varnatek: %s\n", ReadRefusalText(book_dir / kHistoryFileName, why_not).c_str());
     return kNotDoneStatus;
   }
+  // The entries are let go once replayed: the pages need only what the
+  // replay keeps of them.
+  const RecordHistory replayed = ReplayHistory(loaded.book, history);
+  std::vector<HistoryEntry>().swap(history);
 
   const std::string title = command.title && !command.title->empty() ? *command.title : kDefaultSiteTitle;
-  const std::vector<SiteFile> files = BuildSite(loaded.book, history, title);
+  const std::vector<SiteFile> files = BuildReplayedSite(loaded.book, replayed, title);
   const SiteWriteReport report = WriteSite(command.out_dir, files);
   if (report.error) {
     std::fprintf(err, "varnatek: cannot write %s: %s\n", ShownName(report.error->file).c_str(),
