@@ -10,8 +10,12 @@
 //                                         prints the row of the bench table:
 //                                         VARNATEK history --player NAME DIR
 //                                         beside grep
+//   bench_history peak LABEL LIMIT_KB COMMAND...
+//                                         prints the row of COMMAND's peak
+//                                         resident memory against a limit
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +136,38 @@ std::size_t Lines(const std::filesystem::path& file) {
   return lines;
 }
 
+// The peak resident memory of one run of args, in KB, as the kernel counts it.
+long PeakKilobytes(const std::vector<std::string>& args, const std::filesystem::path& out) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot run %s\n", argv[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s ended with status %d\n", argv[0], status);
+    std::exit(1);
+  }
+  return usage.ru_maxrss;
+}
+
+int Peak(const std::string& label, long limit, const std::vector<std::string>& args) {
+  const long peak = PeakKilobytes(args, "/dev/null");
+  std::fprintf(stderr, "%s: %ld KB\n", label.c_str(), peak);
+  std::printf("%s\t%ld\t-\tthe limit\t-\t< %ld\t%s\n", label.c_str(), peak, limit,
+              peak < limit ? "held" : "MISSED");
+  return 0;
+}
+
 int Measure(const std::string& runner, const std::filesystem::path& dir, const std::string& name, int runs) {
   const std::filesystem::path log = dir / kHistoryFileName;
   const std::filesystem::path out = dir / "bench-history.out";
@@ -155,11 +191,12 @@ int Measure(const std::string& runner, const std::filesystem::path& dir, const s
   std::fprintf(stderr, "history --player %s: %.2f ms, %zu entries; grep: %.2f ms, %zu lines; %d runs each\n",
                name.c_str(), a, our_lines, b, grep_lines, runs);
   const double ratio = a / b;
+  const double megabytes = static_cast<double>(std::filesystem::file_size(log)) / 1e6;
   std::printf(
-      "varnatek history --player, 100,000 entries (ms)\t%.2f\t%.2f\tgrep -F for the name on the "
+      "varnatek history --player, %zu entries, %.0f MB (ms)\t%.2f\t%.2f\tgrep -F for the name on the "
       "file\t%.2f\t<= "
       "%.1f\t%s\n",
-      a, b, ratio, kTarget, ratio <= kTarget ? "held" : "MISSED");
+      Lines(log) - 1, megabytes, a, b, ratio, kTarget, ratio <= kTarget ? "held" : "MISSED");
   return our_lines == grep_lines ? 0 : 1;
 }
 
@@ -170,11 +207,14 @@ int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
   if (what == "make" && argc == 4) return varnatek::Make(std::atol(argv[2]), argv[3]);
   if (what == "run") return varnatek::RunCommand(argc - 2, argv + 2);
+  if (what == "peak" && argc > 4)
+    return varnatek::Peak(argv[2], std::atol(argv[3]), std::vector<std::string>(argv + 4, argv + argc));
   if (what == "measure" && (argc == 5 || argc == 6))
     return varnatek::Measure(argv[2], argv[3], argv[4], argc == 6 ? std::atoi(argv[5]) : 31);
-  std::fprintf(
-      stderr,
-      "usage: %s make N DIR | run [--player NAME] [--format F] DIR | measure RUNNER DIR NAME [RUNS]\n",
-      argv[0]);
+  std::fprintf(stderr,
+               "usage: %s make N DIR | run [--player NAME] [--format F] DIR | measure RUNNER DIR NAME [RUNS] "
+               "| peak LABEL "
+               "LIMIT_KB COMMAND...\n",
+               argv[0]);
   return 2;
 }
