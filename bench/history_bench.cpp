@@ -98,29 +98,42 @@ int RunCommand(int argc, char** argv) {
   return RunHistoryCommand(command, dir, stdout, stderr);
 }
 
-// The wall time of one run of argv with its output into out.
-double Seconds(const std::vector<std::string>& args, const std::filesystem::path& out) {
+// One run of args with its output into out, to its end; exits where it
+// cannot be run or fails. usage gets what the kernel counted of it.
+void Run(const std::vector<std::string>& args, const std::filesystem::path& out, rusage& usage) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
     std::fprintf(stderr, "cannot run %s\n", argv[0]);
     std::exit(1);
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  const auto end = std::chrono::steady_clock::now();
+  ::wait4(pid, &status, 0, &usage);
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s ended with status %d\n", argv[0], status);
     std::exit(1);
   }
-  return std::chrono::duration<double>(end - start).count();
+}
+
+// The wall time of one run of args with its output into out.
+double Seconds(const std::vector<std::string>& args, const std::filesystem::path& out) {
+  rusage usage{};
+  const auto start = std::chrono::steady_clock::now();
+  Run(args, out, usage);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The peak resident memory of one run of args, in KB.
+long PeakKilobytes(const std::vector<std::string>& args, const std::filesystem::path& out) {
+  rusage usage{};
+  Run(args, out, usage);
+  return usage.ru_maxrss;
 }
 
 double Median(std::vector<double> values) {
@@ -134,30 +147,6 @@ std::size_t Lines(const std::filesystem::path& file) {
   for (int c; (c = std::fgetc(in)) != EOF;) lines += c == '\n';
   std::fclose(in);
   return lines;
-}
-
-// The peak resident memory of one run of args, in KB, as the kernel counts it.
-long PeakKilobytes(const std::vector<std::string>& args, const std::filesystem::path& out) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot run %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s ended with status %d\n", argv[0], status);
-    std::exit(1);
-  }
-  return usage.ru_maxrss;
 }
 
 int Peak(const std::string& label, long limit, const std::vector<std::string>& args) {
