@@ -1,7 +1,10 @@
-// The book's history, varnatek.log in the book directory: one entry for each
-// time a save changed, appended after the store file is in place and never
-// rewritten. A line cut short by a crash, or one that is not an entry, is
-// skipped when the file is read.
+// The book's history, varnatek.log in the book directory: its first line
+// names the format, then one entry for each time a save changed, appended
+// after the store file is in place and never rewritten. A line cut short by
+// a crash, or one that is not an entry, is skipped when the file is read; a
+// file whose first line is another is not a history of ours, and is neither
+// read nor appended to. The pending file carries a save's entries across
+// the store file's replace (book_save.h puts the steps in order).
 #pragma once
 
 #include <cstdint>
