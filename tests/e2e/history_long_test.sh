@@ -5,13 +5,26 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/history_lib.sh"
 
-# in_memory_limit KB COMMAND...: COMMAND with its address space capped; its
-# status in $status, standard error in $work/err.
+# A sanitizer's build takes terabytes of address space at start: there the
+# commands run without the cap, and their memory is not measured.
+limits=1
+(ulimit -v 300000 && exec "$bin" --version) >/dev/null 2>&1 || {
+  limits=0
+  echo "SKIP: the memory limits, which this build cannot start under" >&2
+}
+
+# in_memory_limit KB COMMAND...: COMMAND with its address space capped
+# (where the build can start so); its status in $status, standard output in
+# $work/out, standard error in $work/err.
 in_memory_limit() {
   local kb=$1
   shift
   status=0
-  (ulimit -v "$kb" && exec "$@") >"$work/out" 2>"$work/err" || status=$?
+  if [ $limits = 1 ]; then
+    (ulimit -v "$kb" && exec "$@") >"$work/out" 2>"$work/err" || status=$?
+  else
+    "$@" >"$work/out" 2>"$work/err" || status=$?
+  fi
 }
 
 # The sample's history, then half a gigabyte that holds no line end (a
@@ -35,12 +48,12 @@ line=$(tail -n 1 "$book/varnatek.log")
 { cat "$book/varnatek.log"; awk -v line="$line" 'BEGIN { for (n = 60000000 / (length(line) + 1); n > 0; n--) print line }'; } >"$work/log60"
 mv "$work/log60" "$book/varnatek.log"
 name=$(cut -f3 <<<"$line")
-if [ -x /usr/bin/time ]; then
+if [ $limits = 1 ] && [ -x /usr/bin/time ]; then
   /usr/bin/time -f %M -o "$work/peak" "$bin" history --player "$name" "$book" >"$work/out" ||
     fail "history --player on 60 MB failed"
   [ "$(wc -l <"$work/out")" -gt 100000 ] || fail "history --player found $(wc -l <"$work/out") entries"
   [ "$(tail -n 1 "$work/peak")" -lt 65536 ] || fail "history --player took $(tail -n 1 "$work/peak") KB"
-else
+elif [ $limits = 1 ]; then
   echo "SKIP: the peak memory needs /usr/bin/time" >&2
 fi
 in_memory_limit 262144 "$bin" history --player "$name" "$book"
