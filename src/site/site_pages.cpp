@@ -553,8 +553,12 @@ std::string LevelPagePath(int level) {
 
 std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
                                 std::string_view title) {
+  return BuildReplayedSite(book, ReplayHistory(book, history), title);
+}
+
+std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& record_history,
+                                        std::string_view title) {
   const SiteBook site_book = MakeSiteBook(book);
-  const RecordHistory record_history = ReplayHistory(book, history);
   Site site{site_book, record_history, title, {}, {}, {}, {}, {}, {}};
   for (int level = 0; level < kLevelCount; ++level) {
     site.level_headings[level] = ScriptLevel(level);
