@@ -59,7 +59,7 @@ int RunPublishCommand(const PublishCommand& command, const std::filesystem::path
 int RunPublish(PublishCommand command) {
   // The site's folder as the user named it, from where the command was typed:
   // found from that directory, held open, and named in messages as typed.
-  const FileDescriptor typed_in(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const FileDescriptor typed_in(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!typed_in.valid()) {
     PrintError("cannot open the current directory: " + std::string(std::strerror(errno)));
     return kNotDoneStatus;
