@@ -13,6 +13,7 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace varnatek {
 namespace {
@@ -207,9 +208,10 @@ std::vector<std::string> Names(int dir_fd) {
 // that a site can hold, in the folders a site has. Only the holder of the
 // folder's lock removes them, as another publish's are in use.
 void RemoveLeftovers(const SiteFolder& folder, SiteWriteReport& report) {
-  for (const std::string folder_name : {"", kSiteLevelFolder, kSitePlayerFolder}) {
-    std::string ignored;
-    const int dir_fd = folder_name.empty() ? folder.out.get() : folder.For(folder_name + "/", ignored);
+  const std::pair<std::string, int> folders[] = {{"", folder.out.get()},
+                                                 {kSiteLevelFolder, folder.level.get()},
+                                                 {kSitePlayerFolder, folder.player.get()}};
+  for (const auto& [folder_name, dir_fd] : folders) {
     for (const std::string& name : Names(dir_fd)) {
       const std::optional<std::string> target = TemporaryFileTarget(name);
       if (!target) continue;
