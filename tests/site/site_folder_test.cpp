@@ -95,6 +95,7 @@ TEST(WriteSite, RemovesWhatItMadeAndNothingElse) {
   TempDir dir;
   const fs::path out = dir / "site";
   Book book = MakeDefaultBook();
+  book.TimeTable[56][0] = 1234;  // in use, so with a page
   ASSERT_FALSE(WriteSite(out, BuildSite(book, {})).error);
   ASSERT_TRUE(fs::exists(out / "player" / "player57.html"));
   WriteText(out / "notes.txt", "mine");
@@ -150,7 +151,10 @@ mode_t ModeOf(const fs::path& file) {
 TEST(WriteSite, NothingIsWrittenOrRemovedThroughALink) {
   TempDir dir;
   const fs::path out = dir / "site";
-  const Book book = MakeDefaultBook();
+  // Players 3 and 57 have a time, so they have pages.
+  Book book = MakeDefaultBook();
+  book.TimeTable[2][0] = 4711;
+  book.TimeTable[56][0] = 4711;
   const std::vector<SiteFile> files = BuildSite(book, {});
   const auto page = [&](const std::string& path) {
     return std::find_if(files.begin(), files.end(), [&](const SiteFile& f) { return f.path == path; })->bytes;
