@@ -69,7 +69,7 @@ FileDescriptor OpenOutFolder(const fs::path& out_dir, int base_fd, SiteWriteRepo
       made /= part;
       if (::mkdirat(base_fd, made.c_str(), 0777) != 0 && errno != EEXIST) {
         if (errno == ENOTDIR)
-          report.refusal = ErrnoError(made, errno);
+          report.refusal = ErrnoError(out_dir, errno);
         else
           report.error = ErrnoError(made, errno);
         return fd;
@@ -86,8 +86,9 @@ FileDescriptor OpenOutFolder(const fs::path& out_dir, int base_fd, SiteWriteRepo
   return fd;
 }
 
-// Takes the folder's lock, waiting while another publish holds it. A file
-// system that locks nothing is written without the lock, as before locks.
+// Takes the folder's lock, waiting while another publish holds it. On a file
+// system that cannot lock, the site is written without the lock rather than
+// refused.
 bool LockFolder(const SiteFolder& folder, const SiteFolderOptions& options, SiteWriteReport& report) {
   const auto deadline = std::chrono::steady_clock::now() + options.lock_wait;
   bool told = false;
@@ -119,7 +120,10 @@ FileDescriptor OpenSubfolder(const SiteFolder& folder, const char* name, SiteWri
     const int open_error = errno;
     struct stat info {};
     if (::fstatat(folder.out.get(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) break;
+      if (errno != ENOENT) {
+        report.error = ErrnoError(shown, errno);
+        return fd;
+      }
       if (::mkdirat(folder.out.get(), name, 0777) != 0 && errno != EEXIST) {
         report.error = ErrnoError(shown, errno);
         return fd;
@@ -134,6 +138,7 @@ FileDescriptor OpenSubfolder(const SiteFolder& folder, const char* name, SiteWri
       return fd;
     }
   }
+  // Another program put a link there again each time.
   report.error = ErrnoError(shown, ELOOP);
   return {};
 }
