@@ -24,24 +24,15 @@ void PrintError(std::FILE* err, const std::string& text) {
 
 // The first second of a local day "YYYY-MM-DD"; nullopt for anything else.
 std::optional<std::int64_t> LocalDayStart(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  int fields[3] = {0, 0, 0};
-  const std::size_t starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
-  for (int f = 0; f < 3; ++f) {
-    for (std::size_t i = starts[f]; i < starts[f] + lengths[f]; ++i) {
-      if (text[i] < '0' || text[i] > '9') return std::nullopt;
-      fields[f] = fields[f] * 10 + (text[i] - '0');
-    }
-  }
+  const std::optional<ScriptDate> date = ParseScriptDate(text);
+  if (!date) return std::nullopt;
   std::tm day{};
-  day.tm_year = fields[0] - 1900;
-  day.tm_mon = fields[1] - 1;
-  day.tm_mday = fields[2];
+  day.tm_year = date->year - 1900;
+  day.tm_mon = date->month - 1;
+  day.tm_mday = date->day;
   day.tm_isdst = -1;
   const std::time_t start = std::mktime(&day);
-  // mktime carries a day past the month's end into the next month.
-  if (start == static_cast<std::time_t>(-1) || day.tm_mday != fields[2] || day.tm_mon != fields[1] - 1)
-    return std::nullopt;
+  if (start == static_cast<std::time_t>(-1)) return std::nullopt;
   return static_cast<std::int64_t>(start);
 }
 
@@ -106,7 +97,7 @@ std::string TextForm(const std::vector<HistoryEntry>& entries) {
   std::size_t widths[5] = {4, 5, 6, 3, 3};
   for (const HistoryEntry& e : entries) {
     Row row;
-    row.when = FormatHistoryWhen(e.when, e.utc_offset);
+    row.when = ScriptWhen(e.when, e.utc_offset);
     row.level = e.level ? ScriptLevel(*e.level) : std::string();
     row.name = ScriptName(e.name);
     row.name_glyphs = e.name.size();
@@ -143,61 +134,27 @@ std::string TextForm(const std::vector<HistoryEntry>& entries) {
   return out;
 }
 
-// RFC 4180: a field with a comma, a quote or a line end is quoted, its
-// quotes doubled.
-void CsvField(std::string& out, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out += field;
-    return;
-  }
-  out += '"';
-  for (const char c : field) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
 std::string CsvForm(const std::vector<HistoryEntry>& entries) {
   std::string out = "when,level,name,old_name,old_time,new_time,cause\r\n";
   auto time = [](std::uint32_t t) { return t == 0 ? std::string() : std::to_string(t); };
   for (const HistoryEntry& e : entries) {
     const bool rename = !e.level;
-    CsvField(out, FormatHistoryWhen(e.when, e.utc_offset));
+    AppendCsvField(out, ScriptWhen(e.when, e.utc_offset));
     out += ',';
-    if (e.level) CsvField(out, ScriptLevel(*e.level));
+    if (e.level) AppendCsvField(out, ScriptLevel(*e.level));
     out += ',';
-    CsvField(out, ScriptName(e.name));
+    AppendCsvField(out, ScriptName(e.name));
     out += ',';
-    if (rename) CsvField(out, ScriptName(e.old_name));
+    if (rename) AppendCsvField(out, ScriptName(e.old_name));
     out += ',';
     if (!rename) out += time(e.old_time);
     out += ',';
     if (!rename) out += time(e.new_time);
     out += ',';
-    CsvField(out, CauseWord(e.cause));
+    AppendCsvField(out, CauseWord(e.cause));
     out += "\r\n";
   }
   return out;
-}
-
-// A JSON string of UTF-8 text: quotes, backslashes and control characters
-// escaped, everything else as it stands.
-void JsonString(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
 }
 
 // One document, keys in a fixed order, one entry a line.
@@ -209,23 +166,23 @@ std::string JsonForm(const std::vector<HistoryEntry>& entries) {
     const bool rename = !e.level;
     out += first ? "\n  {\"when\": " : ",\n  {\"when\": ";
     first = false;
-    JsonString(out, FormatHistoryWhen(e.when, e.utc_offset));
+    AppendJsonString(out, ScriptWhen(e.when, e.utc_offset));
     out += ", \"level\": ";
     if (e.level)
-      JsonString(out, ScriptLevel(*e.level));
+      AppendJsonString(out, ScriptLevel(*e.level));
     else
       out += "null";
     out += ", \"name\": ";
-    JsonString(out, ScriptName(e.name));
+    AppendJsonString(out, ScriptName(e.name));
     out += ", \"old_name\": ";
     if (rename)
-      JsonString(out, ScriptName(e.old_name));
+      AppendJsonString(out, ScriptName(e.old_name));
     else
       out += "null";
     out += ", \"old_time\": " + (rename ? std::string("null") : time(e.old_time));
     out += ", \"new_time\": " + (rename ? std::string("null") : time(e.new_time));
     out += ", \"cause\": ";
-    JsonString(out, CauseWord(e.cause));
+    AppendJsonString(out, CauseWord(e.cause));
     out += '}';
   }
   out += first ? "]}\n" : "\n]}\n";

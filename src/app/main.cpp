@@ -30,6 +30,10 @@ template <typename... Cases>
 struct Overloaded : Cases... {
   using Cases::operator()...;
 };
+// Deduces the cases from the lambdas given, which clang 14 does not do for an
+// aggregate by itself.
+template <typename... Cases>
+Overloaded(Cases...) -> Overloaded<Cases...>;
 
 // The terminal is the program's only way to talk to the user; without it
 // nothing is read or written.

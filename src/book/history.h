@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "book/script_form.h"
 #include "book/store_file.h"
 #include "files/file_io.h"
 
@@ -69,26 +70,14 @@ inline constexpr char kHistoryFirstLine[] = "varnatek history 1\n";
 // entry. Every field must be in the form the file is written in.
 std::optional<HistoryEntry> ParseHistoryLine(std::string_view line);
 
-// A name as the file and the command line carry it (UTF-8, the glyphs of its
-// code page 437 bytes) back to its bytes; nullopt for a text that is no
-// name (a character code page 437 cannot hold, more than 15 of them).
-std::optional<std::string> NameFromScript(std::string_view text);
-
 // The text of dir/varnatek.log: empty when it does not exist; false, with
 // why_not, when it exists but cannot be read.
 bool ReadHistoryText(const std::filesystem::path& dir, std::string& text, std::string* why_not = nullptr);
 
 // The moment of a save as its entries carry it: the local time's offset is
-// taken to whole minutes, as the file writes it.
-struct HistoryTime {
-  std::int64_t when = 0;
-  std::int32_t utc_offset = 0;
-};
+// taken to whole minutes, as the file writes it (ScriptWhen).
+using HistoryTime = ScriptMoment;
 HistoryTime HistoryTimeNow();
-
-// "2026-12-22T18:04:11+01:00": the local time of when at utc_offset, and the
-// offset.
-std::string FormatHistoryWhen(std::int64_t when, std::int32_t utc_offset);
 
 // Appends the lines of entries to dir/varnatek.log: opened with O_APPEND (made
 // with the format's first line when new), one write of whole lines, then a

@@ -188,7 +188,7 @@ TEST(HistoryCommand, CsvAndJsonReadBackByParsers) {
   std::string expected;
   for (const HistoryEntry& e : entries) {
     auto time = [&](std::uint32_t t) { return e.level && t != 0 ? std::to_string(t) : std::string(); };
-    expected += FormatHistoryWhen(e.when, e.utc_offset) + "\t" + (e.level ? ScriptLevel(*e.level) : "") +
+    expected += ScriptWhen(e.when, e.utc_offset) + "\t" + (e.level ? ScriptLevel(*e.level) : "") +
                 "\t" + ScriptName(e.name) + "\t" + ScriptName(e.old_name) + "\t" + time(e.old_time) + "\t" +
                 time(e.new_time) + "\t" + std::string(CauseWord(e.cause)) + "\n";
   }
