@@ -9,6 +9,7 @@
 #include "book/script_form.h"
 #include "site/html_writer.h"
 #include "site/record_history.h"
+#include "site/shared_ranks.h"
 #include "site/site_book.h"
 #include "site/step_chart.h"
 #include "times/ratings.h"
@@ -553,8 +554,9 @@ std::string LevelPagePath(int level) {
 
 std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
                                 std::string_view title) {
-  const SiteBook site_book = MakeSiteBook(book);
   const RecordHistory record_history = ReplayHistory(book, history);
+  SiteBook site_book = MakeSiteBook(book);
+  ShareRanks(site_book, record_history);
   Site site{site_book, record_history, title, {}, {}, {}, {}, {}, {}};
   for (int level = 0; level < kLevelCount; ++level) {
     site.level_headings[level] = ScriptLevel(level);
