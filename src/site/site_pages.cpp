@@ -233,7 +233,7 @@ void WriteNewestRecords(HtmlWriter& html, const Site& site) {
   html.Element("p", {{"class", "updated"}}, "Last change: " + DateText(site.history.last));
   const std::vector<NewRecord> records = NewestRecords(site.history);
   if (records.empty()) return;
-  html.Element("h2", "Newest records");
+  html.Element("h2", {{"id", "records"}}, "Newest records");
   html.Open("ul", {{"class", "records"}});
   for (const NewRecord& record : records) {
     const RecordStep& step = *record.step;
@@ -249,42 +249,59 @@ void WriteNewestRecords(HtmlWriter& html, const Site& site) {
   html.Close();
 }
 
-void WriteLevelTable(HtmlWriter& html, const Site& site) {
+// The levels in two columns on a wide screen: the internal ones and the OLP.
+void WriteLevelTables(HtmlWriter& html, const Site& site) {
   html.Element("h2", {{"id", "levels"}}, "Levels");
-  html.Open("table", {{"class", "levels"}});
-  HeaderRow(html, {{"Level", false}, {"Best", true}, {"Held by", false}});
-  html.Open("tbody");
-  for (int level = 0; level < kLevelCount; ++level) {
-    html.Open("tr");
-    html.Open("td").Element("a", {{"href", site.LevelLink(level, "")}}, site.level_headings[level]).Close();
-    const std::vector<RankedRow>& ranking = site.book.levels[level];
-    if (ranking.empty()) {
-      NumberCell(html, ScriptTime(0));
-      html.Empty("td", {{"class", "name"}});
-    } else {
-      NumberCell(html, ScriptTime(ranking.front().time));
-      PlayerCell(html, site, ranking.front().row, "");
+  html.Open("div", {{"class", "columns"}});
+  for (const auto& [heading, range] :
+       {std::pair("Internal", kInternalLevels), std::pair("OLP", kOlpLevels)}) {
+    html.Open("section");
+    html.Element("h3", heading);
+    html.Open("table", {{"class", "levels"}});
+    HeaderRow(html, {{"Level", false}, {"Best", true}, {"Held by", false}});
+    html.Open("tbody");
+    for (int level = range.first; level < range.end; ++level) {
+      html.Open("tr");
+      html.Open("td").Element("a", {{"href", site.LevelLink(level, "")}}, site.level_headings[level]).Close();
+      const std::vector<RankedRow>& ranking = site.book.levels[level];
+      if (ranking.empty()) {
+        NumberCell(html, ScriptTime(0));
+        html.Empty("td", {{"class", "name"}});
+      } else {
+        NumberCell(html, ScriptTime(ranking.front().time));
+        PlayerCell(html, site, ranking.front().row, "");
+      }
+      html.Close();
     }
+    html.Close().Close();
     html.Close();
   }
-  html.Close().Close();
+  html.Close();
 }
 
 std::string IndexPage(const Site& site) {
   HtmlWriter html(kLanguage);
   StartPage(html, site, std::string(site.title), "");
+  // A line of the page's sections.
+  html.Open("nav", {{"class", "sections"}, {"aria-label", "Sections"}});
+  if (site.history.present) html.Element("a", {{"href", "#records"}}, "Newest records");
+  html.Element("a", {{"href", "#totals"}}, "Totals");
+  html.Element("a", {{"href", "#levels"}}, "Levels");
+  html.Element("a", {{"href", "#players"}}, "Players");
+  html.Close();
   if (site.history.present) WriteNewestRecords(html, site);
+  html.Element("h2", {{"id", "totals"}}, "Totals");
   html.Open("div", {{"class", "columns"}});
   for (int kind = 0; kind < kTotalKindCount; ++kind) {
     html.Open("section");
-    html.Element("h2", kTotalHeadings[kind]);
+    html.Element("h3", kTotalHeadings[kind]);
     WriteRanking(html, site, site.book.total_rankings[kind], TotalLevelIndex(static_cast<TotalKind>(kind)),
                  false, "Total", "");
     html.Close();
   }
   html.Close();
   WriteLegend(html, site.book.book.RatingMode);
-  WriteLevelTable(html, site);
+  WriteLevelTables(html, site);
   html.Element("h2", {{"id", "players"}}, "Players");
   html.Open("ul", {{"class", "players"}});
   for (const int row : site.paged_by_name)
@@ -503,6 +520,8 @@ a { color: var(--link); }
 header nav { padding: 0.75rem 0; border-bottom: 1px solid var(--rule); font-weight: 600; }
 h1 { font-size: 1.6rem; margin: 0.75rem 0 0.5rem; overflow-wrap: anywhere; }
 h2 { font-size: 1.2rem; margin: 1.5rem 0 0.5rem; }
+h3 { font-size: 1.05rem; margin: 1rem 0 0.25rem; }
+.sections { display: flex; flex-wrap: wrap; gap: 0.25rem 1.25rem; margin: 0.25rem 0 0.5rem; }
 .pager { display: flex; flex-wrap: wrap; gap: 0.25rem 1.25rem; margin-bottom: 0.5rem; }
 .columns { display: flex; flex-wrap: wrap; gap: 0 2rem; }
 .columns > section { flex: 1 1 22.5rem; min-width: 0; }
@@ -537,7 +556,7 @@ svg.chart .tick { fill: var(--muted); font-size: 13px; }
 @media print {
   :root { --text: #000; --back: #fff; --muted: #333; --rule: #999; --link: #000; --stripe: #fff; }
   body { max-width: none; padding: 0; font-size: 10pt; }
-  header nav, .pager { display: none; }
+  header nav, .pager, .sections { display: none; }
   a { text-decoration: none; }
   .columns { display: block; }
   table, figure { break-inside: avoid; }

@@ -234,7 +234,8 @@ def site_pages(site):
     return sorted(p for p in pages if b'http-equiv="refresh"' not in open(p, "rb").read())
 
 
-def check_links(page, facts):
+def check_links(page, facts, pages):
+    """Every link to a file of the site, and a link to a place to one its page has."""
     for link in facts["links"]:
         parsed = urllib.parse.urlparse(link)
         if parsed.scheme != "file":
@@ -242,6 +243,9 @@ def check_links(page, facts):
         target = urllib.parse.unquote(parsed.path)
         if not os.path.isfile(target):
             fail("%s links to %s, which does not exist" % (page, target))
+        landing = pages.get(os.path.normpath(target))
+        if parsed.fragment and landing is not None and parsed.fragment not in landing["ids"]:
+            fail("%s links to #%s, which %s has not" % (page, parsed.fragment, target))
 
 
 def check(site, book_dir):
@@ -268,7 +272,7 @@ def check(site, book_dir):
                 check_charts(page, width, page_facts["charts"])
             facts[page] = page_facts
         for page, page_facts in facts.items():
-            check_links(page, page_facts)
+            check_links(page, page_facts, {os.path.normpath(os.path.abspath(p)): f for p, f in facts.items()})
             if not page_facts["title"] or page_facts["lang"] != "en" or page_facts["scripts"]:
                 fail("%s: title %r, lang %r, %d scripts" %
                      (page, page_facts["title"], page_facts["lang"], page_facts["scripts"]))
