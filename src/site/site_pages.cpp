@@ -376,7 +376,7 @@ std::string LevelPage(const Site& site, int level) {
 void WriteImprovements(HtmlWriter& html, const Site& site, int row) {
   const RecordHistory& history = site.history;
   const std::vector<Improvement>& improvements = history.improvements[row];
-  html.Element("h2", "Improvements");
+  html.Element("h2", "Newest improvements");
   if (improvements.empty()) {
     html.Element("p", {{"class", "empty"}}, "None since " + DateText(history.first) + ".");
     return;
@@ -421,13 +421,62 @@ void WriteImprovements(HtmlWriter& html, const Site& site, int row) {
                      std::to_string(improvements.size()) + "; the chart shows them all.");
 }
 
+// A figure to a tenth, halves up: "2.4". count is not 0.
+std::string TenthsText(long sum, long count) {
+  const long tenths = (sum * 20 + count) / (2 * count);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// Where a player stands, above the levels: the records held, the levels
+// played, the average rank and percentage of the record over them.
+void WritePlayerSummary(HtmlWriter& html, const Site& site, int row) {
+  const SiteBook& book = site.book;
+  const TimeRow& times = book.book.TimeTable[row];
+  std::vector<int> held;
+  int played[2] = {0, 0};
+  long rank_sum = 0, ranked = 0, percent_sum = 0;
+  for (int level = 0; level < kLevelCount; ++level) {
+    if (times[level] == 0) continue;
+    const std::vector<RankedRow>& ranking = book.levels[level];
+    if (ranking.front().row == row) held.push_back(level);
+    ++played[level >= kFirstOlpSlot];
+    if (const std::optional<int>& rank = book.level_ranks[row][level]) {
+      rank_sum += *rank;
+      ++ranked;
+    }
+    percent_sum += Percentage(times[level], ranking.front().time);
+  }
+  html.Open("dl", {{"class", "summary"}});
+  html.Element("dt", "Records held");
+  html.Open("dd");
+  html.Text(held.empty() ? "None" : std::to_string(held.size()) + ": ");
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (i > 0) html.Text(", ");
+    html.Element("a", {{"href", site.LevelLink(held[i], "../")}}, site.level_headings[held[i]]);
+  }
+  html.Close();
+  html.Element("dt", "Levels played");
+  html.Element("dd", std::to_string(played[0]) + " of " + std::to_string(kFirstOlpSlot) + " internal, " +
+                         std::to_string(played[1]) + " of " + std::to_string(kLevelCount - kFirstOlpSlot) +
+                         " OLP");
+  html.Element("dt", "Average rank");
+  html.Element("dd", ranked == 0 ? "None" : TenthsText(rank_sum, ranked));
+  html.Element("dt", "Average percentage of the record");
+  const long timed = played[0] + played[1];
+  html.Element("dd", timed == 0 ? "None" : TenthsText(percent_sum, timed) + "%");
+  html.Close();
+}
+
 std::string PlayerPage(const Site& site, int row) {
   const SiteBook& book = site.book;
   const std::uint8_t rating_mode = book.book.RatingMode;
   const TimeRow& times = book.book.TimeTable[row];
   HtmlWriter html(kLanguage);
   StartPage(html, site, ShownName(book, row), "../");
+  WritePlayerSummary(html, site, row);
+  if (site.history.present) WriteImprovements(html, site, row);
 
+  html.Element("h2", "Levels");
   html.Open("table", {{"class", "totals"}});
   HeaderRow(html, {{"Totals", false}, {"Time", true}, {"Rank", true}});
   html.Open("tbody");
@@ -463,7 +512,6 @@ std::string PlayerPage(const Site& site, int row) {
   }
   html.Close().Close();
   WriteLegend(html, rating_mode);
-  if (site.history.present) WriteImprovements(html, site, row);
   return html.Finish();
 }
 
@@ -537,6 +585,9 @@ tr.record td { font-style: italic; }
 .date { white-space: nowrap; }
 .players { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: 0.2rem 1rem; }
 .records { padding-left: 1.2rem; }
+.summary { display: grid; grid-template-columns: max-content 1fr; gap: 0.15rem 1rem; margin: 0.5rem 0; }
+.summary dt { color: var(--muted); }
+.summary dd { margin: 0; overflow-wrap: anywhere; }
 .legend span { font-weight: 600; margin-right: 0.4rem; }
 .c10 { color: var(--c10); } .c2 { color: var(--c2); } .c14 { color: var(--c14); } .c12 { color: var(--c12); }
 .c3 { color: var(--c3); } .c9 { color: var(--c9); } .c31 { color: var(--c31); font-weight: 700; }

@@ -80,6 +80,48 @@ TEST(ShareRanks, ThePagesCreditTheFirstToSetTheTime) {
   EXPECT_EQ(bytes("index.html").find("Later 1:40.00"), std::string::npos);
   EXPECT_NE(bytes("player/later.html").find("<td class=\"num\">1:40.00</td><td class=\"num\">1</td>"),
             std::string::npos);
+
+  // Where each stands, above the levels.
+  const struct {
+    const char* page;
+    const char* summary;
+  } players[] = {
+      {"player/first.html",
+       "<dd>1: <a href=\"../level/03.html\">3 INT</a></dd>\n<dt>Levels played</dt>\n<dd>1 of 54 "
+       "internal, 0 of 36 OLP</dd>\n<dt>Average rank</dt>\n<dd>1.0</dd>"},
+      {"player/later.html",
+       "<dd>None</dd>\n<dt>Levels played</dt>\n<dd>1 of 54 internal, 0 of 36 OLP</dd>\n<dt>"
+       "Average rank</dt>\n<dd>1.0</dd>\n<dt>Average percentage of the record</dt>\n<dd>100.0%</dd>"},
+      {"player/third.html",
+       "<dt>Average rank</dt>\n<dd>3.0</dd>\n<dt>Average percentage of the record</dt>\n<dd>105.0%"},
+  };
+  for (const auto& player : players) {
+    const std::string page = bytes(player.page);
+    EXPECT_LT(page.find(player.summary), page.find("<table")) << player.page;
+  }
+}
+
+// The averages over several levels, to a tenth.
+TEST(PlayerPage, AveragesOverTheLevelsPlayed) {
+  Book book = testing::UnnamedBook();
+  SetName(book.PlayerNames[10], "Best");
+  SetName(book.PlayerNames[11], "Some");
+  for (const int level : {0, 1, 60}) book.TimeTable[10][level] = 1000;
+  book.TimeTable[11][0] = 1100;  // 110%, rank 2
+  book.TimeTable[11][1] = 1250;  // 125%, rank 2
+  book.TimeTable[11][60] = 900;  // the record, rank 1
+  int pages = 0;
+  for (const SiteFile& file : BuildSite(book, {})) {
+    if (file.path != "player/some.html") continue;
+    ++pages;
+    EXPECT_NE(
+        file.bytes.find("<dd>1: <a href=\"../level/61.html\">7 OLP</a></dd>\n<dt>Levels played</dt>\n<dd>2 "
+                        "of 54 internal, 1 of 36 OLP</dd>\n<dt>Average rank</dt>\n<dd>1.7</dd>\n<dt>Average "
+                        "percentage of the record</dt>\n<dd>111.7%</dd>"),
+        std::string::npos)
+        << file.bytes.substr(0, 2000);
+  }
+  EXPECT_EQ(pages, 1);
 }
 
 }  // namespace
