@@ -70,15 +70,26 @@ std::string PlayerPath(const SiteBook& book, int row) {
 }
 
 // The class a rating colour is drawn in (style.css gives each its colour),
-// alone and on a cell of figures.
+// alone and on a cell of figures. A rating class also has a mark that is no
+// colour (r1 to r6, a symbol style.css puts before it), so that the classes
+// can be told apart without their colours.
 struct ColourClasses {
   std::uint8_t colour;
-  std::string_view plain;
-  std::string_view cell;
+  std::string_view plain;   // with its mark, as the legend shows it
+  std::string_view cell;    // a cell of figures in its colour
+  std::string_view marked;  // the same with the mark
 };
 constexpr ColourClasses kColourClasses[] = {
-    {10, "c10", "num c10"}, {2, "c2", "num c2"}, {14, "c14", "num c14"}, {12, "c12", "num c12"},
-    {3, "c3", "num c3"},    {9, "c9", "num c9"}, {31, "c31", "num c31"}, {15, "c15", "num c15"}};
+    {10, "c10 r1", "num c10", "num c10 r1"}, {2, "c2 r2", "num c2", "num c2 r2"},
+    {14, "c14 r3", "num c14", "num c14 r3"}, {12, "c12 r4", "num c12", "num c12 r4"},
+    {3, "c3 r5", "num c3", "num c3 r5"},     {9, "c9 r6", "num c9", "num c9 r6"},
+    {31, "c31", "num c31", "num c31"},       {15, "c15", "num c15", "num c15"}};
+
+// What each rating class means on the site, best first, by rating mode.
+constexpr std::array<std::array<std::string_view, kRatingClassCount>, 2> kRatingMeanings = {{
+    {"up to 110% of the best time", "up to 125%", "up to 150%", "up to 175%", "up to 200%", "over 200%"},
+    {"world class", "professional", "good", "OK", "beginner", "lame"},
+}};
 
 const ColourClasses* ClassesOf(const std::optional<std::uint8_t>& colour) {
   if (!colour) return nullptr;
@@ -125,13 +136,23 @@ void StartPage(HtmlWriter& html, const Site& site, const std::string& heading, s
   html.Element("h1", heading);
 }
 
-void PlayerCell(HtmlWriter& html, const Site& site, int row, std::string_view root) {
+// A row's name, linked to its page where it has one, and a note below it.
+void PlayerCell(HtmlWriter& html, const Site& site, int row, std::string_view root,
+                std::string_view note = {}) {
   html.Open("td", {{"class", "name"}});
   if (!site.paged[row])
     html.Element("span", {{"class", "unnamed"}}, site.names[row]);
   else
     html.Element("a", {{"href", site.PlayerLink(row, root)}}, site.names[row]);
+  if (!note.empty()) html.Element("span", {{"class", "note"}}, note);
   html.Close();
+}
+
+// The levels of a range a row has a time on, "30 of 54 levels".
+std::string TimedLevelsText(const TimeRow& times, LevelRange range) {
+  const auto timed = std::count_if(times.begin() + range.first, times.begin() + range.end,
+                                   [](std::uint32_t time) { return time != 0; });
+  return std::to_string(timed) + " of " + std::to_string(range.end - range.first) + " levels";
 }
 
 void HeaderRow(HtmlWriter& html, std::initializer_list<std::pair<const char*, bool>> columns) {
@@ -147,7 +168,8 @@ void NumberCell(HtmlWriter& html, std::string_view text, const std::optional<std
   html.Element("td", {{"class", classes ? classes->cell : "num"}}, text);
 }
 
-// A difference in its rating's colour, the rating's label as its title.
+// A difference in its rating's colour and mark, the rating's label and the
+// exact percentage of the best time as its title.
 void DifferenceCell(HtmlWriter& html, const ResultCell& cell, std::uint8_t rating_mode,
                     std::string_view text) {
   const ColourClasses* classes = ClassesOf(cell.colour);
@@ -155,15 +177,25 @@ void DifferenceCell(HtmlWriter& html, const ResultCell& cell, std::uint8_t ratin
     html.Element("td", {{"class", "num"}}, text);
     return;
   }
-  html.Element("td", {{"class", classes->cell}, {"title", RatingClassOf(cell.colour, rating_mode)}}, text);
+  std::string title(RatingClassOf(cell.colour, rating_mode));
+  if (cell.percentage != 0) title += ", " + std::to_string(cell.percentage) + "% of the best time";
+  html.Element("td", {{"class", classes->marked}, {"title", title}}, text);
 }
 
+// The rating classes in words, each with its colour and mark.
 void WriteLegend(HtmlWriter& html, std::uint8_t rating_mode) {
   html.Open("p", {{"class", "legend"}});
-  html.Text(rating_mode == kReferenceMode ? "Ratings by the reference times: "
-                                          : "Ratings by the percentage: ");
+  html.Text(rating_mode == kReferenceMode
+                ? "Ratings by the reference times of each internal level and of the internal total (on "
+                  "the OLP levels and the other totals by the same steps of the percentage of the best "
+                  "time as in percentage mode): "
+                : "Ratings by the time as a percentage of the best time: ");
   for (int k = 0; k < kRatingClassCount; ++k) {
+    html.Open("span", {{"class", "rating"}});
     html.Element("span", {{"class", ColourClass(kRatingColours[k])}}, Trimmed(kRatingLabels[rating_mode][k]));
+    html.Text(std::string(" ") + std::string(kRatingMeanings[rating_mode][k]) +
+              (k + 1 < kRatingClassCount ? ";" : "."));
+    html.Close();
     if (k + 1 < kRatingClassCount) html.Text(" ");
   }
   html.Close();
@@ -171,8 +203,11 @@ void WriteLegend(HtmlWriter& html, std::uint8_t rating_mode) {
 
 // One ranking as a table: rank, name, time, the difference to the first and,
 // on a level, the percentage of the first.
+// counted: on a total, its levels, of which a row without a time on every
+// one is said to have only some.
 void WriteRanking(HtmlWriter& html, const Site& site, const std::vector<RankedRow>& ranking,
-                  std::uint8_t level, bool with_percentage, const char* time_heading, std::string_view root) {
+                  std::uint8_t level, bool with_percentage, const char* time_heading, std::string_view root,
+                  std::optional<LevelRange> counted = {}) {
   if (ranking.empty()) {
     html.Element("p", {{"class", "empty"}}, "No times yet.");
     return;
@@ -189,7 +224,10 @@ void WriteRanking(HtmlWriter& html, const Site& site, const std::vector<RankedRo
     const RankedRow& line = ranking[entry];
     html.Open("tr", {{"class", line.rank ? "player" : "record"}});
     NumberCell(html, RankText(line.rank));
-    PlayerCell(html, site, line.row, root);
+    const TimeRow& times = site.book.book.TimeTable[line.row];
+    const bool some = counted && std::any_of(times.begin() + counted->first, times.begin() + counted->end,
+                                             [](std::uint32_t time) { return time == 0; });
+    PlayerCell(html, site, line.row, root, some ? TimedLevelsText(times, *counted) : "");
     NumberCell(html, ScriptTime(line.time));
     const ResultCell cell = FormatResultCell(line.time, leader, level, rating_mode);
     // The leader's difference is not shown, as in the multiplayer view.
@@ -291,12 +329,15 @@ std::string IndexPage(const Site& site) {
   html.Close();
   if (site.history.present) WriteNewestRecords(html, site);
   html.Element("h2", {{"id", "totals"}}, "Totals");
+  html.Element("p", {{"class", "empty"}},
+               "The sum of a player\xE2\x80\x99s times, in which a level without a time counts " +
+                   ScriptTime(kMissingTimePenalty) + ".");
   html.Open("div", {{"class", "columns"}});
   for (int kind = 0; kind < kTotalKindCount; ++kind) {
     html.Open("section");
     html.Element("h3", kTotalHeadings[kind]);
     WriteRanking(html, site, site.book.total_rankings[kind], TotalLevelIndex(static_cast<TotalKind>(kind)),
-                 false, "Total", "");
+                 false, "Total", "", kTotalRanges[kind]);
     html.Close();
   }
   html.Close();
@@ -478,7 +519,7 @@ std::string PlayerPage(const Site& site, int row) {
 
   html.Element("h2", "Levels");
   html.Open("table", {{"class", "totals"}});
-  HeaderRow(html, {{"Totals", false}, {"Time", true}, {"Rank", true}});
+  HeaderRow(html, {{"Totals", false}, {"Time", true}, {"Rank", true}, {"Timed", false}});
   html.Open("tbody");
   for (int kind = 0; kind < kTotalKindCount; ++kind) {
     html.Open("tr");
@@ -486,9 +527,12 @@ std::string PlayerPage(const Site& site, int row) {
     // As the player view's totals rows: a level without a time counts ten minutes.
     NumberCell(html, ScriptTime(PenalisedSum(times, kTotalRanges[kind])));
     NumberCell(html, RankText(RankOf(book.total_rankings[kind], row)));
+    html.Element("td", TimedLevelsText(times, kTotalRanges[kind]));
     html.Close();
   }
   html.Close().Close();
+  html.Element("p", {{"class", "empty"}},
+               "A level without a time counts " + ScriptTime(kMissingTimePenalty) + " in a total.");
 
   html.Open("table", {{"class", "player-levels"}});
   HeaderRow(html, {{"Level", false}, {"Time", true}, {"Rank", true}, {"Difference", true}});
@@ -571,16 +615,17 @@ h2 { font-size: 1.2rem; margin: 1.5rem 0 0.5rem; }
 h3 { font-size: 1.05rem; margin: 1rem 0 0.25rem; }
 .sections { display: flex; flex-wrap: wrap; gap: 0.25rem 1.25rem; margin: 0.25rem 0 0.5rem; }
 .pager { display: flex; flex-wrap: wrap; gap: 0.25rem 1.25rem; margin-bottom: 0.5rem; }
-.columns { display: flex; flex-wrap: wrap; gap: 0 2rem; }
+.columns { display: flex; flex-wrap: wrap; gap: 0 1.25rem; }
 .columns > section { flex: 1 1 22.5rem; min-width: 0; }
 table { border-collapse: collapse; margin: 0.5rem 0; max-width: 100%; }
-th, td { padding: 0.2rem 0.45rem; border-bottom: 1px solid var(--rule); text-align: left; vertical-align: top; }
+th, td { padding: 0.2rem 0.35rem; border-bottom: 1px solid var(--rule); text-align: left; vertical-align: top; }
 thead th { color: var(--muted); font-weight: 600; }
 tbody tr:nth-child(even) { background: var(--stripe); }
 .num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 .name { overflow-wrap: anywhere; min-width: 6.5em; }
 tr.record td { font-style: italic; }
 .unnamed { color: var(--muted); }
+.note { display: block; color: var(--muted); font-size: 0.85em; }
 .empty, .updated { color: var(--muted); }
 .date { white-space: nowrap; }
 .players { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: 0.2rem 1rem; }
@@ -588,7 +633,10 @@ tr.record td { font-style: italic; }
 .summary { display: grid; grid-template-columns: max-content 1fr; gap: 0.15rem 1rem; margin: 0.5rem 0; }
 .summary dt { color: var(--muted); }
 .summary dd { margin: 0; overflow-wrap: anywhere; }
-.legend span { font-weight: 600; margin-right: 0.4rem; }
+.legend .rating { white-space: nowrap; margin-right: 0.4rem; }
+.legend .rating > span { font-weight: 600; }
+.r1::before { content: "\2605\00a0"; } .r2::before { content: "\25c6\00a0"; } .r3::before { content: "\25cf\00a0"; }
+.r4::before { content: "\25b2\00a0"; } .r5::before { content: "\25a0\00a0"; } .r6::before { content: "\25bc\00a0"; }
 .c10 { color: var(--c10); } .c2 { color: var(--c2); } .c14 { color: var(--c14); } .c12 { color: var(--c12); }
 .c3 { color: var(--c3); } .c9 { color: var(--c9); } .c31 { color: var(--c31); font-weight: 700; }
 .c15 { color: var(--c15); }

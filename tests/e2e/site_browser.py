@@ -185,6 +185,9 @@ return {
     const lines = new Set([...e.getClientRects()].map(r => Math.round(r.top)));
     return lines.size > 1;
   }).map(e => e.textContent),
+  // A rated difference, or a class of the legend, without its mark.
+  unmarked: [...document.querySelectorAll('td[title].c10, td[title].c2, td[title].c14, td[title].c12, td[title].c3, td[title].c9, .legend .rating > span')]
+    .filter(e => ['none', 'normal', ''].includes(getComputedStyle(e, '::before').content)).map(e => e.textContent),
   charts: [...document.querySelectorAll('svg.chart')].map(svg => {
     const box = svg.viewBox.baseVal, scale = svg.getBoundingClientRect().width / box.width;
     return {width: box.width, height: box.height, texts: [...svg.querySelectorAll('text')].map(t => {
@@ -269,6 +272,8 @@ def check(site, book_dir):
                     fail("%s at %d px: beyond its column: %s" % (page, width, ", ".join(page_facts["outside"])))
                 if page_facts["brokenDates"]:
                     fail("%s at %d px: dates on two lines: %r" % (page, width, page_facts["brokenDates"]))
+                if page_facts["unmarked"]:
+                    fail("%s: ratings without their mark: %r" % (page, page_facts["unmarked"][:5]))
                 check_charts(page, width, page_facts["charts"])
             facts[page] = page_facts
         for page, page_facts in facts.items():

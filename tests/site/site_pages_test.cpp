@@ -132,10 +132,12 @@ TEST(BuildSite, LevelRankingAsTheMultiplayerViewListsIt) {
                             "href=\"../player/record.html\">Record</a></td><td class=\"num\">14.42</td>"),
             std::string::npos);
   EXPECT_NE(percentage.find("<tr class=\"player\"><td class=\"num\">1</td>"), std::string::npos);
-  EXPECT_NE(percentage.find("<td class=\"num c10\" title=\"-110%\">+01.58</td>"), std::string::npos);
+  EXPECT_NE(percentage.find("<td class=\"num c10 r1\" title=\"-110%, 110% of the best time\">+01.58</td>"),
+            std::string::npos);
   book.RatingMode = kReferenceMode;
   const std::string reference = FileAt(BuildSite(book, {}), "level/01.html")->bytes;
-  EXPECT_NE(reference.find("<td class=\"num c3\" title=\"Beg\">+01.58</td>"), std::string::npos);
+  EXPECT_NE(reference.find("<td class=\"num c3 r5\" title=\"Beg, 110% of the best time\">+01.58</td>"),
+            std::string::npos);
 }
 
 // With a history: the index names the newest record with its date, the level
@@ -156,6 +158,33 @@ TEST(BuildSite, HistoryOnTheIndexTheLevelAndThePlayer) {
                              "class=\"num\">1:17.77</td><td class=\"num\">1:25.52</td>"),
             std::string::npos);
   EXPECT_EQ(BuildSite(sample.book, {})[0].bytes.find("<svg"), std::string::npos);
+}
+
+// A total with levels missing says how many it has, the legend says what
+// each rating means, and each rated cell carries its class's mark.
+TEST(BuildSite, TotalsAndRatingsSayWhatTheyAre) {
+  Book book = testing::UnnamedBook();
+  SetName(book.PlayerNames[10], "Some");
+  SetName(book.PlayerNames[11], "All");
+  for (int level = 0; level < kLevelCount; ++level) book.TimeTable[11][level] = 3000;
+  for (int level = 0; level < 30; ++level) book.TimeTable[10][level] = 3500;
+  const std::vector<SiteFile> site = BuildSite(book, {});
+  const std::string& index = site[0].bytes;
+  EXPECT_NE(index.find("Some</a><span class=\"note\">30 of 54 levels</span>"), std::string::npos);
+  EXPECT_NE(index.find("Some</a><span class=\"note\">30 of 90 levels</span>"), std::string::npos);
+  EXPECT_EQ(index.find("All</a><span class=\"note\">"), std::string::npos);
+  EXPECT_NE(index.find("counts 10:00.00"), std::string::npos);
+  EXPECT_NE(index.find("<span class=\"c10 r1\">-110%</span> up to 110% of the best time;"),
+            std::string::npos);
+  EXPECT_NE(index.find("<span class=\"c9 r6\">201%-</span> over 200%.</span>"), std::string::npos);
+  const std::string& some = FileAt(site, "player/some.html")->bytes;
+  EXPECT_NE(
+      some.find("<th scope=\"row\">OLP</th><td class=\"num\">6:00:00.00</td><td class=\"num\"></td><td>0 of "
+                "36 levels</td>"),
+      std::string::npos);
+  // 3500 against 3000: 116%, in the second class.
+  EXPECT_NE(some.find("<td class=\"num c2 r2\" title=\"-125%, 116% of the best time\">+05.00</td>"),
+            std::string::npos);
 }
 
 // The game's sample as it is shipped, with its own history.
