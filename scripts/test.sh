@@ -145,7 +145,7 @@ print_summary() {
   echo "=="
   for line in "${failures[@]}"; do echo "failed: $line"; done
   if [ ${#skips[@]} -gt 0 ]; then
-    echo "${#skips[@]} tests did not run:"
+    [ ${#skips[@]} = 1 ] && echo "1 test did not run:" || echo "${#skips[@]} tests did not run:"
     for line in "${skips[@]}"; do echo "  $line"; done
   fi
   for line in "${warnings[@]}"; do echo "warned: $line"; done

@@ -80,7 +80,7 @@ class FuzzConsole : public Console {
     if (book_.MultiplayerMode > 1 && book_.MultiplayerMode != first_mode_)
       problems_ += "MultiplayerMode became neither 0 nor 1\n";
     if (session_.CurrentPreset >= kPresetCount) problems_ += "CurrentPreset is out of range\n";
-    if (!IsPermutation(session_.RankingOrder)) problems_ += "RankingOrder is no permutation\n";
+    CheckRanking(RankLevel(book_, book_.CurrentLevel, session_.CurrentPreset), problems_);
     if (!problems_.empty()) problems_ += "at key " + std::to_string(next_) + "\n";
   }
 

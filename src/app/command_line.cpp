@@ -18,7 +18,8 @@ namespace {
 constexpr std::string_view kProgramUsage =
     "Usage: varnatek [--new] [BOOK_DIR]\n"
     "       varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [BOOK_DIR]\n"
-    "       varnatek export [--format csv|json] [--level N | --totals] [BOOK_DIR]\n"
+    "       varnatek export [--format csv|json] [--level N | --totals] [--all]\n"
+    "                       [BOOK_DIR]\n"
     "       varnatek history [--player NAME] [--level N] [--since DATE]\n"
     "                        [--format text|csv|json] [BOOK_DIR]\n"
     "       varnatek publish [--title TEXT] OUT_DIR [BOOK_DIR]\n"
@@ -43,7 +44,9 @@ constexpr std::string_view kProgramHelp =
     "  save/          player files (.tim, S and L) and .pel exports (X in the\n"
     "                 player view); it must exist for S, L and X, the program\n"
     "                 never creates it\n"
-    "  NNlvl.txt      level lists, written by X in the multiplayer view\n"
+    "  NNlvl.txt      level lists, written by X in the multiplayer view; NN is the\n"
+    "                 level's index from 0 in two characters: \" 0lvl.txt\" (a blank\n"
+    "                 and 0) for 1 INT, \"90lvl.txt\" for the internal totals\n"
     "  varnatek.log   the history: one line for each time a save changed, appended\n"
     "A BOOK_DIR that holds no book (neither varnatek.dat nor varnatek.jnl) is\n"
     "refused; --new starts the default book there. Started without BOOK_DIR in a\n"
@@ -77,8 +80,9 @@ constexpr std::string_view kImportHelp =
     "\n"
     "Imports the game's statistics file into the book in BOOK_DIR (by default the\n"
     "current directory) and saves it, as I and Esc do in the program: the times\n"
-    "merged, the record rows brought to the best times, the players below row 10\n"
-    "ordered by their internal total; the old store file kept as varnatek.bak.\n"
+    "merged, a time of the record rows (1 and 2) lowered where another player's is\n"
+    "better (an empty one stays empty), the players below row 10 ordered by their\n"
+    "internal total; the old store file kept as varnatek.bak.\n"
     "When nothing changed, the store file is not written.\n"
     "\n"
     "Prints one line per time that changed, tab-separated: the level, the name,\n"
@@ -98,24 +102,29 @@ constexpr std::string_view kImportHelp =
     "read, a statistics file without a level).\n";
 
 constexpr std::string_view kExportUsage =
-    "Usage: varnatek export [--format csv|json] [--level N | --totals] [BOOK_DIR]\n";
+    "Usage: varnatek export [--format csv|json] [--level N | --totals] [--all] [BOOK_DIR]\n";
 constexpr std::string_view kExportHelp =
     "\n"
     "Writes the book in BOOK_DIR (by default the current directory) to standard\n"
     "output, as it was last saved: it takes no lock, never reads the recovery\n"
     "journal and writes no file, so it may run while the program is open.\n"
     "\n"
-    "CSV (RFC 4180, CRLF, UTF-8, a header row): one row per player who has a name\n"
-    "or a time, in row order: row, name, the 90 levels' times in hundredths\n"
-    "(empty for none), the internal, OLP and total sums (10:00.00 for each\n"
-    "missing time). JSON: the version, the levels (number, label) and the\n"
-    "players (row, name, times with null for none, internal, olp, total).\n"
+    "CSV (RFC 4180, CRLF, UTF-8, a header row): one row per player in use (a\n"
+    "name other than \"Player N\" or a time), in row order: row, name, the 90\n"
+    "levels' times in hundredths (empty for none), the internal, OLP and total\n"
+    "sums (10:00.00 for each missing time). JSON: the form's version (1), the\n"
+    "program, the levels (number, label) and the players (row, name, times with\n"
+    "null for none, internal, olp, total).\n"
     "\n"
     "  --format csv|json   the form (default csv)\n"
     "  --level N           the ranking of level N (1 to 90; 55 to 90 are OLP 1 to\n"
-    "                      36) as the multiplayer view shows it, of all players:\n"
-    "                      rank, name, time, difference to the first\n"
-    "  --totals            the internal and the OLP total rankings\n"
+    "                      36) of every player with a time there, as the\n"
+    "                      multiplayer view ranks it: rank (none for the record\n"
+    "                      rows 1 and 2), row, name, time, difference to the\n"
+    "                      first in hundredths (empty or null for the first)\n"
+    "  --totals            the internal and the OLP total rankings, the same way\n"
+    "  --all               every one of the 100 rows, also those not in use (in a\n"
+    "                      ranking: those without a time there, after the rest)\n"
     "  -h, --help          show this text\n"
     "\n"
     "Exit status: 0 done; 1 standard output could not be written; 2 not done\n"
@@ -149,17 +158,21 @@ constexpr std::string_view kPublishHelp =
     "last saved, as a static web site into OUT_DIR (relative to where the\n"
     "command is typed; made with its folders where it is not there): index.html\n"
     "with the total rankings and the newest records, a page per level and per\n"
-    "named player, one stylesheet, no script. It takes no lock and never writes\n"
-    "the book. The same book and history give the same files; a file that did\n"
-    "not change is not written again, and the pages of players no longer in the\n"
-    "book are removed (the manifest varnatek-site.txt lists what publish made;\n"
-    "nothing else in OUT_DIR is touched).\n"
+    "named player, one stylesheet, no script. It takes no lock on the book and\n"
+    "never writes it; a second publish into the same OUT_DIR waits for the first\n"
+    "(up to 60 seconds). The same book and history give the same files; a file\n"
+    "that did not change is not written again, and the pages of players no\n"
+    "longer in the book are removed (the manifest varnatek-site.txt lists what\n"
+    "publish made; nothing else in OUT_DIR is touched, and nothing is written\n"
+    "through a symbolic link in it). One line on standard error then says how\n"
+    "many files the site has and how many changed.\n"
     "\n"
     "  --title TEXT   the site's title\n"
     "  -h, --help     show this text\n"
     "\n"
     "Exit status: 0 done; 1 a file could not be written; 2 not done (an\n"
-    "argument, no book, a book or history that cannot be read).\n";
+    "argument, no book, a book or history that cannot be read, OUT_DIR that is\n"
+    "not a directory, another publish that kept OUT_DIR for the whole wait).\n";
 
 // Long options that take a value and are only long get codes above any
 // character; -h and -V are their own codes.
@@ -173,6 +186,7 @@ enum OptionCode : int {
   kFormatCode,
   kLevelCode,
   kTotalsCode,
+  kAllCode,
   kPlayerCode,
   kSinceCode,
   kTitleCode,
@@ -326,6 +340,7 @@ Command ParseExport(const std::vector<std::string>& arguments) {
   static constexpr OptionRule kOptions[] = {{"format", true, kFormatCode},
                                             {"level", true, kLevelCode},
                                             {"totals", false, kTotalsCode},
+                                            {"all", false, kAllCode},
                                             {"help", false, kHelpCode}};
   ExportCommand command;
   std::vector<std::string> operands;
@@ -343,6 +358,7 @@ Command ParseExport(const std::vector<std::string>& arguments) {
       if (!command.level) return BadValue("--level", kLevelWants, value, kExportUsage);
     }
     if (code == kTotalsCode) command.totals = true;
+    if (code == kAllCode) command.all = true;
     return std::nullopt;
   };
   if (auto done = ReadSubcommand(arguments, kOptions, kExportUsage, kExportHelp, take, operands))
@@ -441,7 +457,7 @@ Command ParseScreen(const std::vector<std::string>& arguments) {
   if (help + version > 0) {
     if (arguments.size() == 1 && help + version == 1) {
       if (help) return TextOutput{HelpText(kProgramUsage, kProgramHelp)};
-      return TextOutput{std::string(kVersionText) + "\n"};
+      return TextOutput{std::string("varnatek ") + kPackageVersion + " (" + kVersionText + ")\n"};
     }
     const std::string& other = arguments[0] == "-h" || arguments[0] == "--help" || arguments[0] == "-V" ||
                                        arguments[0] == "--version"

@@ -13,6 +13,9 @@
 namespace varnatek {
 
 inline constexpr char kVersionText[] = "Varnatek V1.2I";
+// The package's version, from the build (CMake's project version); --version
+// gives it beside the program's own title.
+inline constexpr char kPackageVersion[] = VARNATEK_PACKAGE_VERSION;
 
 // varnatek [--new] [BOOK_DIR]: the full-screen program. Without BOOK_DIR it
 // works on the current directory and starts the default book where there is
@@ -30,11 +33,12 @@ struct ImportCommand {
   std::optional<std::string> book_dir;
 };
 
-// varnatek export [--format csv|json] [--level N | --totals] [BOOK_DIR]
+// varnatek export [--format csv|json] [--level N | --totals] [--all] [BOOK_DIR]
 struct ExportCommand {
   enum class Format { kCsv, kJson } format = Format::kCsv;
   std::optional<int> level;  // a level slot, 0 to 89
   bool totals = false;
+  bool all = false;  // every row, not only those in use
   std::optional<std::string> book_dir;
 };
 

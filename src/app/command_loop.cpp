@@ -112,14 +112,14 @@ class Loop {
  private:
   Screen& screen() { return c_.console.screen(); }
 
-  // The view is drawn over what the screen holds, its ranking made first; a
-  // modal screen of its own clears it.
+  // The view is drawn over what the screen holds, the total slots brought up
+  // to date first when it shows one; a modal screen of its own clears it.
   void Draw() {
     if (modals_.empty() || DrawnOverTheView(modals_.back())) {
       if (c_.book.MultiplayerMode == 0) {
         DrawPlayerView(screen(), c_.book);
       } else {
-        RankCurrentLevel(c_.book, c_.view);
+        UpdateShownTotalSlots(c_.book);
         DrawMultiplayerView(screen(), c_.book, c_.view);
       }
     }

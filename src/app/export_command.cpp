@@ -32,13 +32,14 @@ int RunExport(const ExportCommand& command) {
 
   const ExportFormat format =
       command.format == ExportCommand::Format::kJson ? ExportFormat::kJson : ExportFormat::kCsv;
+  const ExportRows rows = command.all ? ExportRows::kAll : ExportRows::kInUse;
   std::string text;
   if (command.level)
-    text = ExportLevelRanking(*book, *command.level, format, kVersionText);
+    text = ExportLevelRanking(*book, *command.level, format, rows, kVersionText);
   else if (command.totals)
-    text = ExportTotalRankings(*book, format, kVersionText);
+    text = ExportTotalRankings(*book, format, rows, kVersionText);
   else
-    text = ExportPlayers(*book, format, kVersionText);
+    text = ExportPlayers(*book, format, rows, kVersionText);
 
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     PrintError(std::string("cannot write standard output: ") + std::strerror(errno));

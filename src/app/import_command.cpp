@@ -91,6 +91,8 @@ int RunImport(const ImportCommand& command) {
     return NotDone(std::string("a recovery journal (") + kJournalFileName +
                    ") waits beside the book: start varnatek to take it up or drop it");
 
+  // The store file as I and Esc leave it: the screen brings the total slots
+  // up to date before it draws, so once before the import and once after.
   const auto after = std::make_unique<Book>(*before);
   UpdateShownTotalSlots(*after);
   const ImportResult result = ImportAndOrder(*after, statistics.file);

@@ -53,7 +53,7 @@ struct Book {
   friend bool operator==(const Book&, const Book&) = default;
 };
 
-// The rows in index order: the ranking before any level has been ranked.
+// The rows in index order: the order of a ranking in which no row is listed.
 inline constexpr std::array<std::uint8_t, kPlayerCount> RowsInOrder() {
   std::array<std::uint8_t, kPlayerCount> rows{};
   for (int p = 0; p < kPlayerCount; ++p) rows[p] = static_cast<std::uint8_t>(p);
@@ -65,9 +65,6 @@ inline constexpr std::array<std::uint8_t, kPlayerCount> RowsInOrder() {
 struct ViewState {
   // 0 to 9: only the digit keys set it.
   std::uint8_t CurrentPreset = 0;
-  // Always a permutation of the rows: the ranking of the level and preset
-  // last ranked (by the multiplayer view or the level list).
-  std::array<std::uint8_t, kPlayerCount> RankingOrder = RowsInOrder();
 };
 
 // The default book of a first start: "Player 1" to "Player 100", no times,

@@ -43,8 +43,10 @@ TEST(ParseCommandLine, TheFullScreenProgram) {
 TEST(ParseCommandLine, HelpAndVersionStandAlone) {
   EXPECT_TRUE(Expect<TextOutput>({"--help"}).text.starts_with("Usage: varnatek [--new] [BOOK_DIR]\n"));
   EXPECT_EQ(Expect<TextOutput>({"-h"}).text, Expect<TextOutput>({"--help"}).text);
-  EXPECT_EQ(Expect<TextOutput>({"-V"}).text, "Varnatek V1.2I\n");
-  EXPECT_EQ(Expect<TextOutput>({"--version"}).text, "Varnatek V1.2I\n");
+  // The package's version and the program's own title.
+  const std::string version = std::string("varnatek ") + VARNATEK_PACKAGE_VERSION + " (Varnatek V1.2I)\n";
+  EXPECT_EQ(Expect<TextOutput>({"-V"}).text, version);
+  EXPECT_EQ(Expect<TextOutput>({"--version"}).text, version);
   EXPECT_TRUE(Expect<TextOutput>({"import", "--help"}).text.starts_with("Usage: varnatek import "));
   EXPECT_TRUE(Expect<TextOutput>({"export", "-h"}).text.starts_with("Usage: varnatek export "));
   EXPECT_NE(Expect<TextOutput>({"--help"}).text.find("export "), std::string::npos);
@@ -78,6 +80,9 @@ TEST(ParseCommandLine, Export) {
   EXPECT_EQ(Expect<ExportCommand>({"export", "--level=1"}).level, 0);
   EXPECT_EQ(Expect<ExportCommand>({"export", "--level", "90"}).level, 89);
   EXPECT_TRUE(Expect<ExportCommand>({"export", "--totals", "--format=csv"}).totals);
+  EXPECT_FALSE(plain.all);
+  const ExportCommand all = Expect<ExportCommand>({"export", "--totals", "--all"});
+  EXPECT_TRUE(all.all && all.totals);
 }
 
 TEST(ParseCommandLine, HistoryAndPublishForTheirRunners) {

@@ -50,7 +50,12 @@ TEST(RunPublishCommand, PublishesTheSavedBookAndWritesNothingBeside) {
 
   const PublishRun run = Publish(dir / "out", dir / "book", "Our <club>");
   EXPECT_EQ(run.status, kDoneStatus);
-  EXPECT_EQ(run.err, "");
+  const std::size_t files = std::distance(fs::recursive_directory_iterator(dir / "out"), {}) - 2;
+  EXPECT_EQ(run.err, "varnatek: published " + std::to_string(files) + " files in " + (dir / "out").string() +
+                         " (" + std::to_string(files) + " changed)\n");
+  const PublishRun again = Publish(dir / "out", dir / "book", "Our <club>");
+  EXPECT_EQ(again.err, "varnatek: published " + std::to_string(files) + " files in " +
+                           (dir / "out").string() + " (0 changed)\n");
   EXPECT_TRUE(fs::exists(dir / "out" / "player" / "saved.html"));
   EXPECT_FALSE(fs::exists(dir / "out" / "player" / "unsaved.html"));
   EXPECT_NE(ReadText(dir / "out" / "index.html").find("<title>Our &lt;club&gt;</title>"), std::string::npos);
@@ -68,9 +73,16 @@ TEST(RunPublishCommand, RefusesAnUnreadableBookAndFailsAWrite) {
 
   fs::create_directory(dir / "empty");
   testing::WriteText(dir / "file", "in the way");
-  const PublishRun failed = Publish(dir / "file", dir / "empty");
+  const PublishRun refused = Publish(dir / "file", dir / "empty");
+  EXPECT_EQ(refused.status, kNotDoneStatus);
+  EXPECT_EQ(refused.err, "varnatek: cannot publish into " + (dir / "file").string() + ": " +
+                             std::strerror(ENOTDIR) + "\n");
+
+  fs::create_directory(dir / "out");
+  testing::WriteText(dir / "out" / "level", "in the way");
+  const PublishRun failed = Publish(dir / "out", dir / "empty");
   EXPECT_EQ(failed.status, kWriteFailedStatus);
-  EXPECT_EQ(failed.err.rfind("varnatek: cannot write " + (dir / "file" / "level").string() + ": ", 0), 0u);
+  EXPECT_EQ(failed.err.rfind("varnatek: cannot write " + (dir / "out" / "level").string() + ": ", 0), 0u);
   EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1);
 }
 

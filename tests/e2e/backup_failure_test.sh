@@ -30,11 +30,7 @@ cmp -s "$dir/varnatek.bak" "$work/earlier.bak" || fail "an unchanged book replac
 # user.
 as_user=
 if [ "$(id -u)" = 0 ]; then
-  command -v setpriv >/dev/null || {
-    echo "SKIP: the unwritable book directory needs setpriv when run as root" >&2
-    pass
-    exit 0
-  }
+  command -v setpriv >/dev/null || skip "the unwritable book directory needs setpriv when run as root"
   as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
 fi
 chmod 755 "$work"
@@ -48,8 +44,10 @@ fresh_server
 start_program "$dir" "$as_user"
 wait_for_text "Press 'H' for help"
 wait_for_program
+keep_bytes
 t send-keys -t "$target" Enter 1 2 3 4 5
 wait_for_text "1:23.45"
+wait_for_journal_bell
 t send-keys -t "$target" Escape
 expect_exit 1
 expect_terminal_restored

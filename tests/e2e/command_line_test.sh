@@ -34,9 +34,11 @@ status=0
   fail "import in a directory without a book: $status, $(cat "$work/err")"
 [ "$(ls -A "$work/cwd")" = import ] || fail "files appeared: $(ls -A "$work/cwd")"
 
+# The package's version, as the build has it, beside the program's title.
+version=$(sed -n 's/^project(varnatek VERSION \([0-9.]*\) .*/\1/p' "$src/CMakeLists.txt")
 for option in --version -V; do
   out=$("$bin" $option) || fail "$option exited with $?"
-  [ "$out" = "Varnatek V1.2I" ] || fail "$option printed \"$out\""
+  [ "$out" = "varnatek $version (Varnatek V1.2I)" ] || fail "$option printed \"$out\""
 done
 
 for args in "--frobnicate" "-x" "--help --version" "-h -V" "one two" "-- one two" "import --level 4" \

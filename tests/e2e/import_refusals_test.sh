@@ -35,7 +35,9 @@ expect_refusal open "the book is open in another program (process $pid)"
 # An import that waits goes on once the program has left.
 (cd "$work" && exec "$bin" import --wait 20 open/book </dev/null >"$work/waited" 2>"$work/waited-err") &
 waiter=$!
-sleep 0.3
+# It has met the lock and sleeps before trying again.
+waiting_for_lock() { grep -q nanosleep "/proc/$waiter/wchan" 2>/dev/null; }
+wait_until "the import to wait for the lock" waiting_for_lock
 t send-keys -t "$target" Escape
 expect_exit 0
 wait "$waiter" || fail "the waiting import exited with $?: $(cat "$work/waited-err")"

@@ -21,7 +21,9 @@ journal_written() { [ -f "$book/varnatek.jnl" ]; }
 wait_until "the journal" journal_written
 saved=$(cksum <"$book/varnatek.dat")
 publish_site "$work/sample-site" "$book" 2>"$work/err" || fail "publish beside the program: $(cat "$work/err")"
-[ ! -s "$work/err" ] || fail "publish said: $(cat "$work/err")"
+files=$(find "$work/sample-site" -type f | wc -l)
+[ "$(cat "$work/err")" = "varnatek: published $files files in $work/sample-site ($files changed)" ] ||
+  fail "publish said: $(cat "$work/err")"
 [ -f "$work/sample-site/player/eero.html" ] || fail "the saved name has no page"
 [ ! -e "$work/sample-site/player/zed.html" ] || fail "the journal's name was published"
 [ "$(cksum <"$book/varnatek.dat")" = "$saved" ] || fail "the store file changed"
