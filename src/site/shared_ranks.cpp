@@ -22,6 +22,10 @@ void Share(std::vector<RankedRow>& ranking, const Since& since) {
   int rank = 0;
   std::uint32_t ranked_time = 0;
   for (RankedRow& line : ranking) {
+    // The first line may be another now: the differences are to it.
+    line.difference = &line == &ranking.front()
+                          ? std::nullopt
+                          : std::optional<std::uint32_t>(line.time - ranking.front().time);
     if (line.row < kRecordRowCount) {
       line.rank.reset();
       continue;

@@ -55,6 +55,9 @@ TEST(ShareRanks, EqualTimesShareARankInTheOrderTheyWereSet) {
     EXPECT_EQ(LinesOf(site.levels[2]), c.lines) << c.history.size();
     EXPECT_EQ(site.level_ranks[c.lines[1].row][2], 1);
     EXPECT_EQ(site.level_ranks[30][2], 3);
+    EXPECT_EQ(site.levels[2][0].difference, std::nullopt);
+    EXPECT_EQ(site.levels[2][1].difference, 0u);
+    EXPECT_EQ(site.levels[2][3].difference, 500u);
   }
 }
 
