@@ -23,6 +23,8 @@ constexpr char kLanguage[] = "en";
 // player's page lists below the chart of them all.
 constexpr std::size_t kNewestRecordCount = 10;
 constexpr std::size_t kListedImprovementCount = 20;
+// The newest record falls the history page lists.
+constexpr std::size_t kListedFallCount = 1000;
 // The threads that make pages at once, the caller's among them.
 constexpr unsigned kMostPageThreads = 4;
 constexpr const char* kTotalHeadings[kTotalKindCount] = {"Internal", "OLP", "Total"};
@@ -203,8 +205,9 @@ void WriteLegend(HtmlWriter& html, std::uint8_t rating_mode) {
 
 // One ranking as a table: rank, name, time, the difference to the first and,
 // on a level, the percentage of the first.
-// counted: on a total, its levels, of which a row without a time on every
-// one is said to have only some.
+// On a level's page (with_percentage) a row's place can be linked,
+// "level/04.html#ayla". counted: on a total, its levels, of which a row
+// without a time on every one is said to have only some.
 void WriteRanking(HtmlWriter& html, const Site& site, const std::vector<RankedRow>& ranking,
                   std::uint8_t level, bool with_percentage, const char* time_heading, std::string_view root,
                   std::optional<LevelRange> counted = {}) {
@@ -222,7 +225,10 @@ void WriteRanking(HtmlWriter& html, const Site& site, const std::vector<RankedRo
   const std::uint8_t rating_mode = site.book.book.RatingMode;
   for (std::size_t entry = 0; entry < ranking.size(); ++entry) {
     const RankedRow& line = ranking[entry];
-    html.Open("tr", {{"class", line.rank ? "player" : "record"}});
+    if (with_percentage && site.paged[line.row])
+      html.Open("tr", {{"class", line.rank ? "player" : "record"}, {"id", site.book.slugs[line.row]}});
+    else
+      html.Open("tr", {{"class", line.rank ? "player" : "record"}});
     NumberCell(html, RankText(line.rank));
     const TimeRow& times = site.book.book.TimeTable[line.row];
     const bool some = counted && std::any_of(times.begin() + counted->first, times.begin() + counted->end,
@@ -252,7 +258,9 @@ struct NewRecord {
   const RecordStep* step;
 };
 
-std::vector<NewRecord> NewestRecords(const RecordHistory& history) {
+// Every fall of a record (a first time, or one faster than the record),
+// newest first, and in one save by level.
+std::vector<NewRecord> RecordFalls(const RecordHistory& history) {
   std::vector<NewRecord> records;
   for (int level = 0; level < kLevelCount; ++level) {
     for (const RecordStep& step : history.steps[level]) {
@@ -263,6 +271,11 @@ std::vector<NewRecord> NewestRecords(const RecordHistory& history) {
   std::stable_sort(records.begin(), records.end(), [](const NewRecord& a, const NewRecord& b) {
     return a.step->moment.when > b.step->moment.when;
   });
+  return records;
+}
+
+std::vector<NewRecord> NewestRecords(const RecordHistory& history) {
+  std::vector<NewRecord> records = RecordFalls(history);
   if (records.size() > kNewestRecordCount) records.resize(kNewestRecordCount);
   return records;
 }
@@ -322,7 +335,10 @@ std::string IndexPage(const Site& site) {
   StartPage(html, site, std::string(site.title), "");
   // A line of the page's sections.
   html.Open("nav", {{"class", "sections"}, {"aria-label", "Sections"}});
-  if (site.history.present) html.Element("a", {{"href", "#records"}}, "Newest records");
+  if (site.history.present) {
+    html.Element("a", {{"href", "#records"}}, "Newest records");
+    html.Element("a", {{"href", kSiteHistoryPage}}, "Record history");
+  }
   html.Element("a", {{"href", "#totals"}}, "Totals");
   html.Element("a", {{"href", "#levels"}}, "Levels");
   html.Element("a", {{"href", "#players"}}, "Players");
@@ -348,6 +364,65 @@ std::string IndexPage(const Site& site) {
   for (const int row : site.paged_by_name)
     html.Open("li").Element("a", {{"href", site.PlayerLink(row, "")}}, site.names[row]).Close();
   html.Close();
+  return html.Finish();
+}
+
+// --- Every record fall.
+
+// A holder's name as it was then, linked to the page the player has now.
+void HolderCell(HtmlWriter& html, const Site& site, const std::string& holder, int row) {
+  html.Open("td", {{"class", "name"}});
+  if (row >= 0 && site.paged[row])
+    html.Element("a", {{"href", site.PlayerLink(row, "")}}, ScriptName(holder));
+  else
+    html.Text(ScriptName(holder));
+  html.Close();
+}
+
+std::string HistoryPage(const Site& site) {
+  HtmlWriter html(kLanguage);
+  StartPage(html, site, "Record history", "");
+  const std::vector<NewRecord> falls = RecordFalls(site.history);
+  if (falls.empty()) {
+    html.Element("p", {{"class", "empty"}}, "No record has fallen yet.");
+    return html.Finish();
+  }
+  const std::size_t listed = std::min(falls.size(), kListedFallCount);
+  html.Element("p", {{"class", "empty"}},
+               listed < falls.size()
+                   ? "The newest " + std::to_string(listed) + " of " + std::to_string(falls.size()) +
+                         " record falls; each level\xE2\x80\x99s page lists all of its own."
+                   : "Every record fall, the newest first.");
+  html.Open("table", {{"class", "history falls"}});
+  HeaderRow(html, {{"Date", false}, {"Level", false}, {"Record", true}, {"Held by", false}, {"Was", false}});
+  html.Open("tbody");
+  for (std::size_t i = 0; i < listed; ++i) {
+    const RecordStep& step = *falls[i].step;
+    const int level = falls[i].level;
+    html.Open("tr");
+    html.Element("td", {{"class", "date"}}, DateText(step.moment));
+    html.Open("td").Element("a", {{"href", site.LevelLink(level, "")}}, site.level_headings[level]).Close();
+    // The record links to the holder's place in the level's ranking, where
+    // the holder still has one.
+    const std::vector<RankedRow>& ranking = site.book.levels[level];
+    const bool placed = step.row >= 0 && site.paged[step.row] &&
+                        std::any_of(ranking.begin(), ranking.end(),
+                                    [&step](const RankedRow& line) { return line.row == step.row; });
+    if (placed)
+      html.Open("td", {{"class", "num"}})
+          .Element("a", {{"href", site.LevelLink(level, "") + "#" + site.book.slugs[step.row]}},
+                   ScriptTime(step.record.time))
+          .Close();
+    else
+      NumberCell(html, ScriptTime(step.record.time));
+    HolderCell(html, site, step.record.holder, step.row);
+    if (step.was.time == 0)
+      html.Empty("td", {});
+    else
+      html.Element("td", RecordText(step.was));
+    html.Close();
+  }
+  html.Close().Close();
   return html.Finish();
 }
 
@@ -628,6 +703,7 @@ tr.record td { font-style: italic; }
 .note { display: block; color: var(--muted); font-size: 0.85em; }
 .empty, .updated { color: var(--muted); }
 .date { white-space: nowrap; }
+.falls td { overflow-wrap: anywhere; }
 .players { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: 0.2rem 1rem; }
 .records { padding-left: 1.2rem; }
 .summary { display: grid; grid-template-columns: max-content 1fr; gap: 0.15rem 1rem; margin: 0.5rem 0; }
@@ -651,6 +727,7 @@ svg.chart .tick { fill: var(--muted); font-size: 13px; }
   body { padding: 0 0.4rem 1.5rem; font-size: 0.95rem; }
   th, td { padding: 0.2rem 0.25rem; }
   .name { min-width: 5.5em; }
+  .falls .name { min-width: 0; }
 }
 @media print {
   :root { --text: #000; --back: #fff; --muted: #333; --rule: #999; --link: #000; --stripe: #fff; }
@@ -715,6 +792,8 @@ std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> 
     files.push_back({site.player_links[0][row], ""});
     pages.push_back({-1, row});
   }
+
+  if (record_history.present) files.push_back({kSiteHistoryPage, HistoryPage(site)});
 
   // A former name keeps its address while no page of the site takes it, and
   // leads to its player's page.
