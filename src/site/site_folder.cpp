@@ -235,7 +235,7 @@ void RemoveLeftovers(const SiteFolder& folder, SiteWriteReport& report) {
 }  // namespace
 
 bool IsSitePath(std::string_view path) {
-  if (path == kSiteIndexPage || path == kSiteStyleSheet) return true;
+  if (path == kSiteIndexPage || path == kSiteStyleSheet || path == kSiteHistoryPage) return true;
   const std::size_t slash = path.find('/');
   if (slash == std::string_view::npos || !path.ends_with(".html")) return false;
   const std::string_view folder = path.substr(0, slash);
