@@ -91,7 +91,8 @@ int RunCommand(int argc, char** argv) {
       dir = arg;
     }
   }
-  return RunHistoryCommand(command, dir, stdout, stderr);
+  command.book_dir = dir;
+  return RunHistory(command, Streams{stdout, stderr});
 }
 
 // The wall time of one run of argv with its output into out.
