@@ -151,6 +151,7 @@ OpenedBook OpenBook(const BookRequest& request) {
     return Refused(std::string("a recovery journal (") + kJournalFileName +
                    ") waits beside the book: start varnatek to take it up or drop it");
   opened.book = std::make_unique<Book>(std::move(stored.book));
+  opened.stored_bytes = std::move(stored.bytes);
   return opened;
 }
 
