@@ -1,3 +1,6 @@
+// The wait for a settled statistics file: inotify on the file's directory
+// where the kernel gives it, the file's size and times looked at once a
+// second where not.
 #include "app/statistics_watch.h"
 
 #include <poll.h>
