@@ -16,7 +16,9 @@ new_game
 # What a save cut short left pending, for a store file that was never
 # written: read at start and dropped.
 printf 'varnatek history pending 1\nstore\t0000000000000000\t39410\n' >"$book/varnatek.log.pending"
-strace -f -qq -e trace=open,openat -o "$work/trace" "$bin" import "$book" </dev/null >"$work/out" 2>"$work/err" ||
+# (The leak checker of a sanitizer's build cannot run under a tracer.)
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  strace -f -qq -e trace=open,openat -o "$work/trace" "$bin" import "$book" </dev/null >"$work/out" 2>"$work/err" ||
   fail "the import failed: $(cat "$work/err")"
 [ "$(wc -l <"$work/out")" -gt 100 ] || fail "the import changed nothing"
 [ "$(opens varnatek.dat)" -le 2 ] || fail "the store file was opened $(opens varnatek.dat) times to read"
