@@ -95,7 +95,8 @@ int RunCommand(int argc, char** argv) {
       dir = arg;
     }
   }
-  return RunHistoryCommand(command, dir, stdout, stderr);
+  command.book_dir = dir;
+  return RunHistory(command, Streams{stdout, stderr});
 }
 
 // One run of args with its output into out, to its end; exits where it

@@ -128,8 +128,13 @@ class KeyStreamHarness {
     const bool offered = keys.size() % 2 == 1;
     if (offered) testing::WriteBytes(book_directory() / kJournalFileName, JournalBytes());
     {
+      BookRequest request;
+      request.book_dir = book_directory().string();
+      request.use = BookUse::kScreen;
+      OpenedBook opened = OpenBook(request);
+      if (!opened.ok()) return "the book did not open: " + opened.refusal + "\n";
       std::string refusal;
-      const std::unique_ptr<BookSession> book_session = BookSession::Open(book_directory(), refusal);
+      const std::unique_ptr<BookSession> book_session = BookSession::Open(std::move(opened), refusal);
       if (!book_session) return "the book did not open: " + refusal + "\n";
       FuzzConsole console(keys, book_session->book(), book_session->view_state());
       std::vector<std::string> error_lines;

@@ -1,3 +1,6 @@
+// The session on one book: the journal found and offered, the command loop
+// run with the hooks that keep the journal in step, the save at Esc tried
+// until it succeeds or the user leaves, and the failures told at exit.
 #include "app/book_session.h"
 
 #include <unistd.h>
@@ -6,8 +9,9 @@
 #include <ctime>
 #include <exception>
 
-#include "app/book_directory.h"
+#include "app/book_opener.h"
 #include "app/command_loop.h"
+#include "app/messages.h"
 #include "book/book_save.h"
 #include "book/history.h"
 #include "book/journal.h"
@@ -150,25 +154,14 @@ BookSession::BookSession(std::filesystem::path dir, BookLock lock, const Book& s
       journal_bytes_(std::move(journal_bytes)),
       book_(stored) {}
 
-std::unique_ptr<BookSession> BookSession::Open(const std::filesystem::path& dir, std::string& refusal) {
-  BookLock::Refusal locked_out;
-  BookLock lock = BookLock::Take(dir, locked_out);
-  if (!lock.held()) {
-    refusal = LockRefusalText(locked_out);
-    return nullptr;
-  }
-  // A book that exists but cannot be read is never written over: the program
-  // stops before it has anything to write.
-  const LoadedBook stored = LoadStoreFile(dir);
-  if (!stored.ok()) {
-    refusal = ReadRefusalText(dir / kStoreFileName, stored.why_not);
-    return nullptr;
-  }
+std::unique_ptr<BookSession> BookSession::Open(OpenedBook opened, std::string& refusal) {
+  const std::filesystem::path& dir = opened.dir;
+  const Book& stored = *opened.book;
   // The entries of a save cut short between the store file and the history.
   std::optional<WriteError> history_error;
-  BookOnDisk on_disk = StartBookOnDisk(dir, stored.bytes, history_error);
+  BookOnDisk on_disk = StartBookOnDisk(dir, std::move(opened.stored_bytes), history_error);
   const std::filesystem::path journal_file = dir / kJournalFileName;
-  FoundJournal found = FindJournal(dir, stored.book);
+  FoundJournal found = FindJournal(dir, stored);
   if (!found.why_not.empty()) {
     refusal = ReadRefusalText(journal_file, found.why_not);
     return nullptr;
@@ -176,11 +169,11 @@ std::unique_ptr<BookSession> BookSession::Open(const std::filesystem::path& dir,
   // Kept as found, for Ctrl-C after R.
   std::vector<std::uint8_t> journal_bytes = found.book ? std::move(found.bytes) : std::vector<std::uint8_t>();
   std::unique_ptr<BookSession> session(
-      new BookSession(dir, std::move(lock), stored.book, std::move(found.book), std::move(journal_bytes)));
+      new BookSession(dir, std::move(*opened.lock), stored, std::move(found.book), std::move(journal_bytes)));
   session->start_history_error_ = std::move(history_error);
   session->on_disk_ = std::make_unique<BookOnDisk>(std::move(on_disk));
   if (session->journal_book_)
-    session->recovery_ = OfferedSession(found, DescribeChanges(stored.book, *session->journal_book_));
+    session->recovery_ = OfferedSession(found, DescribeChanges(stored, *session->journal_book_));
   else if (found.damaged)
     session->recovery_ = DamagedJournal(found);
   return session;
@@ -219,7 +212,7 @@ int BookSession::Run(Console& console, const Ending& ending, std::vector<std::st
   try {
     console.screen().SetCursorHidden(1);
     // Started on the book: what a killed program left can go now.
-    lock_.RemoveLeftoverTemporaryFiles(dir_);
+    RemoveLeftoverTemporaryFiles(lock_, dir_);
     if (start_history_error_) failures.Add(*start_history_error_);
     if (!recovery_) {
       tracker_ = std::make_unique<ChangeTracker>(book_);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/book_opener.h"
 #include "book/book.h"
 #include "book/book_lock.h"
 #include "book/book_save.h"
@@ -25,15 +26,15 @@ namespace varnatek {
 
 class BookSession {
  public:
-  // Takes the book's lock, reads the store file and the journal (a damaged
+  // Takes the book as opened (its lock held), reads the journal (a damaged
   // journal is put aside), and appends what a save cut short left pending
   // to the history. nullptr, with the line for standard error, when the
-  // program must not start: the book is open in another program, or a file
-  // of it exists but cannot be read; the book is not written then. What a
+  // program must not start: the journal exists but cannot be read; the book
+  // is not written then. What a
   // killed program left is removed by Run, once the terminal is open.
   // (On the heap, as everything of the size of a book: a stack page once
   // touched stays the program's.)
-  static std::unique_ptr<BookSession> Open(const std::filesystem::path& dir, std::string& refusal);
+  static std::unique_ptr<BookSession> Open(OpenedBook opened, std::string& refusal);
 
   // How the terminal is given back: with the last screen in view (after the
   // save at Esc) or cleared (every other ending).

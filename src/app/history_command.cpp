@@ -1,5 +1,5 @@
-// The history subcommand: the history file's entries, filtered and written
-// in the one form for scripts.
+// varnatek history: its options, usage and help, and its runner: the history
+// file's entries, filtered and written in the one form for scripts.
 #include "app/history_command.h"
 
 #include <string.h>
@@ -11,16 +11,40 @@
 #include <string_view>
 #include <vector>
 
-#include "app/book_directory.h"
+#include "app/book_opener.h"
 #include "book/history.h"
 #include "book/script_form.h"
 
 namespace varnatek {
 namespace {
 
-void PrintError(std::FILE* err, const std::string& text) {
-  std::fprintf(err, "varnatek: history: %s\n", text.c_str());
-}
+constexpr std::string_view kHistoryUsage =
+    "Usage: varnatek history [--player NAME] [--level N] [--since DATE] [--format text|csv|json] "
+    "[BOOK_DIR]\n";
+constexpr std::string_view kHistoryHelp =
+    "\n"
+    "Prints the history of the book in BOOK_DIR (by default the current\n"
+    "directory), varnatek.log, oldest first: for each time a save changed, when,\n"
+    "the level, the player's name, the old time and the new one, and what made\n"
+    "the change (import, typed, player file, emptied, renamed, session). It takes\n"
+    "no lock and writes no file.\n"
+    "\n"
+    "  --player NAME        the entries of that name (old names included)\n"
+    "  --level N            the entries of level N (1 to 90)\n"
+    "  --since DATE         the entries from that local day YYYY-MM-DD on\n"
+    "  --format text|csv|json  columns for a person (default), CSV or JSON as\n"
+    "                       varnatek export writes them\n"
+    "  -h, --help           show this text\n"
+    "\n"
+    "Exit status: 0 done (also when nothing matched); 1 a write failed, and its\n"
+    "line says which (standard output); 2 not done (an argument, no book, a\n"
+    "history that cannot be read).\n";
+enum HistoryOptionCode : int {
+  kPlayerCode = kFirstLongCode,
+  kLevelCode,
+  kSinceCode,
+  kFormatCode,
+};
 
 // The first second of a local day "YYYY-MM-DD"; nullopt for anything else.
 std::optional<std::int64_t> LocalDayStart(std::string_view text) {
@@ -215,8 +239,49 @@ class Output {
 
 }  // namespace
 
-int RunHistoryCommand(const HistoryCommand& command, const std::filesystem::path& dir, std::FILE* out,
-                      std::FILE* err) {
+Parsed<HistoryCommand> ParseHistory(const std::vector<std::string>& arguments) {
+  static constexpr OptionRule kOptions[] = {{"player", true, kPlayerCode},
+                                            {"level", true, kLevelCode},
+                                            {"since", true, kSinceCode},
+                                            {"format", true, kFormatCode},
+                                            {"help", false, kHelpCode}};
+  HistoryCommand command;
+  std::vector<std::string> operands;
+  const auto take = [&](int code, std::string_view value) -> ParseFailure {
+    if (code == kPlayerCode) command.player = value;
+    if (code == kLevelCode) {
+      command.level = ParseScriptLevel(value);
+      if (!command.level) return BadValue("--level", kLevelWants, value, kHistoryUsage);
+    }
+    if (code == kSinceCode) {
+      if (!ParseScriptDate(value)) return BadValue("--since", "a date YYYY-MM-DD", value, kHistoryUsage);
+      command.since = value;
+    }
+    if (code == kFormatCode) {
+      if (value == "text")
+        command.format = HistoryCommand::Format::kText;
+      else if (value == "csv")
+        command.format = HistoryCommand::Format::kCsv;
+      else if (value == "json")
+        command.format = HistoryCommand::Format::kJson;
+      else
+        return BadValue("--format", "text, csv or json", value, kHistoryUsage);
+    }
+    return std::nullopt;
+  };
+  if (auto done = ReadSubcommand(arguments, kOptions, kHistoryUsage, kHistoryHelp, take, operands))
+    return std::visit([](auto& outcome) -> Parsed<HistoryCommand> { return outcome; }, *done);
+  if (ParseFailure failure = TakeOperands(operands, kHistoryUsage, {&command.book_dir})) return *failure;
+  return command;
+}
+
+int RunHistory(const HistoryCommand& command, const Streams& streams) {
+  std::FILE* const err = streams.err;
+  const OpenedBook opened = OpenBook({.book_dir = command.book_dir});
+  if (!opened.ok()) {
+    PrintError(err, opened.refusal);
+    return kNotDoneStatus;
+  }
   Filter filter;
   filter.level = command.level;
   if (command.since) {
@@ -230,16 +295,16 @@ int RunHistoryCommand(const HistoryCommand& command, const std::filesystem::path
   if (command.player) {
     filter.name = NameFromScript(*command.player);
     // A name the book cannot hold is in no entry.
-    if (!filter.name) return 0;
+    if (!filter.name) return kDoneStatus;
     name_text = *command.player;
   }
-  Output output(out);
+  Output output(streams.out);
   std::string why_not;
   // Each pass reads the history as a stream; what one line cannot be read
   // stops the command before anything is written.
   const auto pass = [&](const auto& take) {
     return ReadHistoryChunks(
-        dir,
+        opened.dir,
         [&](std::string_view lines) {
           FilteredEntries(lines, filter, name_text, take);
           output.Pass();
@@ -278,24 +343,18 @@ int RunHistoryCommand(const HistoryCommand& command, const std::filesystem::path
     }
   }
   if (!read) {
-    PrintError(err, "cannot read " + (dir / kHistoryFileName).lexically_normal().string() + ": " + why_not);
+    PrintError(err, ReadRefusalText(opened.dir / kHistoryFileName, why_not));
     return kNotDoneStatus;
   }
   if (!output.Finish()) {
-    PrintError(err, std::string("cannot write the output: ") + std::strerror(errno));
+    PrintError(err, std::string("cannot write standard output: ") + std::strerror(errno));
     return kWriteFailedStatus;
   }
   return 0;
 }
 
-int RunHistory(const HistoryCommand& command) {
-  const std::optional<std::string> dir =
-      command.book_dir.empty() ? std::nullopt : std::optional<std::string>(command.book_dir);
-  if (auto why = EnterBookDirectory(dir, true)) {
-    PrintError(*why);
-    return kNotDoneStatus;
-  }
-  return RunHistoryCommand(command, ".", stdout, stderr);
+int HistoryMain(const std::vector<std::string>& arguments, const Streams& streams) {
+  return RunParsed(ParseHistory(arguments), streams, RunHistory);
 }
 
 }  // namespace varnatek

@@ -1,3 +1,5 @@
+// The command loop on a scripted console: keys reach the key table or the
+// modal screen on top, and the loop ends as its keys say.
 #include "app/command_loop.h"
 
 #include <gtest/gtest.h>

@@ -28,7 +28,7 @@ for foreign in "varnatek history 2" "my notes on the season"; do
   status=0
   "$bin" import "$book" </dev/null >"$work/out" 2>"$work/err" || status=$?
   [ "$status" = 1 ] || fail "import: status $status for \"$foreign\""
-  grep -F "cannot write varnatek.log: it is not a varnatek history" "$work/err" >/dev/null || fail "import: $(cat "$work/err")"
+  grep -F "cannot write $book/varnatek.log: it is not a varnatek history" "$work/err" >/dev/null || fail "import: $(cat "$work/err")"
   cmp -s "$book/varnatek.log" "$work/foreign" || fail "the foreign file was written to"
   [ "$(grep -c $'\timport$' "$book/varnatek.log.pending")" = "$(wc -l <"$work/out")" ] ||
     fail "the save's entries are not kept pending"

@@ -34,7 +34,7 @@ for obstacle in directory fifo dangling; do
   esac
   import_book
   [ "$status" = 1 ] || fail "$obstacle: status $status: $(cat "$work/err")"
-  grep -F "varnatek: cannot write varnatek.log.pending: " "$work/err" >/dev/null ||
+  grep -F "varnatek: cannot write $book/varnatek.log.pending: " "$work/err" >/dev/null ||
     fail "$obstacle: the pending file's failure is not named: $(cat "$work/err")"
   expect_entries_appended
   case $obstacle in
@@ -54,7 +54,7 @@ rm "$book/varnatek.log"
 mkdir "$book/varnatek.log"
 import_book
 [ "$status" = 1 ] || fail "status $status with neither writable"
-grep -F "varnatek: cannot write varnatek.log: " "$work/err" >/dev/null || fail "the history's failure is not named"
+grep -F "varnatek: cannot write $book/varnatek.log: " "$work/err" >/dev/null || fail "the history's failure is not named"
 grep -F "neither varnatek.log nor varnatek.log.pending could take the history" "$work/err" >/dev/null ||
   fail "the entries are not announced: $(cat "$work/err")"
 grep $'\timport$' "$work/err" | cut -f2-5 | sort >"$work/unwritten"
