@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "book/book.h"
 #include "book/book_lock.h"
@@ -47,6 +48,7 @@ struct OpenedBook {
   std::filesystem::path dir;     // the book directory as typed, "." for the current one
   std::optional<BookLock> lock;  // held, for kWrite and kScreen
   std::unique_ptr<Book> book;    // the store file's, or the default book where none is saved
+  std::vector<std::uint8_t> stored_bytes;  // the store file as read (empty where there is none)
   JournalState journal = JournalState::kNone;
   bool ok() const { return refusal.empty(); }
 };

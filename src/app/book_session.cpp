@@ -12,6 +12,7 @@
 #include "app/book_opener.h"
 #include "app/command_loop.h"
 #include "app/messages.h"
+#include "book/book_save.h"
 #include "book/history.h"
 #include "book/journal.h"
 #include "book/store_file.h"
@@ -64,15 +65,18 @@ class SessionHooks : public LoopHooks {
   }
 
   std::optional<WriteError> Save(const Book& book) override {
-    const BookSave save = SaveBookWithHistory(
-        session_.dir(), book, session_.tracker().Entries(session_.saved(), book, HistoryTimeNow()));
+    BookSave save =
+        SaveBook(session_.dir(), book, session_.tracker().Entries(session_.saved(), book, HistoryTimeNow()),
+                 session_.on_disk());
     // The book itself may be written where only its backup or its history
     // could not be kept.
-    for (const std::optional<WriteError>& error : {save.store.backup_error, save.history_error}) {
-      if (!error) continue;
+    if (save.store.backup_error)
+      save.history_errors.insert(save.history_errors.begin(), *save.store.backup_error);
+    for (const WriteError& error : save.history_errors) {
       console_.Bell();
-      failures_.Add(*error);
+      failures_.Add(error);
     }
+    session_.KeepUnwrittenHistory(save.unwritten_lines);
     save_error_ = save.store.book_error;
     if (save_error_) {
       // The journal keeps the session while the notice is up.
@@ -154,27 +158,20 @@ std::unique_ptr<BookSession> BookSession::Open(OpenedBook opened, std::string& r
   const std::filesystem::path& dir = opened.dir;
   const Book& stored = *opened.book;
   // The entries of a save cut short between the store file and the history.
-  std::optional<WriteError> history_error = CommitHistoryPending(dir);
+  std::optional<WriteError> history_error;
+  BookOnDisk on_disk = StartBookOnDisk(dir, std::move(opened.stored_bytes), history_error);
   const std::filesystem::path journal_file = dir / kJournalFileName;
   FoundJournal found = FindJournal(dir, stored);
   if (!found.why_not.empty()) {
     refusal = ReadRefusalText(journal_file, found.why_not);
     return nullptr;
   }
-  std::vector<std::uint8_t> journal_bytes;
-  if (found.book) {
-    // Kept as found, for Ctrl-C after R.
-    const FileBytes read = ReadFileBytes(journal_file, kStoreFileSize);
-    if (!read.ok()) {
-      refusal =
-          "cannot read " + ShownName(journal_file) + ": " + (read.missing ? "it went away" : read.why_not);
-      return nullptr;
-    }
-    journal_bytes = read.bytes;
-  }
+  // Kept as found, for Ctrl-C after R.
+  std::vector<std::uint8_t> journal_bytes = found.book ? std::move(found.bytes) : std::vector<std::uint8_t>();
   std::unique_ptr<BookSession> session(
       new BookSession(dir, std::move(*opened.lock), stored, std::move(found.book), std::move(journal_bytes)));
   session->start_history_error_ = std::move(history_error);
+  session->on_disk_ = std::make_unique<BookOnDisk>(std::move(on_disk));
   if (session->journal_book_)
     session->recovery_ = OfferedSession(found, DescribeChanges(stored, *session->journal_book_));
   else if (found.damaged)

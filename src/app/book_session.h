@@ -15,6 +15,7 @@
 #include "app/book_opener.h"
 #include "book/book.h"
 #include "book/book_lock.h"
+#include "book/book_save.h"
 #include "book/change_tracker.h"
 #include "book/journal.h"
 #include "files/file_io.h"
@@ -54,6 +55,13 @@ class BookSession {
   const std::filesystem::path& dir() const { return dir_; }
   const Book& saved() const { return *saved_; }
   ChangeTracker& tracker() { return *tracker_; }
+  // What the book directory holds as the start read it and each save wrote it.
+  BookOnDisk& on_disk() { return *on_disk_; }
+  // The entries a save could write neither to the history nor to its pending
+  // file, in the history's form, for standard error after the lines of
+  // error_lines.
+  void KeepUnwrittenHistory(const std::string& lines) { unwritten_history_ += lines; }
+  const std::string& unwritten_history() const { return unwritten_history_; }
 
   // The choice on the recovery screen: R puts the journal's book in place of
   // book, D removes the journal.
@@ -76,6 +84,8 @@ class BookSession {
   std::unique_ptr<ChangeTracker> tracker_;
   // The history left pending by a save cut short could not be appended.
   std::optional<WriteError> start_history_error_;
+  std::unique_ptr<BookOnDisk> on_disk_;
+  std::string unwritten_history_;
   // The journal's bytes as this run found them, while it is offered and once
   // R has taken it up: Ctrl-C leaves the book as it was when the run began,
   // and that includes the session it took up.

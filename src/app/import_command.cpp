@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/book_opener.h"
+#include "book/book_save.h"
 #include "book/change_tracker.h"
 #include "book/history.h"
 #include "book/player_match.h"
@@ -120,11 +121,15 @@ int RunImport(const ImportCommand& command, const Streams& streams) {
   const Book& before = *opened.book;
   int status = kDoneStatus;
   // The entries of a save cut short between the store file and the history.
-  if (!command.dry_run)
-    if (const std::optional<WriteError> error = CommitHistoryPending(dir)) {
+  BookOnDisk on_disk;
+  if (!command.dry_run) {
+    std::optional<WriteError> error;
+    on_disk = StartBookOnDisk(dir, std::move(opened.stored_bytes), error);
+    if (error) {
       PrintError(streams.err, WriteErrorText(*error));
       status = kWriteFailedStatus;
     }
+  }
 
   // --stats as typed, relative to where the command was typed; by default
   // the game's file beside the book directory.
@@ -147,22 +152,30 @@ int RunImport(const ImportCommand& command, const Streams& streams) {
 
   // Nothing changed: the store file, its time and the backup stay. The save
   // is the one at Esc, with the history.
+  std::string unwritten_history;
   if (!command.dry_run && *after != before) {
     ChangeTracker tracker(before);
     tracker.AfterCommand(ChangeCause::kImport, *after, result.moved);
-    const BookSave save = SaveBookWithHistory(dir, *after, tracker.Entries(before, *after, HistoryTimeNow()));
+    BookSave save = SaveBook(dir, *after, tracker.Entries(before, *after, HistoryTimeNow()), on_disk);
     if (save.store.book_error) {
       PrintError(streams.err, WriteErrorText(*save.store.book_error));
       return kWriteFailedStatus;
     }
     // The book is written; only its backup or its history could not be kept.
-    for (const std::optional<WriteError>& error : {save.store.backup_error, save.history_error}) {
-      if (!error) continue;
-      PrintError(streams.err, WriteErrorText(*error));
+    if (save.store.backup_error)
+      save.history_errors.insert(save.history_errors.begin(), *save.store.backup_error);
+    for (const WriteError& error : save.history_errors) {
+      PrintError(streams.err, WriteErrorText(error));
       status = kWriteFailedStatus;
     }
+    unwritten_history = std::move(save.unwritten_lines);
   }
-  const int written = WriteOutput(ChangedTimes(before, *after), streams);
+  int written = WriteOutput(ChangedTimes(before, *after), streams);
+  // Last, so that they stand together where they can be copied.
+  if (!unwritten_history.empty()) {
+    PrintError(streams.err, kUnwrittenHistoryText);
+    std::fputs(unwritten_history.c_str(), streams.err);
+  }
   return written != kDoneStatus ? written : status;
 }
 

@@ -65,6 +65,10 @@ int RunScreen(const ScreenCommand& command, const Streams& streams) {
   const int status =
       session->Run(*terminal, {[&] { terminal->Leave(); }, [&] { terminal->Restore(); }}, error_lines);
   for (const std::string& line : error_lines) PrintError(streams.err, line);
+  if (!session->unwritten_history().empty()) {
+    PrintError(streams.err, kUnwrittenHistoryText);
+    std::fputs(session->unwritten_history().c_str(), streams.err);
+  }
   return status;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/book_opener.h"
 #include "book/history.h"
+#include "site/record_history.h"
 #include "site/site_folder.h"
 #include "site/site_pages.h"
 
@@ -67,14 +68,18 @@ int RunPublish(const PublishCommand& command, const Streams& streams) {
     return kNotDoneStatus;
   }
   std::string why_not;
-  const std::vector<HistoryEntry> history = ReadHistory(opened.dir, &why_not);
+  std::vector<HistoryEntry> history = ReadHistory(opened.dir, &why_not);
   if (!why_not.empty()) {
     PrintError(streams.err, ReadRefusalText(opened.dir / kHistoryFileName, why_not));
     return kNotDoneStatus;
   }
+  // The entries are let go once replayed: the pages need only what the
+  // replay keeps of them.
+  const RecordHistory replayed = ReplayHistory(*opened.book, history);
+  std::vector<HistoryEntry>().swap(history);
 
   const std::string title = command.title && !command.title->empty() ? *command.title : kDefaultSiteTitle;
-  const std::vector<SiteFile> files = BuildSite(*opened.book, history, title);
+  const std::vector<SiteFile> files = BuildReplayedSite(*opened.book, replayed, title);
   const std::string out = ShownName(command.out_dir);
   SiteFolderOptions options;
   options.waiting = [&] { PrintError(streams.err, "another publish is writing into " + out + "; waiting"); };

@@ -19,7 +19,7 @@ class CommandLoop : public ::testing::Test {
  protected:
   // Runs the loop over the keys, which must end in Esc.
   void Run(ScriptedConsole& console) {
-    RunCommandLoop(book_, session_, console, book_dir_);
+    RunCommandLoop(book_, view_, console, book_dir_);
     EXPECT_EQ(console.keys_left(), 0u);
   }
 
@@ -39,7 +39,7 @@ class CommandLoop : public ::testing::Test {
   TempDir dir_;
   std::filesystem::path book_dir_ = dir_ / "book";
   Book book_ = MakeDefaultBook();
-  ViewState session_;
+  ViewState view_;
 };
 
 TEST_F(CommandLoop, PageDownMovesTheCursorFirstAndScrollsAtTheBottom) {
@@ -179,7 +179,7 @@ TEST_F(CommandLoop, DigitsSelectThePreset) {
   ScriptedConsole console;
   console.Keys({'7', 0, '3', kEsc});  // an extended key with a digit's code selects nothing
   Run(console);
-  EXPECT_EQ(session_.CurrentPreset, 7);
+  EXPECT_EQ(view_.CurrentPreset, 7);
 }
 
 TEST_F(CommandLoop, WhichCommandsClearTheScreen) {
