@@ -93,12 +93,13 @@ BENCHMARK(BM_DrawPlayerView);
 void BM_DrawMultiplayerView(benchmark::State& state) {
   Book book = MakeBusyBook();
   book.CurrentLevel = static_cast<std::uint8_t>(state.range(0));
+  book.MultiplayerMode = 1;
   ViewState session;
   Screen screen;
-  // The loop's two steps for the view: its ranking (with the total slots on a
-  // total), then the draw.
+  // The loop's two steps for the view: the total slots brought up to date on a
+  // total, then the draw, which ranks the level.
   for (auto _ : state) {
-    RankCurrentLevel(book, session);
+    UpdateShownTotalSlots(book);
     DrawMultiplayerView(screen, book, session);
     benchmark::DoNotOptimize(screen);
   }
@@ -124,8 +125,8 @@ BENCHMARK(BM_FillScreenFloor);
 void BM_RankLevel(benchmark::State& state) {
   const Book book = MakeBusyBook();
   for (auto _ : state) {
-    RankingOrder order = RankLevel(book, book.CurrentLevel, 0);
-    benchmark::DoNotOptimize(order);
+    Ranking ranking = RankLevel(book, book.CurrentLevel, 0);
+    benchmark::DoNotOptimize(ranking);
   }
 }
 BENCHMARK(BM_RankLevel);
@@ -256,12 +257,12 @@ ExportFormat FormatOf(const benchmark::State& state) {
 void BM_ExportPlayers(benchmark::State& state) {
   const Book book = MakeBusyBook();
   ExportFile out;
-  for (auto _ : state) out.Write(ExportPlayers(book, FormatOf(state), kVersionText));
+  for (auto _ : state) out.Write(ExportPlayers(book, FormatOf(state), ExportRows::kInUse, kVersionText));
 }
 BENCHMARK(BM_ExportPlayers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ExportWriteFloor(benchmark::State& state) {
-  const std::string text = ExportPlayers(MakeBusyBook(), FormatOf(state), kVersionText);
+  const std::string text = ExportPlayers(MakeBusyBook(), FormatOf(state), ExportRows::kInUse, kVersionText);
   ExportFile out;
   for (auto _ : state) out.Write(text);
 }
@@ -293,7 +294,8 @@ class ExportProcess {
   ExportProcess() {
     std::filesystem::create_directory(book_dir());
     WriteStoreFile(MakeBusyBook(), book_dir());
-    const std::string csv = ExportPlayers(MakeBusyBook(), ExportFormat::kCsv, kVersionText);
+    const std::string csv =
+        ExportPlayers(MakeBusyBook(), ExportFormat::kCsv, ExportRows::kInUse, kVersionText);
     std::FILE* file = std::fopen(same_size_file().c_str(), "w");
     std::fwrite(csv.data(), 1, csv.size(), file);
     std::fclose(file);

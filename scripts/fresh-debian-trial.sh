@@ -3,9 +3,10 @@
 # mmdebstrap from this machine's Debian sources, clones the repository's
 # committed HEAD into it, and there, as root with nothing but the base image
 # and no locale set (the C locale of a fresh root), runs ./scripts/run.sh
-# (which must install only what the program needs and build it), then
-# ./scripts/test.sh (which must install everything else and pass every test),
-# then starts ./scripts/run.sh on the sample under tmux.
+# (which must install only what the program needs and build it) and a
+# subcommand on the sample copy through it, then ./scripts/test.sh (which must
+# install everything else and pass every test), then starts ./scripts/run.sh
+# on the sample under tmux.
 # Takes long (tens of minutes) and needs root and the network to the Debian
 # mirror; not part of the tests. Usage: scripts/fresh-debian-trial.sh [KEEP_DIR]
 # (with KEEP_DIR the root is made there and kept; otherwise it is removed).
@@ -56,6 +57,9 @@ echo "== packages run.sh installed (with their dependencies): $(comm -13 /srv/tr
 for p in clang tmux libgtest-dev; do
   if grep -qx "$p" /srv/trial/after-run.txt; then echo "run.sh installed the test tool $p" >&2; exit 1; fi
 done
+echo "== $(date -u +%H:%M:%S) ./scripts/run.sh export --totals, on the sample copy"
+./scripts/run.sh export --totals >/srv/trial/totals.csv
+grep -q Ayla /srv/trial/totals.csv || { cat /srv/trial/totals.csv; echo "the sample's totals name no Ayla" >&2; exit 1; }
 echo "== $(date -u +%H:%M:%S) ./scripts/test.sh"
 ./scripts/test.sh
 t2=$(date +%s)

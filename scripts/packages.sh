@@ -5,18 +5,21 @@
 # What building the program takes: a compiler, CMake, Ninja and ncursesw.
 run_packages=(g++ cmake ninja-build libncurses-dev)
 
-# Everything the tests take besides: clang and its runtime for the fuzz build
-# (clang only recommends the runtime, which --no-install-recommends skips),
+# What the normal build's tests take besides (./scripts/test.sh --quick):
 # GoogleTest and Google Benchmark, tmux and procps (pgrep) for the tests of
 # the real binary, dpkg-dev and file for the Debian package and its
 # dependencies, lintian to check the package, man-db to render the man page,
 # python3 whose CSV and JSON readers check what the subcommands write, strace
-# to hold the program at one system call; Chromium, its WebDriver and
-# Selenium to open the published site in a browser, a font for its text, and
-# tidy to check its HTML.
-test_packages=("${run_packages[@]}" clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
-  tmux procps dpkg-dev file lintian man-db python3 strace chromium chromium-driver python3-selenium
-  fonts-dejavu-core tidy)
+# to hold the program at one system call, and tidy to check the site's HTML.
+quick_test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux procps dpkg-dev file
+  lintian man-db python3 strace tidy)
+
+# Everything the whole test command takes besides: clang for the clang build
+# and the fuzz build, and its runtime for the fuzzers (clang only recommends
+# it, which --no-install-recommends skips); Chromium, its WebDriver and
+# Selenium to open the published site in a browser, and a font for its text.
+test_packages=("${quick_test_packages[@]}" clang libclang-rt-dev chromium chromium-driver python3-selenium
+  fonts-dejavu-core)
 
 # ensure_packages NAME...: installs those of the packages that are missing,
 # with apt-get as root, through sudo otherwise; where neither can be done,

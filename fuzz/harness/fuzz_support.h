@@ -14,6 +14,7 @@
 
 #include "../../tests/support/temp_dir.h"
 #include "book/book.h"
+#include "exchange/ranking.h"
 
 namespace varnatek::fuzz {
 
@@ -48,6 +49,28 @@ inline bool IsPermutation(const std::array<std::uint8_t, kPlayerCount>& order) {
     seen[row] = true;
   }
   return true;
+}
+
+// Appends a line to problems where a ranking breaks its own rules: every row
+// once in its order, the listed places the order's first rows, fastest first,
+// rank numbers 1, 2, 3... on the rows after the record rows, each difference
+// the time less the leader's.
+inline void CheckRanking(const Ranking& ranking, std::string& problems) {
+  if (!IsPermutation(ranking.order)) problems += "the ranking's order is no permutation of the rows\n";
+  if (ranking.listed < 0 || ranking.listed > kPlayerCount) {
+    problems += "the ranking lists " + std::to_string(ranking.listed) + " rows\n";
+    return;
+  }
+  int rank = 1;
+  for (int entry = 0; entry < ranking.listed; ++entry) {
+    const RankingPlace& place = ranking.places[entry];
+    const bool ranked = place.row >= kRecordRowCount;
+    if (place.row != ranking.order[entry] || place.time == 0 ||
+        (entry > 0 && place.time < ranking.places[entry - 1].time) || place.rank.has_value() != ranked ||
+        (ranked && *place.rank != rank++) || place.difference.has_value() != (entry > 0) ||
+        (entry > 0 && *place.difference != place.time - ranking.places[0].time))
+      problems += "the ranking's place " + std::to_string(entry) + " breaks its rules\n";
+  }
 }
 
 // Splits the input at white space, as the statistics import and the name

@@ -80,7 +80,7 @@ class FuzzConsole : public Console {
     if (book_.MultiplayerMode > 1 && book_.MultiplayerMode != first_mode_)
       problems_ += "MultiplayerMode became neither 0 nor 1\n";
     if (session_.CurrentPreset >= kPresetCount) problems_ += "CurrentPreset is out of range\n";
-    if (!IsPermutation(session_.RankingOrder)) problems_ += "RankingOrder is no permutation\n";
+    CheckRanking(RankLevel(book_, book_.CurrentLevel, session_.CurrentPreset), problems_);
     if (!problems_.empty()) problems_ += "at key " + std::to_string(next_) + "\n";
   }
 
@@ -128,8 +128,13 @@ class KeyStreamHarness {
     const bool offered = keys.size() % 2 == 1;
     if (offered) testing::WriteBytes(book_directory() / kJournalFileName, JournalBytes());
     {
+      BookRequest request;
+      request.book_dir = book_directory().string();
+      request.use = BookUse::kScreen;
+      OpenedBook opened = OpenBook(request);
+      if (!opened.ok()) return "the book did not open: " + opened.refusal + "\n";
       std::string refusal;
-      const std::unique_ptr<BookSession> book_session = BookSession::Open(book_directory(), refusal);
+      const std::unique_ptr<BookSession> book_session = BookSession::Open(std::move(opened), refusal);
       if (!book_session) return "the book did not open: " + refusal + "\n";
       FuzzConsole console(keys, book_session->book(), book_session->view_state());
       std::vector<std::string> error_lines;

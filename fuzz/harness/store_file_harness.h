@@ -60,17 +60,17 @@ class StoreFileHarness {
       }
     }
 
-    // Both views over the damaged book, each on its own copy: the
-    // multiplayer view writes the total slots.
+    // Both views over the damaged book, and the ranking the multiplayer view
+    // draws, in two presets and over every row.
     Screen screen;
     DrawPlayerView(screen, book);
-    Book multiplayer = book;
     ViewState session;
     for (std::uint8_t preset = 0; preset < kPresetCount; preset += 9) {
       session.CurrentPreset = preset;
-      DrawMultiplayerView(screen, multiplayer, session);
-      if (!IsPermutation(session.RankingOrder)) problems += "the ranking is no permutation of the rows\n";
+      DrawMultiplayerView(screen, book, session);
+      CheckRanking(RankLevel(book, book.CurrentLevel, preset), problems);
     }
+    CheckRanking(RankLevel(book, book.CurrentLevel, kEveryRow), problems);
     return problems;
   }
 };

@@ -77,8 +77,7 @@ constexpr KeyBinding kKeyTable[] = {
 };
 
 CommandResult RunCommand(CommandContext& context) {
-  if (const KeyBinding* binding = BindingFor(context.key, context.book.MultiplayerMode))
-    return binding->run(context);
+  if (const KeyBinding* binding = BindingFor(context.key, context.book)) return binding->run(context);
   return Reaction::kKeepScreen;
 }
 
@@ -115,16 +114,16 @@ class Loop {
 
   // The multiplayer view gives Up, Down, PgUp, PgDn, Home and End no
   // meaning; every other screen either uses them or fits any window.
-  bool ScrollKeysFree() const { return modals_.empty() && c_.book.MultiplayerMode != 0; }
+  bool ScrollKeysFree() const { return modals_.empty() && InMultiplayerMode(c_.book); }
 
-  // The view is drawn over what the screen holds, its ranking made first; a
-  // modal screen of its own clears it.
+  // The view is drawn over what the screen holds, the total slots brought up
+  // to date first when it shows one; a modal screen of its own clears it.
   void Draw() {
     if (modals_.empty() || DrawnOverTheView(modals_.back())) {
-      if (c_.book.MultiplayerMode == 0) {
+      if (!InMultiplayerMode(c_.book)) {
         DrawPlayerView(screen(), c_.book);
       } else {
-        RankCurrentLevel(c_.book, c_.view);
+        UpdateShownTotalSlots(c_.book);
         DrawMultiplayerView(screen(), c_.book, c_.view);
       }
     }
@@ -254,8 +253,8 @@ class Loop {
 
 std::span<const KeyBinding> KeyTable() { return kKeyTable; }
 
-const KeyBinding* BindingFor(Key key, std::uint8_t multiplayer_mode) {
-  const ModeMask mode = multiplayer_mode == 0 ? kPlayerMode : kMultiplayerMode;
+const KeyBinding* BindingFor(Key key, const Book& book) {
+  const ModeMask mode = InMultiplayerMode(book) ? kMultiplayerMode : kPlayerMode;
   for (const KeyBinding& binding : kKeyTable)
     if (binding.key.Matches(key) && (binding.modes & mode) != 0) return &binding;
   return nullptr;

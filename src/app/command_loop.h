@@ -68,8 +68,8 @@ struct KeyBinding {
 // runs. A key that no row takes leaves the screen as it is.
 std::span<const KeyBinding> KeyTable();
 
-// The row that runs for a key in a view (multiplayer_mode as the book holds
-// it); nullptr when no row takes the key.
-const KeyBinding* BindingFor(Key key, std::uint8_t multiplayer_mode);
+// The row that runs for a key in the book's view; nullptr when no row takes
+// the key.
+const KeyBinding* BindingFor(Key key, const Book& book);
 
 }  // namespace varnatek

@@ -189,12 +189,12 @@ CommandResult RemoveTimesAndName(CommandContext&) {
 }
 
 CommandResult SwitchViews(CommandContext& c) {
-  c.book.MultiplayerMode = c.book.MultiplayerMode == 0 ? 1 : 0;
+  c.book.MultiplayerMode = InMultiplayerMode(c.book) ? 0 : 1;
   return Reaction::kClearScreen;
 }
 // Capital M in the player view takes the cursor level to the multiplayer view.
 CommandResult SwitchViewsWithLevel(CommandContext& c) {
-  if (c.book.MultiplayerMode == 0) c.book.CurrentLevel = CursorLevel(c.book);
+  if (!InMultiplayerMode(c.book)) c.book.CurrentLevel = CursorLevel(c.book);
   return SwitchViews(c);
 }
 
@@ -212,7 +212,7 @@ CommandResult Goto(CommandContext&) { return Prompt(TextCommand::kGoto, "Goto le
 
 // A file that cannot be written leaves the old one and rings the bell.
 CommandResult Export(CommandContext& c) {
-  if (c.book.MultiplayerMode == 0) return Written(Reaction::kKeepScreen, ExportPelFile(c.book, c.dir));
+  if (!InMultiplayerMode(c.book)) return Written(Reaction::kKeepScreen, ExportPelFile(c.book, c.dir));
   return Written(Reaction::kKeepScreen, WriteLevelList(c.book, c.view, c.dir));
 }
 
@@ -224,7 +224,7 @@ CommandResult ToggleRatingMode(CommandContext& c) {
     return Reaction::kKeepScreen;
   }
   c.book.RatingMode = 0;
-  return c.book.MultiplayerMode == 0 ? Reaction::kClearScreen : Reaction::kKeepScreen;
+  return InMultiplayerMode(c.book) ? Reaction::kKeepScreen : Reaction::kClearScreen;
 }
 
 CommandResult Help(CommandContext&) { return Modal{HelpModal{}}; }

@@ -23,10 +23,6 @@ std::string_view NameText(const PlayerName& name) {
   return {name.data(), length};
 }
 
-namespace {
-
-// "Player N" with N from 1 to 100 written as the default book writes it: no
-// sign, no leading zero.
 bool IsDefaultName(std::string_view name) {
   constexpr std::string_view kPrefix = "Player ";
   if (name.substr(0, kPrefix.size()) != kPrefix) return false;
@@ -39,8 +35,6 @@ bool IsDefaultName(std::string_view name) {
   }
   return number <= kPlayerCount;
 }
-
-}  // namespace
 
 bool RowInUse(const Book& book, int row) {
   const TimeRow& times = book.TimeTable[row];

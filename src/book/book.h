@@ -53,21 +53,21 @@ struct Book {
   friend bool operator==(const Book&, const Book&) = default;
 };
 
-// The rows in index order: the ranking before any level has been ranked.
+// The rows in index order: the order of a ranking in which no row is listed.
 inline constexpr std::array<std::uint8_t, kPlayerCount> RowsInOrder() {
   std::array<std::uint8_t, kPlayerCount> rows{};
   for (int p = 0; p < kPlayerCount; ++p) rows[p] = static_cast<std::uint8_t>(p);
   return rows;
 }
 
+// Whether the book shows the multiplayer view: any MultiplayerMode but 0.
+inline bool InMultiplayerMode(const Book& book) { return book.MultiplayerMode != 0; }
+
 // The run-time view state: what the program knows only while it runs, never
 // stored.
 struct ViewState {
   // 0 to 9: only the digit keys set it.
   std::uint8_t CurrentPreset = 0;
-  // Always a permutation of the rows: the ranking of the level and preset
-  // last ranked (by the multiplayer view or the level list).
-  std::array<std::uint8_t, kPlayerCount> RankingOrder = RowsInOrder();
 };
 
 // The default book of a first start: "Player 1" to "Player 100", no times,
@@ -78,6 +78,10 @@ Book MakeDefaultBook();
 // characters, so a field without a terminator is shown and compared as its
 // first 15 characters.
 std::string_view NameText(const PlayerName& name);
+
+// Whether name is one the default book gives: "Player N" with N from 1 to
+// 100, no sign, no leading zero.
+bool IsDefaultName(std::string_view name);
 
 // Whether a row is in use: a row whose name is still one the default book
 // gives ("Player 1" to "Player 100") and that holds no time on any level is

@@ -1,14 +1,79 @@
+// The script form's writers and readers side by side: each reader takes only
+// the text its writer makes for the value, so a text read back and written
+// again is the same bytes.
 #include "book/script_form.h"
+
+#include <cstdio>
+#include <cstring>
 
 #include "files/cp437.h"
 #include "times/slots.h"
 #include "times/time_text.h"
 
 namespace varnatek {
+namespace {
 
-std::string ScriptLevel(int level) {
-  return std::to_string(LevelNumber(level)) + (IsInternalLevel(level) ? " INT" : " OLP");
+// Digits only, exactly count of them, from at.
+std::optional<unsigned> Digits(std::string_view text, std::size_t at, std::size_t count) {
+  if (at + count > text.size()) return std::nullopt;
+  unsigned value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(text[i] - '0');
+  }
+  return value;
 }
+
+// The byte whose glyph c is, for every byte 1 to 255: the typed characters
+// as the keyboard gives them, and the glyphs of the control bytes and of
+// byte 127, which the keyboard does not take.
+std::optional<std::uint8_t> ByteOfGlyph(char32_t c) {
+  if (const auto typed = Cp437FromTyped(c)) return typed;
+  for (int b = 1; b < 32; ++b)
+    if (kCp437Glyphs[b] == c) return static_cast<std::uint8_t>(b);
+  if (kCp437Glyphs[127] == c) return static_cast<std::uint8_t>(127);
+  return std::nullopt;
+}
+
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+struct CivilDate {
+  std::int64_t year;
+  unsigned month;
+  unsigned day;
+};
+
+CivilDate CivilFromDays(std::int64_t z) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned day = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+  return {static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2), month, day};
+}
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+}  // namespace
 
 std::optional<int> ParseScriptLevel(std::string_view text) {
   if (text.empty() || text.size() > 2 || text[0] == '0') return std::nullopt;
@@ -29,11 +94,174 @@ std::string ScriptTime(std::uint32_t time) {
   return text.substr(first, last - first + 1);
 }
 
+std::optional<std::uint32_t> ParseTimeText(std::string_view text) {
+  if (text == "DNF") return 0u;
+  const std::size_t dot = text.find('.');
+  if (text.size() > 16 || dot == std::string_view::npos || text.size() - dot != 3) return std::nullopt;
+  const auto hundredths = Digits(text, dot + 1, 2);
+  if (!hundredths) return std::nullopt;
+  // Seconds, then minutes, then hours, from the right.
+  static constexpr std::uint64_t kUnits[] = {100, 6000, 360000};
+  std::uint64_t total = *hundredths;
+  std::size_t end = dot;
+  for (const std::uint64_t unit : kUnits) {
+    const std::size_t colon = text.rfind(':', end == 0 ? 0 : end - 1);
+    const std::size_t begin = colon == std::string_view::npos || colon >= end ? 0 : colon + 1;
+    if (begin == end) return std::nullopt;
+    const auto value = Digits(text, begin, end - begin);
+    if (!value) return std::nullopt;
+    total += *value * unit;
+    if (begin == 0) break;
+    end = begin - 1;
+    if (unit == kUnits[2]) return std::nullopt;  // more fields than hours
+  }
+  if (total == 0 || total > UINT32_MAX) return std::nullopt;
+  const auto time = static_cast<std::uint32_t>(total);
+  if (ScriptTime(time) != text) return std::nullopt;
+  return time;
+}
+
 std::string ScriptName(std::string_view name) {
   std::string text;
   text.reserve(name.size());
   for (const char c : name) text += GlyphUtf8(static_cast<std::uint8_t>(c));
   return text;
+}
+
+std::optional<std::string> NameFromScript(std::string_view text) {
+  std::string name;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    if (lead < 0x80) {
+      name += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return std::nullopt;
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<std::uint8_t>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      c = (c << 6) | (next & 0x3F);
+    }
+    const auto byte = ByteOfGlyph(c);
+    if (!byte) return std::nullopt;
+    name += static_cast<char>(*byte);
+    i += length;
+  }
+  if (name.size() > static_cast<std::size_t>(kNameMaxLength) || name.find('\0') != std::string::npos)
+    return std::nullopt;
+  // Overlong forms and the blank of byte 0 are not the file's own text.
+  if (ScriptName(name) != text) return std::nullopt;
+  return name;
+}
+
+std::optional<ScriptDate> ParseScriptDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  const auto year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
+  if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1) return std::nullopt;
+  const ScriptDate date{static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day)};
+  if (date.day > DaysInMonth(date.year, date.month)) return std::nullopt;
+  return date;
+}
+
+std::string ScriptWhen(std::int64_t when, std::int32_t utc_offset) {
+  const std::int64_t local = when + utc_offset;
+  const std::int64_t days = FloorDiv(local, 86400);
+  const auto seconds = static_cast<unsigned>(local - days * 86400);
+  const CivilDate date = CivilFromDays(days);
+  const auto magnitude = static_cast<unsigned>(utc_offset < 0 ? -utc_offset : utc_offset);
+  // Laid down by hand: a long history is read and printed entry by entry.
+  std::string text = "0000-00-00T00:00:00+00:00";
+  auto put = [&](std::size_t at, unsigned value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+      text[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+  };
+  if (date.year < 0 || date.year > 9999) {
+    char year[24];
+    std::snprintf(year, sizeof year, "%04lld", static_cast<long long>(date.year));
+    text.replace(0, 4, year);
+  } else {
+    put(0, static_cast<unsigned>(date.year), 4);
+  }
+  const std::size_t shift = text.size() - 25;  // a year of more than four digits
+  put(shift + 5, date.month, 2);
+  put(shift + 8, date.day, 2);
+  put(shift + 11, seconds / 3600, 2);
+  put(shift + 14, seconds / 60 % 60, 2);
+  put(shift + 17, seconds % 60, 2);
+  text[shift + 19] = utc_offset < 0 ? '-' : '+';
+  put(shift + 20, magnitude / 3600 % 100, 2);
+  put(shift + 23, magnitude / 60 % 60, 2);
+  return text;
+}
+
+std::optional<ScriptMoment> ParseScriptWhen(std::string_view text) {
+  if (text.size() != 25 || text[10] != 'T' || text[13] != ':' || text[16] != ':' ||
+      (text[19] != '+' && text[19] != '-') || text[22] != ':')
+    return std::nullopt;
+  const auto date = ParseScriptDate(text.substr(0, 10));
+  const auto hour = Digits(text, 11, 2), minute = Digits(text, 14, 2), second = Digits(text, 17, 2);
+  const auto offset_hours = Digits(text, 20, 2), offset_minutes = Digits(text, 23, 2);
+  if (!date || !hour || !minute || !second || !offset_hours || !offset_minutes) return std::nullopt;
+  if (*hour > 23 || *minute > 59 || *second > 59 || *offset_minutes > 59) return std::nullopt;
+  const std::int32_t offset =
+      (text[19] == '-' ? -1 : 1) * static_cast<std::int32_t>(*offset_hours * 3600 + *offset_minutes * 60);
+  // "-00:00" is written "+00:00".
+  if (offset == 0 && text[19] == '-') return std::nullopt;
+  const std::int64_t local =
+      DaysFromCivil(date->year, static_cast<unsigned>(date->month), static_cast<unsigned>(date->day)) *
+          86400 +
+      *hour * 3600 + *minute * 60 + *second;
+  return ScriptMoment{local - offset, offset};
+}
+
+char* PutCsvField(char* at, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    std::memcpy(at, field.data(), field.size());
+    return at + field.size();
+  }
+  *at++ = '"';
+  for (const char c : field) {
+    if (c == '"') *at++ = '"';
+    *at++ = c;
+  }
+  *at++ = '"';
+  return at;
+}
+
+void AppendCsvField(std::string& out, std::string_view field) {
+  const std::size_t used = out.size();
+  out.resize(used + CsvFieldRoom(field.size()));
+  out.resize(static_cast<std::size_t>(PutCsvField(out.data() + used, field) - out.data()));
+}
+
+char* PutJsonString(char* at, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  *at++ = '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      *at++ = '\\';
+      *at++ = c;
+    } else if (byte < 0x20) {
+      std::memcpy(at, "\\u00", 4);
+      at[4] = kHex[byte >> 4];
+      at[5] = kHex[byte & 0xF];
+      at += 6;
+    } else {
+      *at++ = c;
+    }
+  }
+  *at++ = '"';
+  return at;
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  const std::size_t used = out.size();
+  out.resize(used + JsonStringRoom(text.size()));
+  out.resize(static_cast<std::size_t>(PutJsonString(out.data() + used, text) - out.data()));
 }
 
 }  // namespace varnatek

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "book/script_form.h"
 #include "exchange/ranking.h"
@@ -52,6 +53,13 @@ class Output {
     }
     at_ += digits;
   }
+  // What put writes at the cursor, in room for at most room bytes; put
+  // returns the end of what it wrote.
+  template <typename Writer>
+  void Write(std::size_t room, Writer put) {
+    Room(room);
+    at_ = put(at_);
+  }
   std::string Take() {
     text_.resize(Used());
     return std::move(text_);
@@ -68,52 +76,18 @@ constexpr std::size_t kNumberRoom = 21;
 constexpr std::size_t kFieldRoom = 2 * kNameMaxLength * 4 + 2;
 constexpr std::size_t kRowRoom = (kLevelCount + 4) * (kNumberRoom + 8) + kFieldRoom + 64;
 
-// A CSV field: quoted when it holds a comma, a quote or a line end, with
-// each quote doubled. At most kFieldRoom for a name.
+// A CSV field and a JSON string in the script form's escaping, each with
+// the room it takes at most.
 void AppendCsvField(Output& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.Put(text);
-    return;
-  }
-  out.Put('"');
-  for (const char c : text) {
-    if (c == '"') out.Put('"');
-    out.Put(c);
-  }
-  out.Put('"');
+  out.Write(CsvFieldRoom(text.size()), [&](char* at) { return PutCsvField(at, text); });
 }
 
-// A JSON string: quotes, backslashes and control characters escaped; the
-// text is UTF-8 already (the one form's names are). At most six bytes for
-// each byte of text, and the quotes.
 void AppendJsonString(Output& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.Room(6 * text.size() + 2);
-  out.Put('"');
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out.Put('\\');
-      out.Put(c);
-    } else if (byte < 0x20) {
-      out.Put("\\u00");
-      out.Put(kHex[byte >> 4]);
-      out.Put(kHex[byte & 0xF]);
-    } else {
-      out.Put(c);
-    }
-  }
-  out.Put('"');
+  out.Write(JsonStringRoom(text.size()), [&](char* at) { return PutJsonString(at, text); });
 }
 
-bool HasTime(const TimeRow& row) {
-  for (int slot = 0; slot < kLevelCount; ++slot)
-    if (row[slot] != 0) return true;
-  return false;
-}
-
-bool IsListed(const Book& book, int row) {
-  return !NameText(book.PlayerNames[row]).empty() || HasTime(book.TimeTable[row]);
+bool IsListed(const Book& book, ExportRows rows, int row) {
+  return rows == ExportRows::kAll || RowInUse(book, row);
 }
 
 struct Sums {
@@ -137,7 +111,7 @@ const std::string& LevelColumns() {
 // that the text is never moved while it grows.
 constexpr std::size_t kBookRoom = 100 * 1024;
 
-std::string PlayersCsv(const Book& book) {
+std::string PlayersCsv(const Book& book, ExportRows rows) {
   Output out;
   out.Room(kBookRoom);
   out.Room(LevelColumns().size() + 64);
@@ -146,7 +120,7 @@ std::string PlayersCsv(const Book& book) {
   out.Put(",internal,olp,total");
   out.Put(kCsvLineEnd);
   for (int row = 0; row < kPlayerCount; ++row) {
-    if (!IsListed(book, row)) continue;
+    if (!IsListed(book, rows, row)) continue;
     const TimeRow& times = book.TimeTable[row];
     out.Room(kRowRoom);
     out.Number(row + 1);
@@ -186,23 +160,26 @@ const std::string& LevelsJson() {
   return levels;
 }
 
-void AppendJsonVersion(Output& out, std::string_view version) {
-  out.Room(16);
+// The document's first fields: the form's version and the program's.
+void AppendJsonVersion(Output& out, std::string_view program) {
+  out.Room(32);
   out.Put("{\"version\":");
-  AppendJsonString(out, version);
+  out.Number(kExportFormatVersion);
+  out.Put(",\"program\":");
+  AppendJsonString(out, program);
 }
 
-std::string PlayersJson(const Book& book, std::string_view version) {
+std::string PlayersJson(const Book& book, ExportRows rows, std::string_view program) {
   Output out;
   out.Room(kBookRoom);
-  AppendJsonVersion(out, version);
+  AppendJsonVersion(out, program);
   out.Room(LevelsJson().size());
   out.Put(LevelsJson());
   out.Room(16);
   out.Put("],\"players\":[");
   bool first = true;
   for (int row = 0; row < kPlayerCount; ++row) {
-    if (!IsListed(book, row)) continue;
+    if (!IsListed(book, rows, row)) continue;
     const TimeRow& times = book.TimeTable[row];
     out.Room(kRowRoom);
     out.Put(first ? "\n" : ",\n");
@@ -233,48 +210,68 @@ std::string PlayersJson(const Book& book, std::string_view version) {
   return out.Take();
 }
 
-constexpr std::string_view kRankingCsvHeader = "rank,name,time,difference";
-constexpr std::size_t kPlaceRoom = 3 * kNumberRoom + 2 * kFieldRoom + 64;
+constexpr std::string_view kRankingCsvHeader = "rank,row,name,time,difference";
+constexpr std::size_t kPlaceRoom = 5 * kNumberRoom + 2 * kFieldRoom + 64;
 
-void AppendRankingCsvRow(Output& out, const Book& book, const RankedPlayer& place) {
+// The entries of a ranking an export lists: its places, and with every row
+// the rows after them too.
+int ListedEntries(const Ranking& ranking, ExportRows rows) {
+  return rows == ExportRows::kAll ? kPlayerCount : ranking.listed;
+}
+
+// Entry i of a ranking: a listed place, or a row without a time there, which
+// has no rank, time or difference.
+RankingPlace EntryOf(const Ranking& ranking, int entry) {
+  if (entry < ranking.listed) return ranking.places[entry];
+  RankingPlace unlisted;
+  unlisted.row = ranking.order[entry];
+  return unlisted;
+}
+
+void AppendRankingCsvRow(Output& out, const Book& book, const RankingPlace& place) {
   out.Room(kPlaceRoom);
   if (place.rank) out.Number(static_cast<std::uint64_t>(*place.rank));
   out.Put(',');
+  out.Number(place.row + 1);
+  out.Put(',');
   AppendCsvField(out, ScriptName(book.PlayerNames[place.row]));
   out.Put(',');
-  out.Number(place.time);
+  if (place.time != 0) out.Number(place.time);
   out.Put(',');
-  if (place.difference) AppendCsvField(out, *place.difference);
+  if (place.difference) out.Number(*place.difference);
   out.Put(kCsvLineEnd);
 }
 
-void AppendRankingJson(Output& out, const Book& book, const std::vector<RankedPlayer>& ranking) {
+void AppendJsonNumber(Output& out, std::optional<std::uint64_t> number) {
+  if (number)
+    out.Number(*number);
+  else
+    out.Put("null");
+}
+
+void AppendRankingJson(Output& out, const Book& book, const Ranking& ranking, ExportRows rows) {
   out.Room(4);
   out.Put('[');
-  bool first = true;
-  for (const RankedPlayer& place : ranking) {
+  const int entries = ListedEntries(ranking, rows);
+  for (int entry = 0; entry < entries; ++entry) {
+    const RankingPlace place = EntryOf(ranking, entry);
     out.Room(kPlaceRoom);
-    out.Put(first ? "\n" : ",\n");
-    first = false;
+    out.Put(entry == 0 ? "\n" : ",\n");
     out.Put("{\"rank\":");
-    if (place.rank)
-      out.Number(static_cast<std::uint64_t>(*place.rank));
-    else
-      out.Put("null");
+    AppendJsonNumber(out, place.rank);
+    out.Put(",\"row\":");
+    out.Number(place.row + 1);
     out.Put(",\"name\":");
     AppendJsonString(out, ScriptName(book.PlayerNames[place.row]));
     out.Room(kPlaceRoom);
     out.Put(",\"time\":");
-    out.Number(place.time);
+    AppendJsonNumber(out, place.time != 0 ? std::optional<std::uint64_t>(place.time) : std::nullopt);
     out.Put(",\"difference\":");
-    if (place.difference)
-      AppendJsonString(out, *place.difference);
-    else
-      out.Put("null");
+    AppendJsonNumber(out, place.difference);
     out.Put('}');
   }
   out.Room(4);
-  out.Put(first ? "]" : "\n]");
+  out.Put(entries == 0 ? "]" : "\n]");
 }
 
 // The two total rankings, each by the name of its part.
@@ -286,48 +283,23 @@ constexpr TotalRanking kTotalRankings[] = {{"internal", kInternalTotalSlot}, {"o
 
 }  // namespace
 
-std::string ExportPlayers(const Book& book, ExportFormat format, std::string_view version) {
-  return format == ExportFormat::kCsv ? PlayersCsv(book) : PlayersJson(book, version);
+std::string ExportPlayers(const Book& book, ExportFormat format, ExportRows rows, std::string_view program) {
+  return format == ExportFormat::kCsv ? PlayersCsv(book, rows) : PlayersJson(book, rows, program);
 }
 
-std::vector<RankedPlayer> RankAllPlayers(const Book& book, int slot) {
-  Book everyone = book;
-  everyone.ShowPresets[0].fill(1);
-  everyone.CurrentLevel = static_cast<std::uint8_t>(slot);
-  ViewState view;
-  RankCurrentLevel(everyone, view);
-
-  std::vector<RankedPlayer> ranking;
-  int rank = 1;
-  const std::uint32_t leader_time = everyone.TimeTable[view.RankingOrder[0]][slot];
-  for (const std::uint8_t row : view.RankingOrder) {
-    const std::uint32_t time = everyone.TimeTable[row][slot];
-    // The rows with a time stand first in the order.
-    if (time == 0) break;
-    RankedPlayer place;
-    place.row = row;
-    place.time = time;
-    if (row >= kRecordRowCount) place.rank = rank++;
-    if (!ranking.empty()) {
-      const std::string text = RankingDifference(time, leader_time);
-      place.difference = text.substr(text.find_first_not_of(' '));
-    }
-    ranking.push_back(std::move(place));
-  }
-  return ranking;
-}
-
-std::string ExportLevelRanking(const Book& book, int level, ExportFormat format, std::string_view version) {
-  const std::vector<RankedPlayer> ranking = RankAllPlayers(book, level);
+std::string ExportLevelRanking(const Book& book, int level, ExportFormat format, ExportRows rows,
+                               std::string_view program) {
+  const Ranking ranking = RankLevel(book, level, kEveryRow);
   Output out;
   if (format == ExportFormat::kCsv) {
     out.Room(64);
     out.Put(kRankingCsvHeader);
     out.Put(kCsvLineEnd);
-    for (const RankedPlayer& place : ranking) AppendRankingCsvRow(out, book, place);
+    const int entries = ListedEntries(ranking, rows);
+    for (int entry = 0; entry < entries; ++entry) AppendRankingCsvRow(out, book, EntryOf(ranking, entry));
     return out.Take();
   }
-  AppendJsonVersion(out, version);
+  AppendJsonVersion(out, program);
   out.Room(64);
   out.Put(",\"number\":");
   out.Number(static_cast<std::uint64_t>(level + 1));
@@ -335,35 +307,39 @@ std::string ExportLevelRanking(const Book& book, int level, ExportFormat format,
   AppendJsonString(out, ScriptLevel(level));
   out.Room(16);
   out.Put(",\"ranking\":");
-  AppendRankingJson(out, book, ranking);
+  AppendRankingJson(out, book, ranking, rows);
   out.Room(4);
   out.Put("}\n");
   return out.Take();
 }
 
-std::string ExportTotalRankings(const Book& book, ExportFormat format, std::string_view version) {
+std::string ExportTotalRankings(const Book& book, ExportFormat format, ExportRows rows,
+                                std::string_view program) {
   Output out;
   if (format == ExportFormat::kCsv) {
     out.Room(64);
     out.Put("total,");
     out.Put(kRankingCsvHeader);
     out.Put(kCsvLineEnd);
-    for (const TotalRanking& total : kTotalRankings)
-      for (const RankedPlayer& place : RankAllPlayers(book, total.slot)) {
+    for (const TotalRanking& total : kTotalRankings) {
+      const Ranking ranking = RankLevel(book, total.slot, kEveryRow);
+      const int entries = ListedEntries(ranking, rows);
+      for (int entry = 0; entry < entries; ++entry) {
         out.Room(16);
         out.Put(total.name);
         out.Put(',');
-        AppendRankingCsvRow(out, book, place);
+        AppendRankingCsvRow(out, book, EntryOf(ranking, entry));
       }
+    }
     return out.Take();
   }
-  AppendJsonVersion(out, version);
+  AppendJsonVersion(out, program);
   for (const TotalRanking& total : kTotalRankings) {
     out.Room(16);
     out.Put(",\"");
     out.Put(total.name);
     out.Put("\":");
-    AppendRankingJson(out, book, RankAllPlayers(book, total.slot));
+    AppendRankingJson(out, book, RankLevel(book, total.slot, kEveryRow), rows);
   }
   out.Room(4);
   out.Put("}\n");

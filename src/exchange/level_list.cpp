@@ -21,20 +21,21 @@ std::string RightAligned(std::string_view text, std::size_t width) {
 }  // namespace
 
 std::string LevelListFileName(int level) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%2dlvl.txt", level);
-  return name;
+  char number[8];
+  std::snprintf(number, sizeof number, "%2d", level);
+  return number + std::string(kLevelListFileEnding);
 }
 
-std::optional<WriteError> WriteLevelList(Book& book, ViewState& session, const std::filesystem::path& dir) {
-  RankCurrentLevel(book, session);
+std::optional<WriteError> WriteLevelList(const Book& book, const ViewState& view,
+                                         const std::filesystem::path& dir) {
   const int level = book.CurrentLevel;
+  const Ranking ranking = RankLevel(book, level, view.CurrentPreset);
   const std::filesystem::path file = dir / LevelListFileName(level);
   DosTextWriter out;
   out.Write("Level " + std::to_string(level) + "\n\n");
-  for (const std::uint8_t p : session.RankingOrder) {
+  for (const std::uint8_t p : ranking.order) {
     out.Write(RightAligned(NameText(book.PlayerNames[p]), 16) + "     " +
-              FormatTime(book.TimeTable[p][level]) + "\n");
+              FormatTime(LevelTime(book, p, level)) + "\n");
   }
   return ReplaceFile(file, out.bytes());
 }

@@ -13,14 +13,19 @@
 
 namespace varnatek {
 
+// How every level list's file name ends.
+inline constexpr std::string_view kLevelListFileEnding = "lvl.txt";
+
 // The level list's file name for a level index: "%2dlvl.txt", so level 0
 // gives " 0lvl.txt".
 std::string LevelListFileName(int level);
 
 // Writes dir/<level>lvl.txt for CurrentLevel: the "Level N" header, an empty
-// line, then one line per entry of the level's ranking in CurrentPreset (as
-// RankCurrentLevel leaves it, total slots included), the name right-aligned in
-// 16 characters, five blanks and the time text.
-std::optional<WriteError> WriteLevelList(Book& book, ViewState& session, const std::filesystem::path& dir);
+// line, then one line per row in the order of the level's ranking in
+// CurrentPreset (the one the multiplayer view draws), the name right-aligned
+// in 16 characters, five blanks and the text of the row's own time there (on
+// a total, the total of its levels).
+std::optional<WriteError> WriteLevelList(const Book& book, const ViewState& view,
+                                         const std::filesystem::path& dir);
 
 }  // namespace varnatek

@@ -1,40 +1,17 @@
-// The total slots and the ranking order.
+// The total slots and the ranking value.
 #include "exchange/ranking.h"
 
 #include <algorithm>
 
-#include "times/time_text.h"
-
 namespace varnatek {
 namespace {
 
-constexpr std::size_t kWidestDifference = 9;
-constexpr char kTooBad[] = "Too Bad!";
-
-}  // namespace
-
-void UpdateTotalSlots(Book& book) {
-  for (TimeRow& row : book.TimeTable) {
-    const std::uint32_t internal = PenalisedSum(row, kInternalLevels);
-    row[kInternalTotalSlot] = internal == EmptySum(kInternalLevels) ? 0 : internal;
-    const std::uint32_t olp = PenalisedSum(row, kOlpLevels);
-    row[kOlpTotalSlot] = olp == EmptySum(kOlpLevels) ? 0 : olp;
-  }
-}
-
-void UpdateShownTotalSlots(Book& book) {
-  if (book.MultiplayerMode != 0 && book.CurrentLevel >= kLevelCount) UpdateTotalSlots(book);
-}
-
-std::uint32_t RankingTime(const Book& book, int row, std::uint8_t level, std::uint8_t preset) {
-  return book.ShowPresets[preset][row] != 0 ? book.TimeTable[row][level] : 0;
-}
-
-std::array<std::uint8_t, kPlayerCount> OrderByRankingTime(
-    const std::array<std::uint32_t, kPlayerCount>& times) {
+// The rows ordered by a ranking time each (0 for none): fastest first, equal
+// times by row index, then every row without one by row index.
+RankingOrder OrderByRankingTime(const std::array<std::uint32_t, kPlayerCount>& times) {
   // Having no ranking time counts as slower than every time; the stable sort
   // keeps row order among equal times and among the rows without one.
-  std::array<std::uint8_t, kPlayerCount> order = RowsInOrder();
+  RankingOrder order = RowsInOrder();
   std::stable_sort(order.begin(), order.end(), [&times](std::uint8_t a, std::uint8_t b) {
     if (times[a] == 0) return false;
     return times[b] == 0 || times[a] < times[b];
@@ -42,20 +19,59 @@ std::array<std::uint8_t, kPlayerCount> OrderByRankingTime(
   return order;
 }
 
-RankingOrder RankLevel(const Book& book, std::uint8_t level, std::uint8_t preset) {
+}  // namespace
+
+std::uint32_t RankingTotal(const TimeRow& row, LevelRange range) {
+  const std::uint32_t sum = PenalisedSum(row, range);
+  return sum == EmptySum(range) ? 0 : sum;
+}
+
+void UpdateTotalSlots(Book& book) {
+  for (TimeRow& row : book.TimeTable) {
+    row[kInternalTotalSlot] = RankingTotal(row, kInternalLevels);
+    row[kOlpTotalSlot] = RankingTotal(row, kOlpLevels);
+  }
+}
+
+void UpdateShownTotalSlots(Book& book) {
+  if (InMultiplayerMode(book) && book.CurrentLevel >= kLevelCount) UpdateTotalSlots(book);
+}
+
+std::uint32_t LevelTime(const Book& book, int row, int level) {
+  const TimeRow& times = book.TimeTable[row];
+  switch (level) {
+    case kInternalTotalSlot:
+      return RankingTotal(times, kInternalLevels);
+    case kOlpTotalSlot:
+      return RankingTotal(times, kOlpLevels);
+    case kGrandTotalLevel:
+      return RankingTotal(times, kAllLevels);
+    default:
+      return times[level];
+  }
+}
+
+Ranking RankLevel(const Book& book, int level, RankedRows rows) {
   std::array<std::uint32_t, kPlayerCount> times;
-  for (int row = 0; row < kPlayerCount; ++row) times[row] = RankingTime(book, row, level, preset);
-  return OrderByRankingTime(times);
-}
+  for (int row = 0; row < kPlayerCount; ++row)
+    times[row] = !rows || book.ShowPresets[*rows][row] != 0 ? LevelTime(book, row, level) : 0;
 
-void RankCurrentLevel(Book& book, ViewState& view) {
-  if (book.CurrentLevel >= kLevelCount) UpdateTotalSlots(book);
-  view.RankingOrder = RankLevel(book, book.CurrentLevel, view.CurrentPreset);
-}
-
-std::string RankingDifference(std::uint32_t time, std::uint32_t leader_time) {
-  std::string text = FormatDifference(time, leader_time);
-  return text.size() > kWidestDifference ? kTooBad : text;
+  Ranking ranking;
+  ranking.level = level;
+  ranking.order = OrderByRankingTime(times);
+  int rank = 1;
+  for (const std::uint8_t row : ranking.order) {
+    // The listed rows stand first in the order.
+    if (times[row] == 0) break;
+    RankingPlace& place = ranking.places[ranking.listed];
+    place.row = row;
+    place.time = times[row];
+    if (row >= kRecordRowCount) place.rank = rank++;
+    // The leader is the fastest, so no difference is below 0.
+    if (ranking.listed > 0) place.difference = place.time - ranking.places[0].time;
+    ++ranking.listed;
+  }
+  return ranking;
 }
 
 }  // namespace varnatek

@@ -61,11 +61,6 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-void SyncDirectory(const std::filesystem::path& directory) {
-  FileDescriptor fd(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.valid()) g_sync(fd.get());
-}
-
 std::string NotRegularReason(mode_t mode) {
   if (S_ISDIR(mode)) return std::strerror(EISDIR);
   if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
@@ -95,14 +90,21 @@ bool FileDescriptor::Close() {
   return ::close(fd) == 0;
 }
 
-OpenedFile OpenRegularFile(const std::filesystem::path& file) {
+namespace {
+
+// Opens name in dir_fd (AT_FDCWD for a path) as a regular file for reading;
+// extra_flags adds O_NOFOLLOW where a link must not be followed.
+OpenedFile OpenRegular(int dir_fd, const char* name, int extra_flags) {
   OpenedFile opened;
-  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  FileDescriptor fd(::openat(dir_fd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | extra_flags));
   if (!fd.valid()) {
     const int error = errno;
     struct stat link {};
-    if (error == ENOENT && ::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+    const bool is_link = ::fstatat(dir_fd, name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode);
+    if (error == ENOENT && is_link)
       opened.why_not = "a dangling symbolic link";
+    else if (error == ELOOP && is_link && (extra_flags & O_NOFOLLOW) != 0)
+      opened.why_not = "a symbolic link, not a regular file";
     else if (error == ENOENT)
       opened.missing = true;
     else
@@ -124,9 +126,8 @@ OpenedFile OpenRegularFile(const std::filesystem::path& file) {
   return opened;
 }
 
-FileBytes ReadFileBytes(const std::filesystem::path& file, std::size_t max_size) {
+FileBytes ReadOpened(OpenedFile opened, std::size_t max_size) {
   FileBytes read;
-  OpenedFile opened = OpenRegularFile(file);
   if (!opened.ok()) {
     read.missing = opened.missing;
     read.why_not = std::move(opened.why_not);
@@ -145,6 +146,24 @@ FileBytes ReadFileBytes(const std::filesystem::path& file, std::size_t max_size)
   return read;
 }
 
+}  // namespace
+
+OpenedFile OpenRegularFile(const std::filesystem::path& file) {
+  return OpenRegular(AT_FDCWD, file.c_str(), 0);
+}
+
+OpenedFile OpenRegularFileIn(int dir_fd, const std::string& name) {
+  return OpenRegular(dir_fd, name.c_str(), O_NOFOLLOW);
+}
+
+FileBytes ReadFileBytes(const std::filesystem::path& file, std::size_t max_size) {
+  return ReadOpened(OpenRegularFile(file), max_size);
+}
+
+FileBytes ReadFileBytesIn(int dir_fd, const std::string& name, std::size_t max_size) {
+  return ReadOpened(OpenRegularFileIn(dir_fd, name), max_size);
+}
+
 std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
                                       std::span<const std::uint8_t> bytes) {
   return ReplaceFile(target, bytes, Flush::kToDisk);
@@ -152,42 +171,59 @@ std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
 
 std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
                                       std::span<const std::uint8_t> bytes, Flush flush) {
-  const bool sync = flush == Flush::kToDisk;
   const std::filesystem::path directory = target.parent_path();
+  const char* dir_name = directory.empty() ? "." : directory.c_str();
+  FileDescriptor dir_fd(::open(dir_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // A directory the process may write in but not read is still written in;
+  // only its flush to the disk is then passed by.
+  if (!dir_fd.valid() && errno == EACCES)
+    dir_fd = FileDescriptor(::open(dir_name, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!dir_fd.valid()) return WriteError{target, std::strerror(errno)};
+  return ReplaceFileIn(dir_fd.get(), target.filename().string(), bytes, flush, target);
+}
+
+std::optional<WriteError> ReplaceFileIn(int dir_fd, const std::string& name,
+                                        std::span<const std::uint8_t> bytes, Flush flush,
+                                        const std::filesystem::path& shown) {
+  const bool sync = flush == Flush::kToDisk;
   std::string temp;
-  auto failure = [&](int error) { return WriteError{target, std::strerror(error)}; };
+  auto failure = [&](int error) { return WriteError{shown, std::strerror(error)}; };
 
   // Made for the owner alone until it has its rights; a name taken by chance
   // is passed by.
   FileDescriptor fd;
   for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
-    temp = (directory / TemporaryFileName(target.filename().string())).string();
-    fd = FileDescriptor(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    temp = TemporaryFileName(name);
+    fd = FileDescriptor(
+        ::openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd.valid() && errno != EEXIST) return failure(errno);
   }
   if (!fd.valid()) return failure(EEXIST);
 
-  // A new file gets the usual rights (0666 less the umask); a replaced one
-  // keeps its rights, owner and group. Only root may give a file away, and an
-  // ordinary user only to a group of their own: what may not be kept is left
-  // as the process makes it.
+  // A new file gets the usual rights (0666 less the umask); a replaced
+  // regular file keeps its permission bits, owner and group. Only root may
+  // give a file away, and an ordinary user only to a group of their own:
+  // what may not be kept is left as the process makes it. A link lends
+  // nothing, and no bit beyond the permissions is ever kept: a setuid or
+  // setgid file replaced by the program's bytes would run them as its owner.
   struct stat old_info {};
-  const bool replaces = ::stat(target.c_str(), &old_info) == 0;
+  const bool replaces =
+      ::fstatat(dir_fd, name.c_str(), &old_info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old_info.st_mode);
   if (replaces && (old_info.st_uid != ::geteuid() || old_info.st_gid != ::getegid())) {
     if (::fchown(fd.get(), old_info.st_uid, old_info.st_gid) != 0) [[maybe_unused]]
       const int ignored = ::fchown(fd.get(), static_cast<uid_t>(-1), old_info.st_gid);
   }
-  ::fchmod(fd.get(), replaces ? (old_info.st_mode & 07777) : (0666 & ~static_cast<mode_t>(ProcessUmask())));
+  ::fchmod(fd.get(), replaces ? (old_info.st_mode & 0777) : (0666 & ~static_cast<mode_t>(ProcessUmask())));
 
   int error = 0;
   if (!WriteAll(fd.get(), bytes) || (sync && g_sync(fd.get()) != 0)) error = errno;
   if (!fd.Close() && error == 0) error = errno;
-  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error == 0 && ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) error = errno;
   if (error != 0) {
-    ::unlink(temp.c_str());
+    ::unlinkat(dir_fd, temp.c_str(), 0);
     return failure(error);
   }
-  if (sync) SyncDirectory(directory);
+  if (sync) g_sync(dir_fd);
   return std::nullopt;
 }
 

@@ -51,6 +51,10 @@ struct OpenedFile {
 };
 OpenedFile OpenRegularFile(const std::filesystem::path& file);
 
+// The same for a name in a directory held open by dir_fd, never followed
+// out of it: a symbolic link of that name is refused as one.
+OpenedFile OpenRegularFileIn(int dir_fd, const std::string& name);
+
 // The bytes of a file from its start, at most max_size of them.
 struct FileBytes {
   std::vector<std::uint8_t> bytes;
@@ -59,15 +63,18 @@ struct FileBytes {
   bool ok() const { return !missing && why_not.empty(); }
 };
 FileBytes ReadFileBytes(const std::filesystem::path& file, std::size_t max_size);
+FileBytes ReadFileBytesIn(int dir_fd, const std::string& name, std::size_t max_size);
 
 // Replaces target with bytes, or leaves it exactly as it was. The bytes go
 // to a new temporary file beside the target (named by TemporaryFileName), are
 // flushed to the disk, and the temporary file is renamed over the target; the
-// directory is synced so the rename survives a power cut. The new file keeps
-// the old one's mode, and its owner and group where the process may set them;
-// a file made new gets 0666 less the process's umask. A symbolic link at
-// target is itself replaced. On any failure the temporary file is removed and
-// the reason comes back.
+// directory is synced so the rename survives a power cut. A regular file
+// replaced keeps its permission bits (never setuid, setgid or sticky), and
+// its owner and group where the process may set them; a file made new gets
+// 0666 less the process's umask. A symbolic link at target is itself
+// replaced, by a file made new: what it leads to lends nothing and is left
+// as it was. On any failure the temporary file is removed and the reason
+// comes back.
 std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
                                       std::span<const std::uint8_t> bytes);
 
@@ -98,6 +105,13 @@ unsigned ProcessUmask();
 enum class Flush : bool { kToDisk, kNone };
 std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
                                       std::span<const std::uint8_t> bytes, Flush flush);
+
+// ReplaceFile for a name in a directory held open by dir_fd, so that nothing
+// on the way to it can lead the write elsewhere; shown is how the file is
+// named in a WriteError.
+std::optional<WriteError> ReplaceFileIn(int dir_fd, const std::string& name,
+                                        std::span<const std::uint8_t> bytes, Flush flush,
+                                        const std::filesystem::path& shown);
 
 // The flush to the disk that ReplaceFile trusts; a test may put a failing one
 // in its place to see that every writer reports what the disk reports.

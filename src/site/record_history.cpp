@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
 #include <unordered_map>
 
 #include "times/slots.h"
@@ -23,6 +24,7 @@ struct ReplayPlayer {
 struct Holder {
   std::uint32_t time = 0;
   int player = -1;
+  friend bool operator==(const Holder&, const Holder&) = default;
 };
 
 // The players with their times where the replay stands, level by level so
@@ -31,6 +33,8 @@ struct Holder {
 struct ReplayState {
   std::vector<ReplayPlayer> players;
   std::array<std::vector<std::uint32_t>, kLevelCount> times;
+  // The save each time was set in (kSetBeforeHistory: before the oldest).
+  std::array<std::vector<int>, kLevelCount> set_in;
   std::vector<std::uint32_t> totals;  // each player's sum over all levels
   std::unordered_map<std::string, std::vector<int>> by_name;
 
@@ -39,6 +43,7 @@ struct ReplayState {
     by_name[name].push_back(player);
     players.push_back({std::move(name), row});
     for (std::vector<std::uint32_t>& level : times) level.push_back(0);
+    for (std::vector<int>& level : set_in) level.push_back(kSetBeforeHistory);
     totals.push_back(EmptySum(kAllLevels));
     return player;
   }
@@ -56,16 +61,22 @@ struct ReplayState {
   bool IsRecordRow(int player) const {
     return players[player].row >= 0 && players[player].row < kRecordRowCount;
   }
+  bool HasTime(int player) const {
+    return std::any_of(times.begin(), times.end(),
+                       [player](const auto& level) { return level[player] != 0; });
+  }
 
-  // The best time, a player's rather than a record row's where both hold it.
+  // The best time, and among equal ones a player's rather than a record
+  // row's, then the one set first, then the first player.
   Holder RecordOf(int level) const {
     const std::vector<std::uint32_t>& level_times = times[level];
+    const auto key = [&](int player) { return std::pair(IsRecordRow(player), set_in[level][player]); };
     Holder holder;
     for (int player = 0; player < static_cast<int>(level_times.size()); ++player) {
       const std::uint32_t time = level_times[player];
       if (time == 0) continue;
       if (holder.player < 0 || time < holder.time ||
-          (time == holder.time && IsRecordRow(holder.player) && !IsRecordRow(player)))
+          (time == holder.time && key(player) < key(holder.player)))
         holder = {time, player};
     }
     return holder;
@@ -100,12 +111,13 @@ int PlayerOf(ReplayState& state, const HistoryEntry& entry) {
 }  // namespace
 
 std::string DateText(HistoryMoment moment) {
-  const std::string when = FormatHistoryWhen(moment.when, moment.utc_offset);
+  const std::string when = ScriptWhen(moment.when, moment.utc_offset);
   return when.substr(0, when.find('T'));
 }
 
 RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entries) {
   RecordHistory history;
+  for (auto& row : history.set_in) row.fill(kSetBeforeHistory);
   ReplayState state;
   for (int row = 0; row < kPlayerCount; ++row) {
     state.Add(std::string(NameText(book.PlayerNames[row])), row);
@@ -120,34 +132,34 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
     return entry.level && *entry.level >= 0 && *entry.level < kLevelCount;
   };
 
-  // From the newest save back: what each save changed is seen as the state
-  // after it (where the replay stands) against the state before (once the
-  // save's entries are undone). records holds each level's record where the
-  // replay stands.
-  std::array<Holder, kLevelCount> records;
-  for (int level = 0; level < kLevelCount; ++level) records[level] = state.RecordOf(level);
-  std::vector<int> levels;
+  // From the newest save back to the state before the oldest: each entry is
+  // undone and the player it is about kept for the way forward again. What a
+  // save did to a player's total and times is seen here, as the state after
+  // it (where the replay stands) against the state before.
+  std::vector<int> player_of(entries.size(), -1);
+  std::vector<std::pair<std::size_t, std::size_t>> saves;  // [begin, end) of each, newest first
   std::vector<std::pair<int, std::uint32_t>> totals_after;
   std::size_t end = entries.size();
   while (end > 0) {
     std::size_t begin = end - 1;
     while (begin > 0 && entries[begin - 1].when == entries[end - 1].when) --begin;
+    saves.emplace_back(begin, end);
     const HistoryMoment moment{entries[end - 1].when, entries[end - 1].utc_offset};
 
-    levels.clear();
     totals_after.clear();
     for (std::size_t i = end; i-- > begin;) {
       const HistoryEntry& entry = entries[i];
       if (!entry.level) {
         // A rename, undone: the player takes the name before it back.
-        if (const std::vector<int>* named = state.Named(entry.name))
-          state.Rename(named->front(), entry.old_name);
+        if (const std::vector<int>* named = state.Named(entry.name)) {
+          player_of[i] = named->front();
+          state.Rename(player_of[i], entry.old_name);
+        }
         continue;
       }
       if (!is_time_entry(entry)) continue;
       const int level = *entry.level;
-      if (std::find(levels.begin(), levels.end(), level) == levels.end()) levels.push_back(level);
-      const int player = PlayerOf(state, entry);
+      const int player = player_of[i] = PlayerOf(state, entry);
       if (const int row = state.players[player].row; row >= 0) {
         const bool seen = std::any_of(totals_after.begin(), totals_after.end(),
                                       [player](const auto& t) { return t.first == player; });
@@ -157,29 +169,64 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
       }
       state.SetTime(level, player, entry.old_time);
     }
-
-    for (const int level : levels) {
-      const LevelRecord after = state.Record(records[level]);
-      records[level] = state.RecordOf(level);
-      const LevelRecord was = state.Record(records[level]);
-      if (was != after) history.steps[level].push_back({moment, after, was});
-    }
     for (const auto& [player, total] : totals_after) {
       if (state.TotalOf(player) != total)
         history.totals[state.players[player].row].push_back({moment, total});
     }
     end = begin;
   }
-
-  for (int level = 0; level < kLevelCount; ++level) {
-    history.start[level] = state.Record(records[level]);
-    std::reverse(history.steps[level].begin(), history.steps[level].end());
-  }
   for (int row = 0; row < kPlayerCount; ++row) {
     history.start_totals[row] = state.TotalOf(row);
     std::reverse(history.totals[row].begin(), history.totals[row].end());
     std::reverse(history.improvements[row].begin(), history.improvements[row].end());
   }
+
+  // From the oldest save forward: each save's entries are done again, and a
+  // level's record is named after the whole save, renames and all.
+  std::array<Holder, kLevelCount> holders;
+  for (int level = 0; level < kLevelCount; ++level) {
+    holders[level] = state.RecordOf(level);
+    history.start[level] = state.Record(holders[level]);
+  }
+  std::array<LevelRecord, kLevelCount> records = history.start;
+  std::map<std::string, int> former_rows;  // by the former name, the row it now leads to
+  std::vector<int> levels;
+  for (int save = 0; save < static_cast<int>(saves.size()); ++save) {
+    const auto [begin, end] = saves[saves.size() - 1 - save];
+    const HistoryMoment moment{entries[begin].when, entries[begin].utc_offset};
+    levels.clear();
+    for (std::size_t i = begin; i < end; ++i) {
+      const HistoryEntry& entry = entries[i];
+      const int player = player_of[i];
+      if (player < 0) continue;
+      if (!entry.level) {
+        // Only a name that had a page: a player's own name, or a default
+        // one that held times.
+        const ReplayPlayer& renamed = state.players[player];
+        if (renamed.row >= 0 && (!IsDefaultName(renamed.name) || state.HasTime(player)))
+          former_rows[renamed.name] = renamed.row;
+        state.Rename(player, entry.name);
+        continue;
+      }
+      const int level = *entry.level;
+      state.SetTime(level, player, entry.new_time);
+      state.set_in[level][player] = save;
+      if (std::find(levels.begin(), levels.end(), level) == levels.end()) levels.push_back(level);
+    }
+    std::sort(levels.begin(), levels.end());
+    for (const int level : levels) {
+      const Holder holder = state.RecordOf(level);
+      if (holder == holders[level]) continue;
+      holders[level] = holder;
+      const LevelRecord record = state.Record(holder);
+      history.steps[level].push_back({moment, record, records[level]});
+      records[level] = record;
+    }
+  }
+  for (int row = 0; row < kPlayerCount; ++row)
+    for (int level = 0; level < kLevelCount; ++level) history.set_in[row][level] = state.set_in[level][row];
+  for (int row = 0; row < kPlayerCount; ++row) former_rows.erase(state.players[row].name);
+  for (const auto& [name, row] : former_rows) history.former_names.push_back({name, row});
   return history;
 }
 

@@ -20,9 +20,10 @@ using HistoryMoment = HistoryTime;
 // The date of a moment in its own zone, "2026-12-22".
 std::string DateText(HistoryMoment moment);
 
-// A level's record and who holds it (the name as it was then, CP437): the
-// best time of the level in the book, a player's rather than a record row's
-// where both hold it. Time 0: no one has a time there.
+// A level's record and who holds it (the name the holder had right after the
+// save that set it, CP437): the best time of the level, held by whoever set
+// it first, and a player's rather than a record row's where both have it.
+// Time 0: no one has a time there.
 struct LevelRecord {
   std::uint32_t time = 0;
   std::string holder;
@@ -50,6 +51,18 @@ struct TotalStep {
   std::uint32_t total = 0;
 };
 
+// A name a player of the book had before a rename, and the row the player
+// stands in now.
+struct FormerName {
+  std::string name;  // CP437
+  int row = 0;
+  friend bool operator==(const FormerName&, const FormerName&) = default;
+};
+
+// The save a row's time was set in, counted from the oldest save on; a time
+// the history does not tell the save of (it stood before the oldest entry).
+inline constexpr int kSetBeforeHistory = -1;
+
 struct RecordHistory {
   bool present = false;  // the history holds at least one entry
   HistoryMoment first;   // its oldest and newest entries
@@ -62,10 +75,19 @@ struct RecordHistory {
   std::array<std::uint32_t, kPlayerCount> start_totals{};
   std::array<std::vector<TotalStep>, kPlayerCount> totals;
   std::array<std::vector<Improvement>, kPlayerCount> improvements;
+  // By row and level: the save the row's time there was set in, so that
+  // equal times can be told apart by who had the time first.
+  std::array<std::array<int, kLevelCount>, kPlayerCount> set_in;
+  // The names the book's players had before a rename (not a default name
+  // while the player had no time), in byte order, each once with the row of
+  // the player renamed last from it, and none that a player has now.
+  std::vector<FormerName> former_names;
 };
 
 // Entries of one save share their moment and are taken together, so that a
-// record that a player and a record row reach in one import is the player's.
+// record that a player and a record row reach in one import is the player's,
+// and a player renamed in the save that sets a record is named by the new
+// name. An equal time takes no record from the one who had it first.
 // A time entry that names no player of the book (a player since emptied or
 // renamed without a rename entry) stands for a player of its own.
 RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entries);

@@ -5,23 +5,10 @@
 #include <numeric>
 #include <set>
 
-#include "exchange/ranking.h"
 #include "times/slots.h"
 
 namespace varnatek {
 namespace {
-
-std::vector<RankedRow> Rank(const std::array<std::uint32_t, kPlayerCount>& times) {
-  std::vector<RankedRow> ranking;
-  int rank = 1;
-  for (const std::uint8_t row : OrderByRankingTime(times)) {
-    if (times[row] == 0) break;
-    RankedRow line{row, times[row], std::nullopt};
-    if (row >= kRecordRowCount) line.rank = rank++;
-    ranking.push_back(line);
-  }
-  return ranking;
-}
 
 std::string AsciiSlug(std::string_view name) {
   std::string slug;
@@ -73,30 +60,23 @@ std::optional<int> RankOf(const std::vector<RankedRow>& ranking, int row) {
   return line == ranking.end() ? std::nullopt : line->rank;
 }
 
+std::vector<RankedRow> SiteRanking(const Book& book, int level) {
+  const Ranking ranking = RankLevel(book, level, kEveryRow);
+  return {ranking.Listed().begin(), ranking.Listed().end()};
+}
+
 SiteBook MakeSiteBook(const Book& book) {
   SiteBook site;
   site.book = book;
-  // The total slots as the multiplayer view brings them up to date.
-  UpdateTotalSlots(site.book);
   site.slugs = MakeSlugs(book);
-
   for (int level = 0; level < kLevelCount; ++level) {
-    std::array<std::uint32_t, kPlayerCount> times;
-    for (int row = 0; row < kPlayerCount; ++row) times[row] = book.TimeTable[row][level];
-    site.levels[level] = Rank(times);
+    site.levels[level] = SiteRanking(book, level);
     for (const RankedRow& line : site.levels[level]) site.level_ranks[line.row][level] = line.rank;
   }
-
-  std::array<std::array<std::uint32_t, kPlayerCount>, kTotalKindCount> totals{};
-  for (int row = 0; row < kPlayerCount; ++row) {
-    const TimeRow& times = site.book.TimeTable[row];
-    const std::uint32_t all = PenalisedSum(times, kAllLevels);
-    // Like the total slots: no total for a row without any time.
-    const std::uint32_t row_totals[] = {times[kInternalTotalSlot], times[kOlpTotalSlot],
-                                        all == EmptySum(kAllLevels) ? 0 : all};
-    for (int kind = 0; kind < kTotalKindCount; ++kind) totals[kind][row] = row_totals[kind];
-  }
-  for (int kind = 0; kind < kTotalKindCount; ++kind) site.total_rankings[kind] = Rank(totals[kind]);
+  // The totals computed from the levels, as the multiplayer view shows them:
+  // no total for a row without any time in the part.
+  for (int kind = 0; kind < kTotalKindCount; ++kind)
+    site.total_rankings[kind] = SiteRanking(book, TotalLevelIndex(static_cast<TotalKind>(kind)));
   return site;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "exchange/ranking.h"
 
 namespace varnatek {
 
@@ -18,14 +19,10 @@ namespace varnatek {
 enum class TotalKind : int { kInternal, kOlp, kAll };
 inline constexpr int kTotalKindCount = 3;
 
-// One line of a ranking: the row, its time or total, and its rank number;
-// the record rows are listed where their times put them but get no rank and
-// use up none.
-struct RankedRow {
-  int row = 0;
-  std::uint32_t time = 0;
-  std::optional<int> rank;
-};
+// One line of a ranking, as the program's ranking value lists it: the row,
+// its time or total, its rank number (none for the record rows, which use up
+// none) and its difference to the leader.
+using RankedRow = RankingPlace;
 
 struct SiteBook {
   Book book;
@@ -42,8 +39,13 @@ struct SiteBook {
 
 SiteBook MakeSiteBook(const Book& book);
 
-// The level index FormatResultCell rates a total by.
+// The level index of a total: the slot of the internal or the OLP total, or
+// kGrandTotalLevel for the sum of all 90 levels; FormatResultCell rates a
+// total by it and RankLevel ranks it.
 std::uint8_t TotalLevelIndex(TotalKind kind);
+
+// The listed places of a ranking of every row, as the site lists them.
+std::vector<RankedRow> SiteRanking(const Book& book, int level);
 
 // The slugs of the named rows: a name's ASCII letters and digits in lower
 // case, "-2", "-3" and so on after a slug already taken, and "player-N" for a

@@ -1,6 +1,9 @@
 // Writing the site's folder.
 #include "site/site_folder.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +12,7 @@
 #include <cstring>
 #include <set>
 #include <system_error>
+#include <thread>
 
 namespace varnatek {
 namespace {
@@ -28,9 +32,114 @@ bool IsSlug(std::string_view slug) {
                      [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
 }
 
-std::set<std::string> ReadManifest(const fs::path& out_dir) {
+WriteError ErrnoError(const fs::path& file, int error) { return WriteError{file, std::strerror(error)}; }
+
+// The site's folder and its two sub-folders, open; every file of the site is
+// reached by name in one of them.
+struct SiteFolder {
+  fs::path shown;  // the folder as the caller named it
+  FileDescriptor out, level, player;
+
+  // The descriptor of the folder that holds path, and its name there.
+  int For(const std::string& path, std::string& name) const {
+    const std::size_t slash = path.find('/');
+    if (slash == std::string::npos) {
+      name = path;
+      return out.get();
+    }
+    name = path.substr(slash + 1);
+    return path.compare(0, slash, kSiteLevelFolder) == 0 ? level.get() : player.get();
+  }
+};
+
+// Opens out_dir, making it and its missing parents; a refusal when it is
+// not a directory (a file, a link to one, a link to nothing).
+FileDescriptor OpenOutFolder(const fs::path& out_dir, int base_fd, SiteWriteReport& report) {
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  FileDescriptor fd(::openat(base_fd, out_dir.c_str(), kFlags));
+  if (!fd.valid() && errno == ENOENT) {
+    struct stat link {};
+    if (::fstatat(base_fd, out_dir.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
+      report.refusal = WriteError{out_dir, "a symbolic link to nothing"};
+      return fd;
+    }
+    fs::path made;
+    for (const fs::path& part : out_dir) {
+      made /= part;
+      if (::mkdirat(base_fd, made.c_str(), 0777) != 0 && errno != EEXIST) {
+        if (errno == ENOTDIR)
+          report.refusal = ErrnoError(made, errno);
+        else
+          report.error = ErrnoError(made, errno);
+        return fd;
+      }
+    }
+    fd = FileDescriptor(::openat(base_fd, out_dir.c_str(), kFlags));
+  }
+  if (!fd.valid()) {
+    if (errno == ENOTDIR)
+      report.refusal = ErrnoError(out_dir, errno);
+    else
+      report.error = ErrnoError(out_dir, errno);
+  }
+  return fd;
+}
+
+// Takes the folder's lock, waiting while another publish holds it. A file
+// system that locks nothing is written without the lock, as before locks.
+bool LockFolder(const SiteFolder& folder, const SiteFolderOptions& options, SiteWriteReport& report) {
+  const auto deadline = std::chrono::steady_clock::now() + options.lock_wait;
+  bool told = false;
+  while (::flock(folder.out.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return true;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(options.lock_wait).count();
+      report.refusal =
+          WriteError{folder.shown, "another publish kept it locked for " + std::to_string(seconds) +
+                                       (seconds == 1 ? " second" : " seconds")};
+      return false;
+    }
+    if (!told && options.waiting) options.waiting();
+    told = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Opens a sub-folder of the site, making it where it is missing; a symbolic
+// link of its name is the site's own name taken, and a real folder replaces
+// it, so that nothing is written through it.
+FileDescriptor OpenSubfolder(const SiteFolder& folder, const char* name, SiteWriteReport& report) {
+  const fs::path shown = folder.shown / name;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    FileDescriptor fd(::openat(folder.out.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.valid()) return fd;
+    const int open_error = errno;
+    struct stat info {};
+    if (::fstatat(folder.out.get(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) break;
+      if (::mkdirat(folder.out.get(), name, 0777) != 0 && errno != EEXIST) {
+        report.error = ErrnoError(shown, errno);
+        return fd;
+      }
+    } else if (S_ISLNK(info.st_mode)) {
+      if (::unlinkat(folder.out.get(), name, 0) != 0 && errno != ENOENT) {
+        report.error = ErrnoError(shown, errno);
+        return fd;
+      }
+    } else {
+      report.error = ErrnoError(shown, open_error);
+      return fd;
+    }
+  }
+  report.error = ErrnoError(shown, ELOOP);
+  return {};
+}
+
+std::set<std::string> ReadManifest(const SiteFolder& folder) {
   std::set<std::string> paths;
-  const FileBytes read = ReadFileBytes(out_dir / kSiteManifestName, kLargestManifest);
+  const FileBytes read = ReadFileBytesIn(folder.out.get(), kSiteManifestName, kLargestManifest);
   std::string_view text = ManifestText(read);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -48,48 +157,70 @@ std::string ManifestBytes(const std::set<std::string>& paths) {
   return text;
 }
 
-bool HoldsBytes(const fs::path& file, std::string_view bytes) {
-  const FileBytes read = ReadFileBytes(file, bytes.size() + 1);
+// Whether the regular file (never a link) name in dir_fd holds bytes.
+bool HoldsBytes(int dir_fd, const std::string& name, std::string_view bytes) {
+  const FileBytes read = ReadFileBytesIn(dir_fd, name, bytes.size() + 1);
   return read.ok() && read.bytes.size() == bytes.size() &&
          (bytes.empty() || std::memcmp(read.bytes.data(), bytes.data(), bytes.size()) == 0);
 }
 
-std::optional<WriteError> WriteIfChanged(const fs::path& out_dir, const std::string& path,
+std::optional<WriteError> WriteIfChanged(const SiteFolder& folder, const std::string& path,
                                          std::string_view bytes, std::vector<std::string>& written) {
-  const fs::path file = out_dir / path;
-  if (HoldsBytes(file, bytes)) return std::nullopt;
+  std::string name;
+  const int dir_fd = folder.For(path, name);
+  if (HoldsBytes(dir_fd, name, bytes)) return std::nullopt;
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (auto error = ReplaceFile(file, {data, bytes.size()}, Flush::kNone)) return error;
+  if (auto error = ReplaceFileIn(dir_fd, name, {data, bytes.size()}, Flush::kNone, folder.shown / path))
+    return error;
   written.push_back(path);
   return std::nullopt;
 }
 
-// Removes a file publish made; a directory or anything else of that name is
-// the user's and stays.
-std::optional<WriteError> RemoveSiteFile(const fs::path& file) {
+// Removes a file publish made, or a link of its name (never what the link
+// leads to); a directory or anything else of that name is the user's and
+// stays.
+std::optional<WriteError> RemoveSiteFile(int dir_fd, const std::string& name, const fs::path& shown) {
   struct stat info {};
-  if (::lstat(file.c_str(), &info) != 0) return std::nullopt;
+  if (::fstatat(dir_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return std::nullopt;
-  if (::unlink(file.c_str()) != 0 && errno != ENOENT) return WriteError{file, std::strerror(errno)};
+  if (::unlinkat(dir_fd, name.c_str(), 0) != 0 && errno != ENOENT) return ErrnoError(shown, errno);
   return std::nullopt;
 }
 
+// The names in the folder dir_fd; none where it cannot be read.
+std::vector<std::string> Names(int dir_fd) {
+  std::vector<std::string> names;
+  const int fd = ::dup(dir_fd);
+  if (fd < 0) return names;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return names;
+  }
+  ::rewinddir(dir);
+  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  return names;
+}
+
 // The temporary files a killed publish left: ReplaceFile's names for a file
-// that a site can hold, in the folders a site has.
-void RemoveLeftovers(const fs::path& out_dir, SiteWriteReport& report) {
-  for (const std::string folder : {"", kSiteLevelFolder, kSitePlayerFolder}) {
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(out_dir / folder, error)) {
-      const std::string name = entry.path().filename().string();
+// that a site can hold, in the folders a site has. Only the holder of the
+// folder's lock removes them, as another publish's are in use.
+void RemoveLeftovers(const SiteFolder& folder, SiteWriteReport& report) {
+  for (const std::string folder_name : {"", kSiteLevelFolder, kSitePlayerFolder}) {
+    std::string ignored;
+    const int dir_fd = folder_name.empty() ? folder.out.get() : folder.For(folder_name + "/", ignored);
+    for (const std::string& name : Names(dir_fd)) {
       const std::optional<std::string> target = TemporaryFileTarget(name);
       if (!target) continue;
-      const std::string path = folder.empty() ? *target : folder + "/" + *target;
+      const std::string path = folder_name.empty() ? *target : folder_name + "/" + *target;
       if (!IsSitePath(path) && path != kSiteManifestName) continue;
-      if (auto failed = RemoveSiteFile(entry.path())) {
+      const std::string leftover = folder_name.empty() ? name : folder_name + "/" + name;
+      if (auto failed = RemoveSiteFile(dir_fd, name, folder.shown / leftover)) {
         if (!report.error) report.error = failed;
         continue;
       }
-      report.removed.push_back(folder.empty() ? name : folder + "/" + name);
+      report.leftovers.push_back(leftover);
     }
   }
 }
@@ -109,47 +240,51 @@ bool IsSitePath(std::string_view path) {
   return number >= 1 && number <= kLevelCount;
 }
 
-SiteWriteReport WriteSite(const fs::path& out_dir, std::span<const SiteFile> files) {
+SiteWriteReport WriteSite(const fs::path& out_dir, std::span<const SiteFile> files,
+                          const SiteFolderOptions& options) {
   SiteWriteReport report;
-  for (const char* folder : {kSiteLevelFolder, kSitePlayerFolder}) {
-    std::error_code error;
-    fs::create_directories(out_dir / folder, error);
-    if (error) {
-      report.error = WriteError{out_dir / folder, error.message()};
-      return report;
-    }
-  }
-  RemoveLeftovers(out_dir, report);
+  SiteFolder folder;
+  folder.shown = out_dir;
+  folder.out = OpenOutFolder(out_dir, options.base_fd, report);
+  if (!folder.out.valid() || !LockFolder(folder, options, report)) return report;
+  folder.level = OpenSubfolder(folder, kSiteLevelFolder, report);
+  if (report.error) return report;
+  folder.player = OpenSubfolder(folder, kSitePlayerFolder, report);
+  if (report.error) return report;
+  RemoveLeftovers(folder, report);
 
-  const std::set<std::string> old_paths = ReadManifest(out_dir);
+  const std::set<std::string> old_paths = ReadManifest(folder);
   std::set<std::string> new_paths;
   for (const SiteFile& file : files) new_paths.insert(file.path);
+  report.files = new_paths.size() + 1;
   // The manifest names the new files before any is written, so that a publish
   // killed half way leaves none that the next one does not know of.
   std::set<std::string> both = old_paths;
   both.insert(new_paths.begin(), new_paths.end());
   std::vector<std::string> manifest_writes;
   if (both != old_paths) {
-    if (auto error = WriteIfChanged(out_dir, kSiteManifestName, ManifestBytes(both), manifest_writes)) {
+    if (auto error = WriteIfChanged(folder, kSiteManifestName, ManifestBytes(both), manifest_writes)) {
       report.error = error;
       return report;
     }
   }
 
   for (const SiteFile& file : files) {
-    if (auto error = WriteIfChanged(out_dir, file.path, file.bytes, report.written); error && !report.error)
+    if (auto error = WriteIfChanged(folder, file.path, file.bytes, report.written); error && !report.error)
       report.error = error;
   }
   if (report.error) return report;
   for (const std::string& path : old_paths) {
     if (new_paths.count(path) != 0) continue;
-    if (auto error = RemoveSiteFile(out_dir / path)) {
+    std::string name;
+    const int dir_fd = folder.For(path, name);
+    if (auto error = RemoveSiteFile(dir_fd, name, out_dir / path)) {
       report.error = error;
       return report;
     }
     report.removed.push_back(path);
   }
-  if (auto error = WriteIfChanged(out_dir, kSiteManifestName, ManifestBytes(new_paths), manifest_writes))
+  if (auto error = WriteIfChanged(folder, kSiteManifestName, ManifestBytes(new_paths), manifest_writes))
     report.error = error;
   if (!manifest_writes.empty()) report.written.push_back(kSiteManifestName);
   return report;

@@ -5,7 +5,11 @@
 // nothing else in the folder.
 #pragma once
 
+#include <fcntl.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,13 +27,37 @@ inline constexpr char kSiteManifestName[] = "varnatek-site.txt";
 // are taken from a manifest, so a changed manifest cannot name another file.
 bool IsSitePath(std::string_view path);
 
+// How long a publish waits for another that is writing into the same
+// folder before it gives up.
+inline constexpr std::chrono::seconds kSiteLockWait{60};
+
 struct SiteWriteReport {
-  std::vector<std::string> written;  // the files whose bytes changed, manifest included
-  std::vector<std::string> removed;  // pages of the last site that this one has not, and leftovers
-  std::optional<WriteError> error;   // the first write or removal that failed
+  std::size_t files = 0;               // the files the site has, manifest included
+  std::vector<std::string> written;    // the files whose bytes changed, manifest included
+  std::vector<std::string> removed;    // pages of the last site that this one has not
+  std::vector<std::string> leftovers;  // temporary files of a publish that was killed
+  // Nothing was written: the folder is no directory, or another publish kept
+  // it locked for the whole wait.
+  std::optional<WriteError> refusal;
+  std::optional<WriteError> error;  // the first write or removal that failed
 };
 
-// Writes files into out_dir, making it and its folders where they are missing.
-SiteWriteReport WriteSite(const std::filesystem::path& out_dir, std::span<const SiteFile> files);
+struct SiteFolderOptions {
+  int base_fd = AT_FDCWD;  // the directory a relative out_dir is taken from
+  std::chrono::milliseconds lock_wait = kSiteLockWait;
+  // Called once when another publish holds the folder and this one waits.
+  std::function<void()> waiting;
+};
+
+// Writes files into out_dir, making it and its parents where they are
+// missing; the files are named in the report as out_dir / path. The folder
+// is locked for the whole write (flock on its own descriptor, so no lock file
+// is left among the pages): a second publish into it waits for the first.
+// Everything in it is reached through the descriptors of the folder and its
+// two sub-folders: a symbolic link where a sub-folder or a file of the site
+// belongs is replaced by a real folder or file, and nothing is written or
+// removed through one.
+SiteWriteReport WriteSite(const std::filesystem::path& out_dir, std::span<const SiteFile> files,
+                          const SiteFolderOptions& options = {});
 
 }  // namespace varnatek

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include "book/script_form.h"
@@ -37,6 +38,10 @@ struct Site {
   std::array<std::array<std::string, kLevelCount>, 2> level_links;
   std::array<std::array<std::string, kPlayerCount>, 2> player_links;
   std::array<std::string, kPlayerCount> names;
+  // The rows with a page: a name, and in use (an empty place has none); and
+  // the same rows in the order of their names.
+  std::array<bool, kPlayerCount> paged{};
+  std::vector<int> paged_by_name;
 
   const std::string& LevelLink(int level, std::string_view root) const {
     return level_links[!root.empty()][level];
@@ -121,7 +126,7 @@ void StartPage(HtmlWriter& html, const Site& site, const std::string& heading, s
 
 void PlayerCell(HtmlWriter& html, const Site& site, int row, std::string_view root) {
   html.Open("td", {{"class", "name"}});
-  if (site.book.slugs[row].empty())
+  if (!site.paged[row])
     html.Element("span", {{"class", "unnamed"}}, site.names[row]);
   else
     html.Element("a", {{"href", site.PlayerLink(row, root)}}, site.names[row]);
@@ -236,7 +241,8 @@ void WriteNewestRecords(HtmlWriter& html, const Site& site) {
     std::string text = ": " + ScriptName(step.record.holder) + " " + ScriptTime(step.record.time);
     text += step.was.time == 0 ? ", the first time"
                                : ", was " + ScriptTime(step.was.time) + " by " + ScriptName(step.was.holder);
-    html.Text(text + ", " + DateText(step.moment));
+    html.Text(text + ", ");
+    html.Element("span", {{"class", "date"}}, DateText(step.moment));
     html.Close();
   }
   html.Close();
@@ -280,10 +286,8 @@ std::string IndexPage(const Site& site) {
   WriteLevelTable(html, site);
   html.Element("h2", {{"id", "players"}}, "Players");
   html.Open("ul", {{"class", "players"}});
-  for (int row = 0; row < kPlayerCount; ++row) {
-    if (site.book.slugs[row].empty()) continue;
+  for (const int row : site.paged_by_name)
     html.Open("li").Element("a", {{"href", site.PlayerLink(row, "")}}, site.names[row]).Close();
-  }
   html.Close();
   return html.Finish();
 }
@@ -293,35 +297,39 @@ std::string IndexPage(const Site& site) {
 void WriteRecordHistory(HtmlWriter& html, const Site& site, int level) {
   const RecordHistory& history = site.history;
   html.Element("h2", "Record history");
-  std::vector<ChartPoint> points;
-  const auto tip = [](const LevelRecord& record, HistoryMoment moment) {
-    return RecordText(record) + ", " + DateText(moment);
-  };
-  points.push_back({history.first.when, history.start[level].time, ScriptName(history.start[level].holder),
-                    tip(history.start[level], history.first)});
+  // The level's records from the first one on: the one at the oldest entry
+  // where there was one, then every step; a step to none (the level's last
+  // time emptied) is a gap in the chart and no record in the table.
+  std::vector<RecordStep> steps;
+  if (history.start[level].time != 0) steps.push_back({history.first, history.start[level], {}});
   for (const RecordStep& step : history.steps[level])
-    points.push_back(
-        {step.moment.when, step.record.time, ScriptName(step.record.holder), tip(step.record, step.moment)});
+    if (!steps.empty() || step.record.time != 0) steps.push_back(step);
+  if (steps.empty()) {
+    html.Element("p", {{"class", "empty"}}, "No record yet: no one has a time on this level.");
+    return;
+  }
+  std::vector<ChartPoint> points;
+  for (const RecordStep& step : steps)
+    points.push_back({step.moment.when, step.record.time, ScriptName(step.record.holder),
+                      RecordText(step.record) + ", " + DateText(step.moment), DateText(step.moment)});
   html.Open("figure");
-  WriteStepChart(html, points, history.first.when, history.last.when, DateText(history.first),
-                 DateText(history.last), "The record of " + ScriptLevel(level) + " over time");
+  WriteStepChart(html, points, history.last.when, DateText(history.last),
+                 "The record of " + ScriptLevel(level) + " over time");
   html.Close();
 
   html.Open("table", {{"class", "history"}});
   HeaderRow(html, {{"Date", false}, {"Record", true}, {"Held by", false}, {"Was", false}});
   html.Open("tbody");
-  html.Open("tr");
-  html.Element("td", {{"class", "date"}}, DateText(history.first));
-  NumberCell(html, history.start[level].time == 0 ? "none" : ScriptTime(history.start[level].time));
-  html.Element("td", {{"class", "name"}}, ScriptName(history.start[level].holder));
-  html.Empty("td", {});
-  html.Close();
-  for (const RecordStep& step : history.steps[level]) {
+  for (const RecordStep& step : steps) {
+    if (step.record.time == 0) continue;
     html.Open("tr");
     html.Element("td", {{"class", "date"}}, DateText(step.moment));
     NumberCell(html, ScriptTime(step.record.time));
     html.Element("td", {{"class", "name"}}, ScriptName(step.record.holder));
-    html.Element("td", RecordText(step.was));
+    if (step.was.time == 0)
+      html.Empty("td", {});
+    else
+      html.Element("td", RecordText(step.was));
     html.Close();
   }
   html.Close().Close();
@@ -355,16 +363,24 @@ void WriteImprovements(HtmlWriter& html, const Site& site, int row) {
     html.Element("p", {{"class", "empty"}}, "None since " + DateText(history.first) + ".");
     return;
   }
+  // From the player's first time on: a total of every level missing says
+  // nothing, and is a gap after it.
   std::vector<ChartPoint> points;
-  points.push_back({history.first.when, history.start_totals[row], "",
-                    "Total " + ScriptTime(history.start_totals[row]) + ", " + DateText(history.first)});
+  const auto total_point = [&](HistoryMoment moment, std::uint32_t total) {
+    return ChartPoint{moment.when, total == EmptySum(kAllLevels) ? 0 : total, "",
+                      "Total " + ScriptTime(total) + ", " + DateText(moment), DateText(moment)};
+  };
+  if (history.start_totals[row] != EmptySum(kAllLevels))
+    points.push_back(total_point(history.first, history.start_totals[row]));
   for (const TotalStep& step : history.totals[row])
-    points.push_back(
-        {step.moment.when, step.total, "", "Total " + ScriptTime(step.total) + ", " + DateText(step.moment)});
-  html.Open("figure");
-  WriteStepChart(html, points, history.first.when, history.last.when, DateText(history.first),
-                 DateText(history.last), "The total of " + ShownName(site.book, row) + " over time");
-  html.Close();
+    if (!points.empty() || step.total != EmptySum(kAllLevels))
+      points.push_back(total_point(step.moment, step.total));
+  if (!points.empty()) {
+    html.Open("figure");
+    WriteStepChart(html, points, history.last.when, DateText(history.last),
+                   "The total of " + ShownName(site.book, row) + " over time");
+    html.Close();
+  }
 
   html.Open("table", {{"class", "history"}});
   HeaderRow(html, {{"Date", false}, {"Level", false}, {"Time", true}, {"Was", true}});
@@ -433,6 +449,32 @@ std::string PlayerPage(const Site& site, int row) {
   return html.Finish();
 }
 
+// --- A former name's address.
+
+// The page at the address a player's former name had: it sends a browser on
+// to the player's page now, and says where to anyone it does not.
+std::string FormerNamePage(const Site& site, const FormerName& former) {
+  const std::string target = site.book.slugs[former.row] + ".html";
+  const std::string heading = ScriptName(former.name) + " is now " + site.names[former.row];
+  HtmlWriter html(kLanguage);
+  html.Open("head");
+  html.Void("meta", {{"charset", "utf-8"}});
+  html.Void("meta", {{"name", "viewport"}, {"content", "width=device-width, initial-scale=1"}});
+  html.Void("meta", {{"http-equiv", "refresh"}, {"content", "0; url=" + target}});
+  html.Element("title", heading + " \xE2\x80\x93 " + std::string(site.title));
+  html.Void("link", {{"rel", "canonical"}, {"href", target}});
+  html.Void("link", {{"rel", "stylesheet"}, {"href", std::string("../") + kSiteStyleSheet}});
+  html.Close();
+  html.Open("body").Open("main");
+  html.Element("h1", heading);
+  html.Open("p");
+  html.Text("The page of " + ScriptName(former.name) + " is now the page of ");
+  html.Element("a", {{"href", target}}, site.names[former.row]);
+  html.Text(".");
+  html.Close();
+  return html.Finish();
+}
+
 // Light and dark by the reader's setting, one column on a phone, and black on
 // white on paper. The rating colours are the program's, darkened on light
 // backgrounds so that they stay readable.
@@ -452,7 +494,7 @@ constexpr char kStyleSheet[] = R"(:root {
 * { box-sizing: border-box; }
 html { -webkit-text-size-adjust: 100%; text-size-adjust: 100%; }
 body {
-  margin: 0 auto; padding: 0 0.75rem 2rem; max-width: 70rem;
+  margin: 0 auto; padding: 0 0.75rem 2rem; max-width: 75rem;
   font: 1rem/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu Sans", sans-serif;
   color: var(--text); background: var(--back);
 }
@@ -462,7 +504,7 @@ h1 { font-size: 1.6rem; margin: 0.75rem 0 0.5rem; overflow-wrap: anywhere; }
 h2 { font-size: 1.2rem; margin: 1.5rem 0 0.5rem; }
 .pager { display: flex; flex-wrap: wrap; gap: 0.25rem 1.25rem; margin-bottom: 0.5rem; }
 .columns { display: flex; flex-wrap: wrap; gap: 0 2rem; }
-.columns > section { flex: 1 1 18rem; min-width: 0; }
+.columns > section { flex: 1 1 22.5rem; min-width: 0; }
 table { border-collapse: collapse; margin: 0.5rem 0; max-width: 100%; }
 th, td { padding: 0.2rem 0.45rem; border-bottom: 1px solid var(--rule); text-align: left; vertical-align: top; }
 thead th { color: var(--muted); font-weight: 600; }
@@ -480,12 +522,12 @@ tr.record td { font-style: italic; }
 .c3 { color: var(--c3); } .c9 { color: var(--c9); } .c31 { color: var(--c31); font-weight: 700; }
 .c15 { color: var(--c15); }
 figure { margin: 0.5rem 0; }
-svg.chart { display: block; width: 100%; max-width: 40rem; height: auto; }
+svg.chart { display: block; width: 100%; max-width: 32rem; height: auto; }
 svg.chart .axis { fill: none; stroke: var(--muted); stroke-width: 1; }
 svg.chart .line { fill: none; stroke: var(--link); stroke-width: 2.5; }
 svg.chart .step { fill: var(--back); stroke: var(--link); stroke-width: 2; }
-svg.chart text { fill: var(--text); font-size: 16px; }
-svg.chart .tick { fill: var(--muted); font-size: 14px; }
+svg.chart text { fill: var(--text); font-size: 14px; }
+svg.chart .tick { fill: var(--muted); font-size: 13px; }
 @media (max-width: 30rem) {
   body { padding: 0 0.4rem 1.5rem; font-size: 0.95rem; }
   th, td { padding: 0.2rem 0.25rem; }
@@ -511,9 +553,13 @@ std::string LevelPagePath(int level) {
 
 std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
                                 std::string_view title) {
+  return BuildReplayedSite(book, ReplayHistory(book, history), title);
+}
+
+std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& record_history,
+                                        std::string_view title) {
   const SiteBook site_book = MakeSiteBook(book);
-  const RecordHistory record_history = ReplayHistory(book, history);
-  Site site{site_book, record_history, title, {}, {}, {}, {}};
+  Site site{site_book, record_history, title, {}, {}, {}, {}, {}, {}};
   for (int level = 0; level < kLevelCount; ++level) {
     site.level_headings[level] = ScriptLevel(level);
     site.level_links[0][level] = LevelPagePath(level);
@@ -523,7 +569,19 @@ std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> 
     site.names[row] = ShownName(site_book, row);
     site.player_links[0][row] = PlayerPath(site_book, row);
     site.player_links[1][row] = "../" + site.player_links[0][row];
+    site.paged[row] = !site_book.slugs[row].empty() && RowInUse(book, row);
+    if (site.paged[row]) site.paged_by_name.push_back(row);
   }
+  // Letters as a reader orders them, whatever their case; then by byte.
+  const auto order_key = [&book](int row) {
+    const std::string_view name = NameText(book.PlayerNames[row]);
+    std::string folded(name);
+    for (char& c : folded)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return std::pair(folded, std::string(name));
+  };
+  std::stable_sort(site.paged_by_name.begin(), site.paged_by_name.end(),
+                   [&](int a, int b) { return order_key(a) < order_key(b); });
 
   // What each file is made of: the index, the levels, then the players.
   struct Page {
@@ -537,9 +595,22 @@ std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> 
     pages.push_back({level, -1});
   }
   for (int row = 0; row < kPlayerCount; ++row) {
-    if (site_book.slugs[row].empty()) continue;
+    if (!site.paged[row]) continue;
     files.push_back({site.player_links[0][row], ""});
     pages.push_back({-1, row});
+  }
+
+  // A former name keeps its address while no page of the site takes it, and
+  // leads to its player's page.
+  std::set<std::string> taken;
+  for (const SiteFile& file : files) taken.insert(file.path);
+  for (const FormerName& former : record_history.former_names) {
+    if (!site.paged[former.row]) continue;
+    Book alone;
+    SetName(alone.PlayerNames[0], former.name);
+    const std::string path = std::string(kSitePlayerFolder) + "/" + MakeSlugs(alone)[0] + ".html";
+    if (!taken.insert(path).second) continue;
+    files.push_back({path, FormerNamePage(site, former)});
   }
 
   // The pages depend on nothing but the site, so a few threads make them at
@@ -547,7 +618,7 @@ std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> 
   // pages fall to the threads.
   std::atomic<std::size_t> next{2};
   const auto make_pages = [&] {
-    for (std::size_t i; (i = next++) < files.size();)
+    for (std::size_t i; (i = next++) < pages.size();)
       files[i].bytes = pages[i].level >= 0 ? LevelPage(site, pages[i].level) : PlayerPage(site, pages[i].row);
   };
   const unsigned helpers = std::min(std::max(std::thread::hardware_concurrency(), 1u), kMostPageThreads) - 1;

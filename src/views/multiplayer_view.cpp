@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "exchange/ranking.h"
+#include "times/level_text.h"
 #include "times/ratings.h"
 #include "times/time_text.h"
 
@@ -27,14 +29,19 @@ struct HalfColumns {
 };
 constexpr HalfColumns kHalves[2] = {{1, 4, 28, 38}, {40, 43, 68, 78}};
 
-std::string LevelHeading(std::uint8_t level) {
-  if (level == kInternalTotalSlot) return "INT";
-  if (level == kOlpTotalSlot) return "OLP";
-  return std::to_string(LevelNumber(level)) + (IsInternalLevel(level) ? " INT" : " OLP");
-}
+// A difference too wide for its place: more than 9 characters, an hour or more.
+constexpr std::size_t kWidestDifference = 9;
+constexpr char kTooBad[] = "Too Bad!";
 
 // "%2d": ranks run from 1 to 98.
 std::string RankText(int rank) { return rank < 10 ? " " + std::to_string(rank) : std::to_string(rank); }
+
+// The difference to the leader's time as the view writes it: the difference
+// text, or "Too Bad!" for one too wide for its place.
+std::string RankingDifference(std::uint32_t time, std::uint32_t leader_time) {
+  std::string text = FormatDifference(time, leader_time);
+  return text.size() > kWidestDifference ? kTooBad : text;
+}
 
 // A text that ends in end_column begins in end_column + 1 - length.
 void PrintRightAligned(Screen& screen, int end_column, int row, std::string_view text) {
@@ -46,34 +53,30 @@ void PrintRightAligned(Screen& screen, int end_column, int row, std::string_view
 void DrawMultiplayerView(Screen& screen, const Book& book, const ViewState& view) {
   const std::uint8_t level = book.CurrentLevel;
   const std::uint8_t preset = view.CurrentPreset;
+  const Ranking ranking = RankLevel(book, level, preset);
 
   screen.SetColour(kBrightWhite);
   screen.PrintAt(kHeadingColumn, kHeadingRow, LevelHeading(level));
 
-  // The record rows 0 and 1 are listed but neither get nor use up a rank.
-  int rank = 1;
-  const std::uint32_t leader_time = book.TimeTable[view.RankingOrder[0]][level];
-  for (int entry = 0; entry < kPlayerCount; ++entry) {
-    const int row = view.RankingOrder[entry];
-    // The listed rows stand first in the order, so the first row skipped
-    // here is followed by skipped rows only.
-    if (RankingTime(book, row, level, preset) == 0) continue;
+  const std::span<const RankingPlace> places = ranking.Listed();
+  for (int entry = 0; entry < static_cast<int>(places.size()); ++entry) {
+    const RankingPlace& place = places[entry];
     const HalfColumns& columns = kHalves[entry / kEntriesPerHalf];
     const int screen_row = entry % kEntriesPerHalf + 1;
-    const std::uint32_t time = book.TimeTable[row][level];
 
-    screen.SetColour(row < kYellowRowCount ? kYellow : kBrightWhite);
-    if (row >= kRecordRowCount) screen.PrintAt(columns.rank, screen_row, RankText(rank++));
-    screen.PrintAt(columns.name, screen_row, NameText(book.PlayerNames[row]));
+    screen.SetColour(place.row < kYellowRowCount ? kYellow : kBrightWhite);
+    if (place.rank) screen.PrintAt(columns.rank, screen_row, RankText(*place.rank));
+    screen.PrintAt(columns.name, screen_row, NameText(book.PlayerNames[place.row]));
 
     screen.SetColour(kBrightWhite);
-    PrintRightAligned(screen, columns.time_end, screen_row, FormatTime(time));
+    PrintRightAligned(screen, columns.time_end, screen_row, FormatTime(place.time));
 
     // The leader's row shares the screen's first row with the heading.
     if (entry == 0) continue;
-    const ResultCell cell = FormatResultCell(time, leader_time, level, book.RatingMode);
+    const std::uint32_t leader_time = places[0].time;
+    const ResultCell cell = FormatResultCell(place.time, leader_time, level, book.RatingMode);
     if (cell.colour) screen.SetColour(*cell.colour);
-    PrintRightAligned(screen, columns.difference_end, screen_row, RankingDifference(time, leader_time));
+    PrintRightAligned(screen, columns.difference_end, screen_row, RankingDifference(place.time, leader_time));
   }
 
   // On a terminal of fewer rows the heading stays and the ranking scrolls by
@@ -81,9 +84,9 @@ void DrawMultiplayerView(Screen& screen, const Book& book, const ViewState& view
   screen.PinRows({{kHeadingRow, kHeadingRow}});
   screen.SetFocus({});
   // A ranking of another level, preset or order is seen from its first place.
-  std::array<std::uint8_t, 2 + kPlayerCount> ranking{level, preset};
-  std::copy(view.RankingOrder.begin(), view.RankingOrder.end(), ranking.begin() + 2);
-  screen.NameContent(ContentName("ranking", ranking));
+  std::array<std::uint8_t, 2 + kPlayerCount> content{level, preset};
+  std::copy(ranking.order.begin(), ranking.order.end(), content.begin() + 2);
+  screen.NameContent(ContentName("ranking", content));
 }
 
 }  // namespace varnatek

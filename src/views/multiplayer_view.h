@@ -7,10 +7,11 @@
 
 namespace varnatek {
 
-// Draws the view over what the screen holds, without clearing it, in the
-// order of view.RankingOrder, which RankCurrentLevel has made for the book as
-// it stands (and which has brought the total slots up to date when the level
-// is one of them). Changes nothing but the screen.
+// Draws the view over what the screen holds, without clearing it: the
+// ranking of CurrentLevel in CurrentPreset as the book stands. On a total the
+// loop has brought the total slots up to date first (UpdateShownTotalSlots),
+// so that the store file holds what the screen shows. Changes nothing but the
+// screen.
 void DrawMultiplayerView(Screen& screen, const Book& book, const ViewState& view);
 
 }  // namespace varnatek

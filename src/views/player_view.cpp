@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "times/level_text.h"
 #include "times/ratings.h"
 #include "times/time_text.h"
 #include "views/rating_legend.h"
@@ -97,14 +98,6 @@ std::string_view FitDifference(std::string_view difference, int field_width) {
   return difference;
 }
 
-// "%2d INT" or "%2d OLP": the level's number within its part of the game.
-std::string LevelLabel(int level) {
-  const int number = LevelNumber(level);
-  std::string text = number < 10 ? " " + std::to_string(number) : std::to_string(number);
-  text += IsInternalLevel(level) ? " INT" : " OLP";
-  return text;
-}
-
 std::string PercentageText(std::int16_t percentage) { return std::to_string(percentage) + "%  "; }
 
 int TimeEndColumn(int c) { return kFirstTimeEndColumn + kColumnStride * c; }
@@ -167,8 +160,8 @@ void DrawTotalRows(Screen& screen, const Book& book) {
     screen.SetColour(kBrightWhite);
     screen.PrintAt(kLabelColumn, row, total.label);
 
-    const ResultCell cell =
-        FormatResultCell(sums[book.CursorColumn], sums[book.ReferenceColumn], total.rating_level, book.RatingMode);
+    const ResultCell cell = FormatResultCell(sums[book.CursorColumn], sums[book.ReferenceColumn],
+                                             total.rating_level, book.RatingMode);
     if (cell.colour) screen.SetColour(*cell.colour);
     WriteRightAligned(screen, kTotalDifferenceEndColumn, row, kTotalDifferenceWidth,
                       FitDifference(cell.difference, kTotalDifferenceWidth));

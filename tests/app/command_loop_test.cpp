@@ -1,9 +1,12 @@
+// The command loop on a scripted console: keys reach the key table or the
+// modal screen on top, and the loop ends as its keys say.
 #include "app/command_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "app/book_opener.h"
 #include "app/book_session.h"
 #include "book/history.h"
 #include "book/journal.h"
@@ -418,8 +421,13 @@ class LoopWithSessionHooks : public ::testing::Test {
     ASSERT_FALSE(WriteStoreFile(MakeDefaultBook(), book_dir_).book_error);
   }
   int Run(ScriptedConsole& console, std::vector<std::string>& error_lines) {
+    BookRequest request;
+    request.book_dir = book_dir_.string();
+    request.use = BookUse::kScreen;
+    OpenedBook opened = OpenBook(request);
+    EXPECT_TRUE(opened.ok()) << opened.refusal;
     std::string refusal;
-    const std::unique_ptr<BookSession> session = BookSession::Open(book_dir_, refusal);
+    const std::unique_ptr<BookSession> session = BookSession::Open(std::move(opened), refusal);
     EXPECT_TRUE(session) << refusal;
     if (!session) return -1;
     return session->Run(console, {[] {}, [] {}}, error_lines);

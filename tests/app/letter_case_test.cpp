@@ -43,7 +43,10 @@ Outcome RunLetter(std::uint8_t letter, std::uint8_t mode) {
   ScriptedConsole console;
   console.Keys({letter}).Type("Ayla").Keys({kEnter, '2', kEnter}).Type("12345").Keys({kEsc, kEsc, kEsc});
   RunCommandLoop(book, view, console, book_dir);
-  Outcome outcome{EncodeStoreFile(book), view.CurrentPreset, view.RankingOrder, {}};
+  Outcome outcome{EncodeStoreFile(book),
+                  view.CurrentPreset,
+                  RankLevel(book, book.CurrentLevel, view.CurrentPreset).order,
+                  {}};
   for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
     if (entry.is_regular_file())
       outcome.files[fs::relative(entry.path(), dir.path()).string()] = testing::ReadText(entry.path());

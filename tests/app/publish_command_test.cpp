@@ -1,3 +1,5 @@
+// varnatek publish's runner: the saved book published, never the journal,
+// and its refusals and failed writes, each one line.
 #include "app/publish_command.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/book_directory.h"
+#include "app/messages.h"
 #include "book/journal.h"
 #include "book/store_file.h"
 #include "site/site_folder.h"
@@ -27,7 +29,7 @@ struct PublishRun {
 PublishRun Publish(const fs::path& out, const fs::path& book_dir,
                    std::optional<std::string> title = std::nullopt) {
   std::FILE* err = std::tmpfile();
-  const int status = RunPublishCommand({title, out.string(), book_dir.string()}, book_dir, err);
+  const int status = RunPublish({title, out.string(), book_dir.string()}, Streams{stdout, err});
   std::rewind(err);
   std::string text;
   for (int c; (c = std::fgetc(err)) != EOF;) text += static_cast<char>(c);
@@ -50,7 +52,12 @@ TEST(RunPublishCommand, PublishesTheSavedBookAndWritesNothingBeside) {
 
   const PublishRun run = Publish(dir / "out", dir / "book", "Our <club>");
   EXPECT_EQ(run.status, kDoneStatus);
-  EXPECT_EQ(run.err, "");
+  const std::size_t files = std::distance(fs::recursive_directory_iterator(dir / "out"), {}) - 2;
+  EXPECT_EQ(run.err, "varnatek: published " + std::to_string(files) + " files in " + (dir / "out").string() +
+                         " (" + std::to_string(files) + " changed)\n");
+  const PublishRun again = Publish(dir / "out", dir / "book", "Our <club>");
+  EXPECT_EQ(again.err, "varnatek: published " + std::to_string(files) + " files in " +
+                           (dir / "out").string() + " (0 changed)\n");
   EXPECT_TRUE(fs::exists(dir / "out" / "player" / "saved.html"));
   EXPECT_FALSE(fs::exists(dir / "out" / "player" / "unsaved.html"));
   EXPECT_NE(ReadText(dir / "out" / "index.html").find("<title>Our &lt;club&gt;</title>"), std::string::npos);
@@ -67,10 +74,18 @@ TEST(RunPublishCommand, RefusesAnUnreadableBookAndFailsAWrite) {
   EXPECT_FALSE(fs::exists(dir / "out"));
 
   fs::create_directory(dir / "empty");
+  ASSERT_FALSE(WriteStoreFile(MakeDefaultBook(), dir / "empty").book_error);
   testing::WriteText(dir / "file", "in the way");
-  const PublishRun failed = Publish(dir / "file", dir / "empty");
+  const PublishRun refused = Publish(dir / "file", dir / "empty");
+  EXPECT_EQ(refused.status, kNotDoneStatus);
+  EXPECT_EQ(refused.err, "varnatek: cannot publish into " + (dir / "file").string() + ": " +
+                             std::strerror(ENOTDIR) + "\n");
+
+  fs::create_directory(dir / "out");
+  testing::WriteText(dir / "out" / "level", "in the way");
+  const PublishRun failed = Publish(dir / "out", dir / "empty");
   EXPECT_EQ(failed.status, kWriteFailedStatus);
-  EXPECT_EQ(failed.err.rfind("varnatek: cannot write " + (dir / "file" / "level").string() + ": ", 0), 0u);
+  EXPECT_EQ(failed.err.rfind("varnatek: cannot write " + (dir / "out" / "level").string() + ": ", 0), 0u);
   EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1);
 }
 

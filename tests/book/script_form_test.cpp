@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace varnatek {
 namespace {
 
@@ -26,10 +28,98 @@ TEST(ScriptForm, LevelNumbersOnInput) {
   const struct {
     const char* text;
     std::optional<int> slot;
-  } cases[] = {{"1", 0}, {"54", 53}, {"55", 54}, {"90", 89}, {"0", std::nullopt}, {"91", std::nullopt},
-               {"", std::nullopt}, {"01", std::nullopt}, {"-1", std::nullopt}, {"+4", std::nullopt},
-               {" 4", std::nullopt}, {"4x", std::nullopt}, {"100", std::nullopt}};
+  } cases[] = {{"1", 0},
+               {"54", 53},
+               {"55", 54},
+               {"90", 89},
+               {"0", std::nullopt},
+               {"91", std::nullopt},
+               {"", std::nullopt},
+               {"01", std::nullopt},
+               {"-1", std::nullopt},
+               {"+4", std::nullopt},
+               {" 4", std::nullopt},
+               {"4x", std::nullopt},
+               {"100", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(ParseScriptLevel(c.text), c.slot) << '"' << c.text << '"';
+}
+
+// Each reader takes back exactly what its writer makes, and only that.
+TEST(ScriptForm, TimesReadBackOnlyInTheirOwnText) {
+  for (const std::uint32_t time :
+       {0u, 1u, 5906u, 5999u, 6000u, 59999u, 60000u, 359999u, 360000u, 4294967295u})
+    EXPECT_EQ(ParseTimeText(ScriptTime(time)), time) << time;
+  for (const char* text : {"", "dnf", "61.33", "01:01.33", "1:1.33", "1:01.3", "1:01.330", "00.00",
+                           "1:01:01:01.00", "59,06", "-1.00", ":59.06", "4294967296.00"})
+    EXPECT_EQ(ParseTimeText(text), std::nullopt) << '"' << text << '"';
+}
+
+TEST(ScriptForm, NamesReadBackToTheirBytes) {
+  for (const std::string& name : {std::string("Ayla"), std::string("\x8E\x01\xFF\x7F"), std::string(15, 'x')})
+    EXPECT_EQ(NameFromScript(ScriptName(name)), name);
+  // Too long, a character the code page lacks, an overlong form, a cut sequence.
+  for (const char* text : {"DagnyDagnyDagnyX", "Da\xE2\x82\xACgny", "Da\xC1\x81gny", "Da\xC3"})
+    EXPECT_EQ(NameFromScript(text), std::nullopt) << '"' << text << '"';
+}
+
+TEST(ScriptForm, DatesAndMoments) {
+  const struct {
+    const char* text;
+    bool date;
+  } dates[] = {{"2026-12-22", true},
+               {"2024-02-29", true},
+               {"2000-02-29", true},
+               {"1900-02-29", false},
+               {"2026-02-29", false},
+               {"2026-04-31", false},
+               {"2026-13-01", false},
+               {"2026-00-10", false},
+               {"2026-12-00", false},
+               {"2026-1-22", false},
+               {"2026/12/22", false},
+               {"2026-12-2x", false},
+               {"", false}};
+  for (const auto& c : dates) EXPECT_EQ(ParseScriptDate(c.text).has_value(), c.date) << c.text;
+  EXPECT_EQ(ParseScriptDate("2024-02-29")->day, 29);
+
+  for (const std::int32_t offset : {0, 3600, -34200, 50400})
+    for (const std::int64_t when : {std::int64_t{0}, std::int64_t{951782400}, std::int64_t{1797959051}}) {
+      const auto moment = ParseScriptWhen(ScriptWhen(when, offset));
+      ASSERT_TRUE(moment) << ScriptWhen(when, offset);
+      EXPECT_EQ(moment->when, when);
+      EXPECT_EQ(moment->utc_offset, offset);
+    }
+  EXPECT_EQ(ScriptWhen(1797959051, 3600), "2026-12-22T18:04:11+01:00");
+  for (const char* text :
+       {"2026-12-22T18:04:11-00:00", "2026-02-30T18:04:11+01:00", "2026-12-22T24:00:00+01:00",
+        "2026-12-22T18:04:11Z", "2026-12-22 18:04:11+01:00", "2026-12-22T18:04:11+01:60"})
+    EXPECT_EQ(ParseScriptWhen(text), std::nullopt) << text;
+}
+
+TEST(ScriptForm, CsvFieldsAndJsonStrings) {
+  const struct {
+    const char* text;
+    const char* csv;
+    const char* json;
+  } cases[] = {
+      {"Ayla", "Ayla", "\"Ayla\""},
+      {"Ay,la", "\"Ay,la\"", "\"Ay,la\""},
+      {"a\"b", "\"a\"\"b\"", "\"a\\\"b\""},
+      {"a\\b", "a\\b", "\"a\\\\b\""},
+      {"a\nb", "\"a\nb\"", "\"a\\u000ab\""},
+      {"a\rb", "\"a\rb\"", "\"a\\u000db\""},
+      {"\x1f\xC3\x84", "\x1f\xC3\x84", "\"\\u001f\xC3\x84\""},
+      {"", "", "\"\""},
+  };
+  for (const auto& c : cases) {
+    std::string csv = "x,", json = "[";
+    AppendCsvField(csv, c.text);
+    AppendJsonString(json, c.text);
+    EXPECT_EQ(csv, std::string("x,") + c.csv) << c.text;
+    EXPECT_EQ(json, std::string("[") + c.json) << c.text;
+    EXPECT_LE(csv.size() - 2, CsvFieldRoom(std::strlen(c.text)));
+    EXPECT_LE(json.size() - 1, JsonStringRoom(std::strlen(c.text)));
+  }
 }
 
 }  // namespace

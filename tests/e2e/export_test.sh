@@ -1,10 +1,11 @@
 # varnatek export on the real binary, standard input not a terminal: the CSV
 # and the JSON read back by Python's csv and json readers and compared with
 # the book as the store file holds it (decoded here on its own), the two
-# formats giving the same numbers, for the players, a level's ranking and the
-# totals; a name with a comma, a quote and bytes 128-255 through both, and
-# every name byte 1-255 as valid JSON; nothing written, no lock taken, the
-# journal never read.
+# formats giving the same numbers, for the players (the rows in use, or with
+# --all every row), a level's ranking and the totals, differences in
+# hundredths; a name with a comma, a quote and bytes 128-255 through both, a
+# name with a comma alone quoted, and every name byte 1-255 as valid JSON;
+# nothing written, no lock taken, the journal never read.
 source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed for the sample game"
 command -v python3 >/dev/null || fail "python3 is needed to read the exports back"
@@ -14,7 +15,8 @@ book=$work/game/book
 # Into the sample's book: a name with a comma, a quote and bytes 128-255 in
 # row 6, every byte from 1 to 255 in the names of rows 21 to 37, fifteen to a
 # name; on level 1 a time for record row 1, Borek's 1:01.33 beside Ayla's
-# 59.06, and one an hour slower for row 7, so that the ranking shows "Too Bad!".
+# 59.06, and one an hour slower for row 7 (where the view shows "Too Bad!");
+# "Ay,la" in row 9 with a time on level 55.
 python3 - "$book/varnatek.dat" <<'PY'
 import struct, sys
 path = sys.argv[1]
@@ -28,6 +30,8 @@ struct.pack_into('<I', data, 368 * 6, 5906 + 360000)
 struct.pack_into('<I', data, 0, 5000)
 struct.pack_into('<I', data, 368 * 14, 6133)
 name(6, b'Slow')
+name(8, b'Ay,la')
+struct.pack_into('<I', data, 368 * 8 + 4 * 54, 4400)
 open(path, 'wb').write(data)
 PY
 cp "$book/varnatek.dat" "$work/before.dat"
@@ -48,6 +52,15 @@ for level in 1 55; do
 done
 export_to "$work/totals.csv" --totals
 export_to "$work/totals.json" --totals --format json
+export_to "$work/all.csv" --all
+export_to "$work/all.json" --all --format json
+export_to "$work/level1-all.csv" --level 1 --all
+export_to "$work/totals-all.json" --totals --all --format json
+
+# A name with a comma and no quote is quoted in the players and the rankings.
+for file in players.csv level55.csv all.csv; do
+  grep -q ',"Ay,la",' "$work/$file" || fail "Ay,la is not quoted in $file: $(grep -a 'Ay' "$work/$file")"
+done
 
 python3 - "$work" "$book/varnatek.dat" <<'PY' || fail "the exports do not match the book"
 import csv, io, json, struct, sys
@@ -71,65 +84,92 @@ def csv_rows(name):
 def json_doc(name):
     return json.loads(read(name).decode('utf-8'), parse_constant=lambda c: 1 / 0)
 
-listed = [r for r in range(100) if raw_name(r) or any(times[r][:90])]
-rows = csv_rows('players.csv')
-assert rows[0] == ['row', 'name'] + [levels_label(i) for i in range(90)] + ['internal', 'olp', 'total'], rows[0]
-doc = json_doc('players.json')
-assert list(doc) == ['version', 'levels', 'players'], list(doc)
-assert doc['levels'] == [{'number': i + 1, 'label': levels_label(i)} for i in range(90)]
-assert len(rows) - 1 == len(doc['players']) == len(listed), (len(rows), len(listed))
-for r, line, player in zip(listed, rows[1:], doc['players']):
-    assert list(player) == ['row', 'name', 'times', 'internal', 'olp', 'total'], list(player)
-    want = [r + 1, raw_name(r), times[r][:90],
-            penalised(r, 0, 54), penalised(r, 54, 90), penalised(r, 0, 90)]
-    got_csv = [int(line[0]), line[1], [int(t) if t else 0 for t in line[2:92]],
-               int(line[92]), int(line[93]), int(line[94])]
-    got_json = [player['row'], player['name'], [t or 0 for t in player['times']],
-                player['internal'], player['olp'], player['total']]
-    assert 0 not in player['times'], player['times']
-    # Bytes 128-255 and the ASCII ones as code page 437; the glyphs of the
-    # control bytes one character each.
-    name = raw_name(r)
-    assert len(got_csv[1]) == len(name) and got_csv[1] == got_json[1], (got_csv[1], got_json[1])
-    if all(b >= 32 and b != 127 for b in name):
-        assert got_csv[1] == name.decode('cp437'), (got_csv[1], name)
-    got_csv[1] = got_json[1] = want[1]
-    assert got_csv == want, (r, got_csv, want)
-    assert got_json == want, (r, got_json, want)
+# A row is in use unless it has a name "Player N" (N from 1 to 100) and no time.
+default_names = {f"Player {n}".encode() for n in range(1, 101)}
+in_use = [r for r in range(100) if raw_name(r) not in default_names or any(times[r][:90])]
+assert 5 < len(in_use) < 100, in_use
+
+def check_players(csv_name, json_name, listed):
+    rows = csv_rows(csv_name)
+    assert rows[0] == ['row', 'name'] + [levels_label(i) for i in range(90)] + ['internal', 'olp', 'total'], rows[0]
+    doc = json_doc(json_name)
+    assert list(doc) == ['version', 'program', 'levels', 'players'], list(doc)
+    assert doc['version'] == 1 and doc['program'] == 'Varnatek V1.2I', (doc['version'], doc['program'])
+    assert doc['levels'] == [{'number': i + 1, 'label': levels_label(i)} for i in range(90)]
+    assert len(rows) - 1 == len(doc['players']) == len(listed), (len(rows), len(listed))
+    for r, line, player in zip(listed, rows[1:], doc['players']):
+        assert list(player) == ['row', 'name', 'times', 'internal', 'olp', 'total'], list(player)
+        want = [r + 1, raw_name(r), times[r][:90],
+                penalised(r, 0, 54), penalised(r, 54, 90), penalised(r, 0, 90)]
+        got_csv = [int(line[0]), line[1], [int(t) if t else 0 for t in line[2:92]],
+                   int(line[92]), int(line[93]), int(line[94])]
+        got_json = [player['row'], player['name'], [t or 0 for t in player['times']],
+                    player['internal'], player['olp'], player['total']]
+        assert 0 not in player['times'], player['times']
+        # Bytes 128-255 and the ASCII ones as code page 437; the glyphs of the
+        # control bytes one character each.
+        name = raw_name(r)
+        assert len(got_csv[1]) == len(name) and got_csv[1] == got_json[1], (got_csv[1], got_json[1])
+        if all(b >= 32 and b != 127 for b in name):
+            assert got_csv[1] == name.decode('cp437'), (got_csv[1], name)
+        got_csv[1] = got_json[1] = want[1]
+        assert got_csv == want, (r, got_csv, want)
+        assert got_json == want, (r, got_json, want)
+    return doc
+
+check_players('all.csv', 'all.json', list(range(100)))
+doc = check_players('players.csv', 'players.json', in_use)
 assert any(p['name'] == 'O"Neil, \u00c4\u00d6\u00df\u00a0' for p in doc['players']), "the name with a comma and a quote"
 every_byte = ''.join(p['name'] for p in doc['players'] if 20 <= p['row'] - 1 <= 36)
 assert len(every_byte) == 255 and len(set(every_byte)) == 255, len(every_byte)
 
+def text(value):
+    return '' if value is None else str(value)
 def same_ranking(csv_part, json_part):
     assert len(csv_part) == len(json_part), (len(csv_part), len(json_part))
     for line, place in zip(csv_part, json_part):
-        assert list(place) == ['rank', 'name', 'time', 'difference'], list(place)
-        assert [line[0], line[1], int(line[2]), line[3]] == [
-            '' if place['rank'] is None else str(place['rank']), place['name'], place['time'],
-            place['difference'] or ''], (line, place)
+        assert list(place) == ['rank', 'row', 'name', 'time', 'difference'], list(place)
+        assert line == [text(place[key]) for key in place], (line, place)
+        assert place['name'] == doc_names[place['row'] - 1], place
+    # Differences in hundredths after the leader's time, none for the leader.
+    if json_part:
+        leader = json_part[0]['time']
+        assert [p['difference'] for p in json_part] == [None] + [p['time'] - leader for p in json_part[1:]]
+doc_names = [p['name'] for p in json_doc('all.json')['players']]
 def ranking_of(slot):
     return sorted((r for r in range(100) if times[r][slot]), key=lambda r: times[r][slot])
 
 for level in (1, 55):
     rows = csv_rows(f'level{level}.csv')
-    assert rows[0] == ['rank', 'name', 'time', 'difference'], rows[0]
+    assert rows[0] == ['rank', 'row', 'name', 'time', 'difference'], rows[0]
     doc = json_doc(f'level{level}.json')
-    assert list(doc) == ['version', 'number', 'heading', 'ranking'], list(doc)
+    assert list(doc) == ['version', 'program', 'number', 'heading', 'ranking'], list(doc)
     assert doc['number'] == level and doc['heading'] == levels_label(level - 1)
     same_ranking(rows[1:], doc['ranking'])
     order = ranking_of(level - 1)
     assert [p['time'] for p in doc['ranking']] == [times[r][level - 1] for r in order]
+    assert [p['row'] for p in doc['ranking']] == [r + 1 for r in order]
 level1 = json_doc('level1.json')['ranking']
 assert [p['rank'] for p in level1] == [None, 1, 2, 3], level1
-assert [p['difference'] for p in level1[:3]] == [None, '+09.06', '+11.33'], level1
-assert [p['difference'] for p in level1 if p['name'] == 'Slow'] == ['Too Bad!']
+assert [p['difference'] for p in level1[:3]] == [None, 906, 1133], level1
+assert [p['difference'] for p in level1 if p['name'] == 'Slow'] == [360906]
+# Every row: the ranked ones, then the others in row order with nothing but the row and the name.
+rows = csv_rows('level1-all.csv')[1:]
+assert len(rows) == 100 and rows[:4] == csv_rows('level1.csv')[1:], rows[:5]
+rest = [r for r in range(100) if not times[r][0]]
+assert [int(line[1]) for line in rows[4:]] == [r + 1 for r in rest]
+assert all(line[0] == line[3] == line[4] == '' for line in rows[4:]), rows[4:]
 
 rows = csv_rows('totals.csv')
-assert rows[0] == ['total', 'rank', 'name', 'time', 'difference'], rows[0]
+assert rows[0] == ['total', 'rank', 'row', 'name', 'time', 'difference'], rows[0]
 doc = json_doc('totals.json')
-assert list(doc) == ['version', 'internal', 'olp'], list(doc)
-for part in ('internal', 'olp'):
+assert list(doc) == ['version', 'program', 'internal', 'olp'], list(doc)
+every = json_doc('totals-all.json')
+for part, (a, b) in (('internal', (0, 54)), ('olp', (54, 90))):
     same_ranking([line[1:] for line in rows[1:] if line[0] == part], doc[part])
+    ranked = [r for r in range(100) if any(times[r][a:b]) and penalised(r, a, b) != 60000 * (b - a)]
+    assert sorted(p['row'] - 1 for p in doc[part]) == ranked, (part, doc[part])
+    assert len(every[part]) == 100 and every[part][:len(ranked)] == doc[part], part
 PY
 
 # Nothing was written, and the store file is as it was.

@@ -22,23 +22,17 @@ INSIDE
 start_in "$dir" "$as_root sh $work/inside.sh"
 wait_for_text "Press 'H' for help"
 wait_for_program
-t pipe-pane -t "$target" -o "cat >>'$work/bytes'"
+keep_bytes
 pid=$(pgrep -s "$(pane_format '#{pane_pid}')" -x varnatek)
 
 t send-keys -t "$target" Enter 1 2 3 4 5
 wait_for_text "1:23.45"
-# The journal is written beside the key waits; its failure is told at the
-# next key (here one that does nothing).
-rang() {
-  t send-keys -t "$target" z
-  [ -f "$work/bytes" ] && grep -q -a -e $'\a' -e $'\033g' "$work/bytes"
-}
-wait_until "the bell for the journal's failed write" rang
+wait_for_journal_bell
 
 t send-keys -t "$target" Escape
 wait_for_text "The book could not be saved."
 wait_for_text "varnatek.dat: No space left on device"
-nsenter -t "$pid" -m rm "$dir/filler"
+in_namespace "$pid" rm "$dir/filler"
 t send-keys -t "$target" Escape
 wait_until "the program to exit" exit_status_shown
 [ "$(exit_status)" = 1 ] || fail "exit status $(exit_status), expected 1"

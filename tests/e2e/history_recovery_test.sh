@@ -115,9 +115,13 @@ wait_until "the store file to be replaced" typed_time_stored
 [ -f "$book/varnatek.log.pending" ] || fail "no pending file while the append waits"
 pid=$(pgrep -s "$(pane_format '#{pane_pid}')" -x varnatek)
 tracer=$(ps -o ppid= -p "$pid" | tr -d ' ')
-# strace holds the killed program until its delay ends: it goes too.
+# The program is killed while strace still holds it in the open: a process
+# with SIGKILL pending runs none of its own code again, and the held open is
+# dropped, so nothing can be appended in between. strace would keep the dead
+# program until its delay ends: it goes next.
+kill -9 "$pid"
 kill -9 "$tracer"
-kill_and_wait KILL "$pid"
+wait_until "process $pid to end" process_gone "$pid"
 [ "$(appended)" = "" ] || fail "appended before the kill"
 session
 leave

@@ -35,7 +35,9 @@ expect_refusal open "the book is open in another program (process $pid)"
 # An import that waits goes on once the program has left.
 (cd "$work" && exec "$bin" import --wait 20 open/book </dev/null >"$work/waited" 2>"$work/waited-err") &
 waiter=$!
-sleep 0.3
+# It has met the lock and sleeps before trying again.
+waiting_for_lock() { grep -q nanosleep "/proc/$waiter/wchan" 2>/dev/null; }
+wait_until "the import to wait for the lock" waiting_for_lock
 t send-keys -t "$target" Escape
 expect_exit 0
 wait "$waiter" || fail "the waiting import exited with $?: $(cat "$work/waited-err")"
@@ -72,10 +74,10 @@ rm "$unreadable/varnatek.dat"
 mkfifo "$unreadable/varnatek.dat"
 before=$(snapshot "$unreadable")
 run_import "$work/out" unreadable/book
-expect_refusal unreadable "cannot read varnatek.dat: a FIFO, not a regular file"
+expect_refusal unreadable "cannot read unreadable/book/varnatek.dat: a FIFO, not a regular file"
 status=0
 (cd "$work" && "$bin" export unreadable/book </dev/null >"$work/out" 2>"$work/err") || status=$?
-expect_refusal unreadable "cannot read varnatek.dat: a FIFO, not a regular file"
+expect_refusal unreadable "cannot read unreadable/book/varnatek.dat: a FIFO, not a regular file"
 
 # Statistics files: missing (by default and by --stats), not a regular file,
 # one with CR-only line ends (whose 79-character pieces would otherwise be
@@ -103,7 +105,7 @@ before=$(snapshot "$full")
 status=0
 (cd "$work" && ulimit -f 20 && "$bin" import full/book </dev/null >"$work/out" 2>"$work/err") || status=$?
 [ "$status" = 1 ] || fail "the failed save exited with $status, expected 1: $(cat "$work/err")"
-[ "$(cat "$work/err")" = "varnatek: cannot write varnatek.dat: File too large" ] ||
+[ "$(cat "$work/err")" = "varnatek: cannot write full/book/varnatek.dat: File too large" ] ||
   fail "unclear message: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "the failed save printed changes"
 cmp -s "$full/varnatek.dat" "$src/examples/game/book/varnatek.dat" || fail "the old store file was touched"

@@ -1,6 +1,6 @@
 # Shared by the tests of the real binary: each test runs the program in a tmux
 # server of its own (its own socket), sends keys, and polls the pane for what
-# it waits for, failing after 5 s. Sourced as: source lib.sh BINARY SOURCE_DIR
+# it waits for, failing after 10 s. Sourced as: source lib.sh BINARY SOURCE_DIR
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -17,23 +17,72 @@ command -v tmux >/dev/null || {
 work=$(mktemp -d)
 socket_base="varnatek-$(basename "$0" .sh)-$$"
 sockets=()
+# The sessions of the panes of the servers already killed: what still runs
+# in them is ended with the test.
+pane_sessions=()
 
-# A tmux server on a socket of its own, after killing the test's last one.
+# The processes, not yet ended, in the sessions given and below the processes
+# given: live_processes "SESSION..." "PID...".
+live_processes() {
+  ps -e -o pid=,ppid=,sid=,stat= | awk -v sessions=" $1 " -v roots=" $2 " -v self=$$ '
+    $4 !~ /^[ZX]/ { pid[NR] = $1; parent[$1] = $2; sid[$1] = $3 }
+    END {
+      for (i in pid) {
+        p = pid[i]
+        if (p == self) continue
+        if (index(sessions, " " sid[p] " ")) { print p; continue }
+        for (q = p; q != "" && q > 1; q = parent[q]) if (index(roots, " " q " ")) { print p; break }
+      }
+    }'
+}
+
+# end_server SOCKET: kills the tmux server on SOCKET and waits until what
+# ran in its panes has ended, as a hang-up ends it; what is still there
+# after 30 s is killed, and named.
+outlived=""
+end_server() {
+  local socket=$1 panes i left
+  panes=$(tmux -L "$socket" list-panes -a -F '#{pane_pid}' 2>/dev/null) || true
+  pane_sessions+=($panes)
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  [ -n "$panes" ] || return 0
+  for ((i = 0; i < 600; i++)); do
+    left=$(live_processes "$panes" "")
+    [ -n "$left" ] || return 0
+    sleep 0.05
+  done
+  # Every thread of the panes' sessions, the ended ones too, to tell why.
+  outlived+="$(ps -L -o pid=,lwp=,ppid=,stat=,wchan:24=,pcpu=,args= -s "$(echo $panes | tr ' ' ',')")"$'\n'
+  kill -KILL $left 2>/dev/null || true
+}
+
+# A tmux server on a socket of its own, after ending the test's last one.
 # The socket is new each time: a client that connects while an old server is
 # still shutting down fails.
 fresh_server() {
-  if [ ${#sockets[@]} -gt 0 ]; then tmux -L "$sock" kill-server 2>/dev/null || true; fi
+  if [ ${#sockets[@]} -gt 0 ]; then end_server "$sock"; fi
   sock="$socket_base-${#sockets[@]}"
   sockets+=("$sock")
   target="$sock:0.0"
 }
 fresh_server
 
+# At the end, passed or failed, the test leaves nothing running: its tmux
+# servers and everything started in their panes, and the processes it
+# started itself in the background. A program that outlives its terminal
+# fails the test.
 cleanup() {
-  local status=$? s
-  for s in "${sockets[@]}"; do tmux -L "$s" kill-server 2>/dev/null || true; done
-  # A program the hang-up ends may still be writing its journal for a moment;
-  # the scratch directory goes once it is done, and the test's status stays.
+  local status=$? s left
+  trap - EXIT
+  for s in "${sockets[@]}"; do end_server "$s"; done
+  left=$(live_processes "${pane_sessions[*]}" "$(jobs -p | tr '\n' ' ')")
+  [ -z "$left" ] || kill -KILL $left 2>/dev/null || true
+  if [ -n "$outlived" ]; then
+    printf 'FAIL: still running 30 s after its terminal was gone:\n%s' "$outlived" >&2
+    [ "$status" != 0 ] || status=1
+  fi
+  # Ended processes may still be letting go of their files for a moment; the
+  # scratch directory goes once they are done, and the test's status stays.
   for s in $(seq 100); do
     rm -rf "$work" 2>/dev/null && break
     sleep 0.05
@@ -103,17 +152,43 @@ second_program() {
 second_text() { t capture-pane -p -t "$second"; }
 second_done() { second_text | grep -F "[second exit" >/dev/null; }
 
-# For a test that mounts a disk of its own: passes and ends the test where no
-# private mount namespace can be made, and otherwise sets as_root to the
-# command that runs a command in one ("$as_root sh script").
-need_mount_namespace() {
-  unshare -m true 2>/dev/null || unshare -rm true 2>/dev/null || {
-    echo "SKIP: no private mount namespace here" >&2
-    pass
-    exit 0
-  }
-  as_root=$([ "$(id -u)" = 0 ] && echo "unshare -m" || echo "unshare -rm")
+# skip REASON: the test cannot run here; CTest counts it as skipped.
+skip() {
+  echo "SKIP: $*" >&2
+  exit 77
 }
+
+# For a test that mounts a disk of its own: skips the test where no private
+# mount namespace can be made, and otherwise sets as_root to the command
+# that runs a command in a new one ("$as_root sh script"): root's own, or
+# for another user one inside a user namespace of their own, where they are
+# root. in_namespace PID COMMAND... runs COMMAND in the namespace of PID.
+need_mount_namespace() {
+  if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+    as_root="unshare -m"
+    enter_namespace=(nsenter -m)
+  elif unshare -rm true 2>/dev/null; then
+    as_root="unshare -rm"
+    enter_namespace=(nsenter -U -m --preserve-credentials)
+  else
+    skip "no private mount namespace can be made here, not even in a user namespace"
+  fi
+}
+in_namespace() {
+  local pid=$1
+  shift
+  "${enter_namespace[@]}" -t "$pid" "$@"
+}
+
+# What the pane receives from now on is kept in $work/bytes.
+keep_bytes() { t pipe-pane -t "$target" -o "cat >>'$work/bytes'"; }
+# A write of the journal, which runs beside the key waits, has failed: its
+# bell comes with the next key, here one that does nothing. Needs keep_bytes.
+journal_rang() {
+  t send-keys -t "$target" z
+  [ -f "$work/bytes" ] && grep -q -a -e $'\a' -e $'\033g' "$work/bytes"
+}
+wait_for_journal_bell() { wait_until "the bell for the journal's failed write" journal_rang; }
 
 # The process id of the program started by start_program.
 program_pid() { pgrep -P "$(pane_format '#{pane_pid}')" -x varnatek; }
@@ -130,11 +205,12 @@ pane_text() { t capture-pane -p -t "$target"; }
 pane_history() { t capture-pane -p -S - -t "$target"; }
 pane_format() { t display -p -t "$target" "$1"; }
 
-# wait_until DESCRIPTION COMMAND...: polls COMMAND for up to 5 s.
+# wait_until DESCRIPTION COMMAND...: polls COMMAND for up to 10 s (time
+# enough for a sanitizer build with every processor busy).
 wait_until() {
   local what=$1 i
   shift
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < 200; i++)); do
     if "$@"; then return 0; fi
     sleep 0.05
   done
@@ -143,7 +219,8 @@ wait_until() {
 
 # kill_and_wait SIGNAL PID: sends the signal and waits until the process has
 # ended (and so let go of the book's lock).
-process_gone() { ! kill -0 "$1" 2>/dev/null; }
+# A process that has ended but is not yet reaped (a zombie) holds nothing.
+process_gone() { [ -z "$(ps -o stat= -p "$1" 2>/dev/null | grep -v '^[ZX]')" ]; }
 kill_and_wait() {
   kill -s "$1" "$2"
   wait_until "process $2 to end" process_gone "$2"

@@ -40,7 +40,7 @@ wait_for_text "varnatek.dat: No space left on device"
 cmp -s "$dir/varnatek.bak" "$work/last.bak" || fail "the failed save replaced the backup of the last save"
 [ -e "$dir/varnatek.jnl" ] || fail "no journal keeps the session while the notice is up"
 
-nsenter -t "$pid" -m rm "$disk/filler"
+in_namespace "$pid" rm "$disk/filler"
 t send-keys -t "$target" Escape
 expect_exit 0
 expect_terminal_restored

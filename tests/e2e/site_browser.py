@@ -1,6 +1,8 @@
 """The published site in headless Chromium, read through WebDriver.
 
-    site_browser.py check SITE_DIR BOOK_DIR    every page: links, widths, names, first times
+    site_browser.py check SITE_DIR BOOK_DIR    every page: links, widths, columns, charts, names, first times
+    site_browser.py history SITE_DIR LEVEL     the rows of a level's record history, one a line
+    site_browser.py follow SITE_DIR PAGE       opens PAGE and prints the page the browser ends on
     site_browser.py shoot SITE_DIR DOC_DIR     the README's pictures of the index and a level
     site_browser.py hostile-book BOOK_DIR      a store file whose names hold every awkward byte
     site_browser.py full-book BOOK_DIR         100 named players timed on every level
@@ -16,11 +18,14 @@ its driver or Selenium is missing, 1 on the first fault.
 import os
 import struct
 import sys
+import time
 import urllib.parse
 
 PLAYERS, SLOTS, LEVELS, NAME_SIZE = 100, 92, 90, 16
 STORE_SIZE = 39410
-WIDTHS = (360, 1280)
+WIDTHS = (360, 1100, 1280)
+# The smallest text a chart may draw at the narrowest width, in CSS pixels.
+SMALLEST_CHART_TEXT = 12
 HEIGHT = 800
 
 # The glyphs code page 437 shows for the control bytes, which Python's codec
@@ -166,15 +171,65 @@ return {
   firstTime: cells('table.ranking tbody tr:first-child td:nth-child(3)'),
   levelRows: [...document.querySelectorAll('table.levels tbody tr')].map(r => [...r.cells].map(c => c.textContent)),
   rankingRows: document.querySelectorAll('table.ranking tbody tr').length,
+  noRecord: cells('p.empty').some(t => t.startsWith('No record yet')),
+  hasHistory: cells('h2').includes('Record history'),
+  // Every table and chart within the box it stands in.
+  outside: [...document.querySelectorAll('table, svg, figure')].filter(e => {
+    const outer = e.parentElement.getBoundingClientRect(), r = e.getBoundingClientRect();
+    return r.left < outer.left - 0.5 || r.right > outer.right + 0.5;
+  }).map(e => e.tagName + ' in ' + e.parentElement.tagName + ' ' + e.parentElement.className),
+  // A date on more than one line.
+  brokenDates: [...document.querySelectorAll('.date')].filter(e => {
+    const lines = new Set([...e.getClientRects()].map(r => Math.round(r.top)));
+    return lines.size > 1;
+  }).map(e => e.textContent),
+  charts: [...document.querySelectorAll('svg.chart')].map(svg => {
+    const box = svg.viewBox.baseVal, scale = svg.getBoundingClientRect().width / box.width;
+    return {width: box.width, height: box.height, texts: [...svg.querySelectorAll('text')].map(t => {
+      const b = t.getBBox();
+      return {text: t.textContent, left: b.x, top: b.y, right: b.x + b.width, bottom: b.y + b.height,
+              px: parseFloat(getComputedStyle(t).fontSize) * scale};
+    })};
+  }),
 };
 """
 
+HISTORY_ROWS = """
+return [...document.querySelectorAll('table.history tbody tr')].map(r => [...r.cells].map(c => c.textContent));
+"""
+
+
+def check_charts(page, width, charts):
+    """Every text of a chart inside it, clear of the others, and not too small on a phone."""
+    for chart in charts:
+        texts = chart["texts"]
+        for t in texts:
+            if t["left"] < 0 or t["top"] < 0 or t["right"] > chart["width"] or t["bottom"] > chart["height"]:
+                fail("%s at %d px: the chart's %r leaves its chart (%r)" % (page, width, t["text"], t))
+            if width == WIDTHS[0] and t["px"] < SMALLEST_CHART_TEXT - 0.05:
+                fail("%s at %d px: the chart's %r is drawn at %.1f px" % (page, width, t["text"], t["px"]))
+        for i, a in enumerate(texts):
+            for b in texts[i + 1:]:
+                if a["left"] < b["right"] and b["left"] < a["right"] and a["top"] < b["bottom"] and b["top"] < a["bottom"]:
+                    fail("%s at %d px: the chart's %r and %r cover each other" % (page, width, a["text"], b["text"]))
+
+
+def name_order(name):
+    return (name.lower(), name)
+
+
+def in_use(times, name):
+    """A row with a page: a name that is not a default one, or a name and a time."""
+    default = name.startswith(b"Player ") and name[7:].isdigit() and name[7:8] != b"0" and 1 <= int(name[7:]) <= PLAYERS
+    return bool(name) and (not default or any(times[:LEVELS]))
+
 
 def site_pages(site):
+    """Every page but those that send the browser on (follow checks where to)."""
     pages = []
     for folder, _, files in os.walk(site):
         pages += [os.path.join(folder, f) for f in files if f.endswith(".html")]
-    return sorted(pages)
+    return sorted(p for p in pages if b'http-equiv="refresh"' not in open(p, "rb").read())
 
 
 def check_links(page, facts):
@@ -189,8 +244,7 @@ def check_links(page, facts):
 
 def check(site, book_dir):
     times, names = read_book(book_dir)
-    listed = [row for row in range(PLAYERS) if names[row] or any(times[row][:LEVELS])]
-    named = [row for row in listed if names[row]]
+    named = [row for row in range(PLAYERS) if in_use(times[row], names[row])]
     driver = open_browser()
     try:
         facts = {}
@@ -205,6 +259,11 @@ def check(site, book_dir):
                 if page_facts["viewport"] != width or page_facts["scroll"] != width:
                     fail("%s at %d px: scrollWidth %d, viewport %d" %
                          (page, width, page_facts["scroll"], page_facts["viewport"]))
+                if page_facts["outside"]:
+                    fail("%s at %d px: beyond its column: %s" % (page, width, ", ".join(page_facts["outside"])))
+                if page_facts["brokenDates"]:
+                    fail("%s at %d px: dates on two lines: %r" % (page, width, page_facts["brokenDates"]))
+                check_charts(page, width, page_facts["charts"])
             facts[page] = page_facts
         for page, page_facts in facts.items():
             check_links(page, page_facts)
@@ -216,8 +275,10 @@ def check(site, book_dir):
         if "levels" not in index["ids"] or "players" not in index["ids"]:
             fail("the index lacks the levels or the players it links to")
         shown = index["players"]
-        if sorted(shown) != sorted(glyphs(names[row]) for row in named):
-            fail("the index lists %r, the book names %r" % (shown, [glyphs(names[r]) for r in named]))
+        expected_list = sorted((names[row] for row in named), key=lambda n: (n.lower(), n))
+        if shown != [glyphs(name) for name in expected_list]:
+            fail("the index lists %r, not the book's players in name order %r" %
+                 (shown, [glyphs(name) for name in expected_list]))
         headings = sorted(facts[p]["h1"][0] for p in facts if os.sep + "player" + os.sep in p)
         if headings != sorted(glyphs(names[row]) for row in named):
             fail("the player pages are headed %r" % headings)
@@ -230,11 +291,44 @@ def check(site, book_dir):
             page = facts[os.path.join(site, "level", "%02d.html" % (level + 1))]
             if page["h1"] != [level_heading(level)] or page["firstTime"] != ([expected] if best else []):
                 fail("the page of %s shows %r first, the book %s" % (level_heading(level), page["firstTime"], expected))
+            if page["hasHistory"] and not page["charts"] and not page["noRecord"]:
+                fail("the page of %s has neither a chart nor words for its missing record" % level_heading(level))
+            if page["noRecord"] and page["charts"]:
+                fail("the page of %s charts a record it says it has not" % level_heading(level))
             timed = sum(1 for r in range(PLAYERS) if times[r][level])
             if page["rankingRows"] != timed:
                 fail("the page of %s lists %d rows, the book has %d times" %
                      (level_heading(level), page["rankingRows"], timed))
         print("checked %d pages at %s px" % (len(facts), " and ".join(map(str, WIDTHS))))
+    finally:
+        driver.quit()
+
+
+def history_rows(site, level):
+    driver = open_browser()
+    try:
+        set_viewport(driver, WIDTHS[0])
+        driver.get(url_of(os.path.join(site, "level", "%02d.html" % level)))
+        for row in driver.execute_script(HISTORY_ROWS):
+            print("|".join(row))
+    finally:
+        driver.quit()
+
+
+def follow(site, page):
+    """Where a browser ends when it opens page: the site's path of the page it shows."""
+    driver = open_browser()
+    try:
+        set_viewport(driver, WIDTHS[0])
+        start = url_of(os.path.join(site, page))
+        driver.get(start)
+        for _ in range(100):
+            if driver.current_url != start and driver.execute_script("return document.readyState") == "complete":
+                break
+            time.sleep(0.05)
+        path = urllib.parse.unquote(urllib.parse.urlparse(driver.current_url).path)
+        print(os.path.relpath(path, os.path.abspath(site)) + " " + driver.execute_script(
+            "return document.querySelector('h1').textContent"))
     finally:
         driver.quit()
 
@@ -254,6 +348,10 @@ def shoot(site, doc_dir):
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "check":
         check(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 4 and sys.argv[1] == "history":
+        history_rows(sys.argv[2], int(sys.argv[3]))
+    elif len(sys.argv) == 4 and sys.argv[1] == "follow":
+        follow(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 4 and sys.argv[1] == "shoot":
         shoot(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 3 and sys.argv[1] == "hostile-book":

@@ -20,6 +20,9 @@ tidy_all() {
 }
 
 mkdir -p "$work/sample" "$work/hostile" "$work/empty" "$work/one"
+# The game's sample as shipped, with its own history.
+cp -R "$src/examples/game" "$work/game"
+publish "$work/game-site" "$work/game/book"
 "$driver" --write-imported-sample "$work/sample" || fail "cannot lay out the sample"
 publish "$work/sample-site" "$work/sample"
 site_tool hostile-book "$work/hostile" || fail "cannot write the hostile book"
@@ -34,7 +37,7 @@ publish "$work/one-site" "$work/one"
 [ "$(find "$work/one-site/player" -name '*.html' | wc -l)" = 1 ] || fail "the one-player book has no single page"
 [ -z "$(find "$work/empty-site/player" -type f)" ] || fail "the empty book has player pages"
 
-for site in sample-site hostile-site empty-site one-site; do tidy_all "$work/$site"; done
+for site in game-site sample-site hostile-site empty-site one-site; do tidy_all "$work/$site"; done
 
 # Both sites at once, each in a browser of its own.
 site_tool check "$work/hostile-site" "$work/hostile" >"$work/hostile-check" 2>&1 &
@@ -45,5 +48,12 @@ hostile_status=0
 wait "$hostile" || hostile_status=$?
 [ "$status" = 77 ] && exit 77
 [ "$status" = 0 ] || fail "the sample's site in the browser"
+site_tool check "$work/game-site" "$work/game/book" || fail "the shipped sample's site in the browser"
+# Player 13 was named Ayla in the save that typed her first 1 INT.
+rows=$(site_tool history "$work/game-site" 1) || fail "cannot read the history of 1 INT"
+[ "$(echo "$rows" | head -n 1)" = "2026-11-03|1:04.18|Ayla|" ] || fail "1 INT's history begins: $rows"
+# Dag, renamed Dagny, keeps an address that leads to her page.
+landed=$(site_tool follow "$work/game-site" player/dag.html) || fail "cannot open Dag's old address"
+[ "$landed" = "player/dagny.html Dagny" ] || fail "Dag's old address ends on $landed"
 [ "$hostile_status" = 0 ] || fail "the hostile names' site in the browser: $(cat "$work/hostile-check")"
 pass

@@ -21,7 +21,9 @@ journal_written() { [ -f "$book/varnatek.jnl" ]; }
 wait_until "the journal" journal_written
 saved=$(cksum <"$book/varnatek.dat")
 publish_site "$work/sample-site" "$book" 2>"$work/err" || fail "publish beside the program: $(cat "$work/err")"
-[ ! -s "$work/err" ] || fail "publish said: $(cat "$work/err")"
+files=$(find "$work/sample-site" -type f | wc -l)
+[ "$(cat "$work/err")" = "varnatek: published $files files in $work/sample-site ($files changed)" ] ||
+  fail "publish said: $(cat "$work/err")"
 [ -f "$work/sample-site/player/eero.html" ] || fail "the saved name has no page"
 [ ! -e "$work/sample-site/player/zed.html" ] || fail "the journal's name was published"
 [ "$(cksum <"$book/varnatek.dat")" = "$saved" ] || fail "the store file changed"
@@ -59,4 +61,26 @@ publish_site "$out" "$work/full" || fail "the publish after a player went"
 [ ! -e "$out/player/full057.html" ] || fail "the page of the player who went stays"
 [ ! -e "$out/player/.full003.html.vtk-tmp-Ab12Cd" ] || fail "the killed publish's file stays"
 [ "$(cat "$out/notes.txt")$(cat "$out/player/mine.html")" = minemine ] || fail "the user's files changed"
+
+# A rename saved by the program: the old address stays, listed, and leads to
+# the new page.
+cp -R "$src/examples/game" "$work/renamed"
+site=$work/renamed-site
+publish_site "$site" "$work/renamed/book" || fail "the publish before the rename"
+[ -z "$(grep -l refresh "$site/player/eero.html")" ] || fail "Eero's page leads elsewhere"
+fresh_server
+start_program "$work/renamed/book"
+wait_for_text "Eero            Cosmin            Ayla"
+wait_for_program
+t send-keys -t "$target" n
+t send-keys -t "$target" -l Zed
+t send-keys -t "$target" Enter
+wait_for_text "Zed"
+t send-keys -t "$target" Escape
+expect_exit 0
+publish_site "$site" "$work/renamed/book" || fail "the publish after the rename"
+[ -f "$site/player/zed.html" ] || fail "the new name has no page"
+grep -F '<meta http-equiv="refresh" content="0; url=zed.html">' "$site/player/eero.html" >/dev/null ||
+  fail "the old address does not lead on: $(cat "$site/player/eero.html")"
+grep -Fx player/eero.html "$site/varnatek-site.txt" >/dev/null || fail "the manifest lacks the old address"
 pass

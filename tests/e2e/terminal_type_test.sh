@@ -1,5 +1,6 @@
 # A terminal type that is missing, unknown, or cannot place the cursor: one
 # line that says so, status 2, no file touched, and the terminal as it was.
+# An unknown type names the two ways on, and the second one works.
 source "$(dirname "$0")/lib.sh"
 
 check() {
@@ -9,13 +10,17 @@ check() {
   start_program "$dir" "env $env_args"
   expect_exit 2
   wait_for_text "varnatek: $message"
-  [ "$(pane_text | grep -c .)" = 2 ] || fail "expected one line before the exit status, got: $(pane_text)"
+  # The line may wrap on the pane: counted joined.
+  [ "$(t capture-pane -p -J -t "$target" | grep -c .)" = 2 ] || fail "expected one line before the exit status, got: $(pane_text)"
   expect_terminal_restored
   [ -z "$(ls -A "$dir")" ] || fail "files appeared: $(ls -A "$dir")"
 }
 
 check "-u TERM" "TERM is not set"
 check "TERM=no-such-terminal" "unknown terminal type \"no-such-terminal\""
+t capture-pane -p -J -t "$target" | grep -F "install ncurses-term for more terminal types, or run varnatek with TERM=xterm-256color" >/dev/null ||
+  fail "the refusal names no way on: $(pane_text)"
+open_and_leave "$(new_dir)" "env TERM=xterm-256color"
 check "TERM=dumb" "terminal type \"dumb\" cannot place the cursor"
 
 pass

@@ -28,11 +28,12 @@ lay_out_dangling_link() { ln -s missing.dat "$1/varnatek.dat"; }
 # The kernel fails every read of this file at its start with EIO, as a
 # failing disk does: a real read error, with nothing in the program faked.
 lay_out_failing_disk() { ln -s /proc/self/mem "$1/varnatek.dat"; }
-# An ordinary user's own book without read permission.
+# An ordinary user's own book without read permission (root hands the
+# directory to the user it runs the program as).
 lay_out_no_permission() {
   printf 'the real book' >"$1/varnatek.dat"
   chmod 0000 "$1/varnatek.dat"
-  chown -R 65534:65534 "$1"
+  [ "$(id -u)" != 0 ] || chown -R 65534:65534 "$1"
 }
 
 check directory "Is a directory"

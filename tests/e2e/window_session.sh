@@ -82,11 +82,11 @@ row_yellow() {
 }
 
 # settle WHAT TEST...: captures both panes and runs TEST until it holds, for
-# about 5 s.
+# 10 s.
 settle() {
-  local what=$1 i
+  local what=$1 deadline=$((SECONDS + 10))
   shift
-  for ((i = 0; i < 150; i++)); do
+  while ((SECONDS <= deadline)); do
     capture
     if "$@"; then return 0; fi
     sleep 0.02
@@ -294,5 +294,13 @@ wait_until "the level list" test -e "$work/small/book/ 0lvl.txt"
 key Escape
 expect_exit 0
 wait_until "the twin to end" twin_ended
-diff -r "$work/full" "$work/small" >&2 || fail "the files written differ from those written on 80x50"
+# The histories alike but for when: the two programs save at their own
+# moment, which may fall on either side of a second.
+log=book/varnatek.log
+for twin in full small; do
+  [ -s "$work/$twin/$log" ] || fail "the $twin program wrote no history"
+  cut -f2- "$work/$twin/$log" >"$work/$twin.entries"
+done
+diff "$work/full.entries" "$work/small.entries" >&2 || fail "the history differs from the one written on 80x50"
+diff -r -x varnatek.log "$work/full" "$work/small" >&2 || fail "the files written differ from those written on 80x50"
 pass

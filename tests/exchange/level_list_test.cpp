@@ -75,13 +75,12 @@ TEST(WriteLevelList, NamesTheFileAndHeaderByTheLevelIndexAndReadsItsSlot) {
 }
 
 // The list is ranked when it is written: a book that no view has drawn, with
-// stale totals and a ranking left from another level and preset, still gives
-// the list the multiplayer view would show.
+// stale totals, still gives the list the multiplayer view would show, and is
+// left as it was.
 TEST(WriteLevelList, RanksTheLevelItselfWithoutADrawFirst) {
   TempDir dir;
   Book book = MakeDefaultBook();
   ViewState session;
-  session.RankingOrder = {};  // what a stale ranking may hold; written over
   session.CurrentPreset = 4;
   book.CurrentLevel = kInternalTotalSlot;
   for (auto& row : book.TimeTable) row[kInternalTotalSlot] = 5;  // stale totals
@@ -89,6 +88,7 @@ TEST(WriteLevelList, RanksTheLevelItselfWithoutADrawFirst) {
   book.TimeTable[20][3] = 2000;
   book.TimeTable[10][3] = 500;  // the fastest, but hidden in this preset
   book.ShowPresets[4][10] = 0;
+  const Book before = book;
   ASSERT_FALSE(WriteLevelList(book, session, dir.path()));
 
   const auto lines = CrLfLines(ReadText(dir / "90lvl.txt"));
@@ -98,7 +98,7 @@ TEST(WriteLevelList, RanksTheLevelItselfWithoutADrawFirst) {
   EXPECT_EQ(lines[3], "       Player 21     8:50:20.00");
   EXPECT_EQ(lines[4], "        Player 1          DNF  ") << "no time: the rows by index";
   EXPECT_EQ(lines[14], "       Player 11     8:50:05.00") << "hidden: by index among them";
-  EXPECT_EQ(book.TimeTable[10][kInternalTotalSlot], (kInternalLevelCount - 1) * kMissingTimePenalty + 500);
+  EXPECT_EQ(book, before);
 }
 
 TEST(PelFileText, WritesSignedNumbersAndTheNoTimeMarker) {

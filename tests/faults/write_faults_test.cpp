@@ -86,14 +86,11 @@ const WrittenFile kPelFile{"PelFile",
                            [](const fs::path& dir) { return dir / "save" / "Pel.pel"; },
                            [](const Book& book, const fs::path& dir) { return ExportPelFile(book, dir); },
                            {'x', kEsc}};
-const WrittenFile kLevelList{"LevelList",
-                             [](const fs::path& dir) { return dir / LevelListFileName(0); },
-                             [](const Book& book, const fs::path& dir) {
-                               Book ranked = book;
-                               ViewState session;
-                               return WriteLevelList(ranked, session, dir);
-                             },
-                             {'m', 'x', kEsc}};
+const WrittenFile kLevelList{
+    "LevelList",
+    [](const fs::path& dir) { return dir / LevelListFileName(0); },
+    [](const Book& book, const fs::path& dir) { return WriteLevelList(book, ViewState{}, dir); },
+    {'m', 'x', kEsc}};
 
 // The history's pending file, written at the save before the store file.
 const WrittenFile kHistoryPending{"HistoryPending",
@@ -104,8 +101,9 @@ const WrittenFile kHistoryPending{"HistoryPending",
                                     entry.level = 3;
                                     entry.name = "Ayla";
                                     entry.new_time = 5906;
-                                    const HistoryEntry entries[] = {entry};
-                                    return WriteHistoryPending(dir, entries, EncodeStoreFile(book));
+                                    PendingHistory pending;
+                                    pending.blocks.push_back({StoreChecksum(EncodeStoreFile(book)), {entry}});
+                                    return WriteHistoryPending(dir, pending);
                                   },
                                   {}};
 

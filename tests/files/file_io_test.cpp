@@ -121,15 +121,40 @@ TEST(ReplaceFile, TheTemporaryFileHasTheProgramsOwnForm) {
     EXPECT_FALSE(IsTemporaryFileName(users, "varnatek.dat")) << users;
 }
 
-TEST(ReplaceFile, KeepsTheRightsOfTheFileItReplaces) {
+// A replaced file keeps its permission bits and no other: a setuid, setgid
+// or sticky file rewritten with the program's bytes must not run them as its
+// owner.
+TEST(ReplaceFile, KeepsThePermissionBitsOfTheFileItReplacesAndNoMore) {
   TempDir dir;
-  WriteBytes(dir / "old.dat", {9});
-  ::chmod((dir / "old.dat").c_str(), 0640);
-  ASSERT_FALSE(ReplaceFile(dir / "old.dat", std::vector<std::uint8_t>{7, 7}));
-  struct stat info {};
-  ASSERT_EQ(::stat((dir / "old.dat").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640);
-  EXPECT_EQ(ReadBytes(dir / "old.dat"), (std::vector<std::uint8_t>{7, 7}));
+  for (const mode_t old_mode : {0640u, 0604u, 04755u, 02770u, 01777u, 07000u}) {
+    WriteBytes(dir / "old.dat", {9});
+    ASSERT_EQ(::chmod((dir / "old.dat").c_str(), old_mode), 0);
+    // What the system let the file have (a user who is not root may not set
+    // every bit everywhere).
+    const mode_t had = ModeOf(dir / "old.dat");
+    if (old_mode == 04755u) {
+      ASSERT_EQ(had, old_mode);
+    }
+    ASSERT_FALSE(ReplaceFile(dir / "old.dat", std::vector<std::uint8_t>{7, 7}));
+    EXPECT_EQ(ModeOf(dir / "old.dat"), had & 0777) << std::oct << had;
+    ::chmod((dir / "old.dat").c_str(), 0600);
+    EXPECT_EQ(ReadBytes(dir / "old.dat"), (std::vector<std::uint8_t>{7, 7}));
+  }
+}
+
+// A link at the name is replaced by a file made new: what it leads to lends
+// no rights and is left byte for byte.
+TEST(ReplaceFile, ALinkLendsNothingAndWhatItLeadsToStays) {
+  TempDir dir;
+  WriteBytes(dir / "elsewhere", {1});
+  ASSERT_EQ(::chmod((dir / "elsewhere").c_str(), 04755), 0);
+  std::filesystem::create_symlink(dir / "elsewhere", dir / "page.html");
+  ASSERT_FALSE(ReplaceFile(dir / "page.html", std::vector<std::uint8_t>{2, 2}, Flush::kNone));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "page.html"));
+  EXPECT_EQ(ModeOf(dir / "page.html"), 0666 & ~ProcessUmask());
+  EXPECT_EQ(ReadBytes(dir / "page.html"), (std::vector<std::uint8_t>{2, 2}));
+  EXPECT_EQ(ReadBytes(dir / "elsewhere"), (std::vector<std::uint8_t>{1}));
+  EXPECT_EQ(ModeOf(dir / "elsewhere"), 04755u);
 }
 
 TEST(ReplaceFile, MissingDirectoryReportsAndCreatesNothing) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "book/store_file.h"
 #include "site_test_books.h"
 #include "support/books.h"
 
@@ -95,6 +98,66 @@ TEST(ReplayHistory, RenamedAndEmptiedPlayers) {
   EXPECT_EQ(history.start_totals[2], EmptySum(kAllLevels));
   ASSERT_EQ(history.totals[2].size(), 1u);
   EXPECT_EQ(history.totals[2][0].total, EmptySum(kAllLevels) - kMissingTimePenalty + 5000);
+}
+
+HistoryEntry Rename(std::int64_t when, std::string old_name, std::string name) {
+  return {when, 0, ChangeCause::kRenamed, std::nullopt, std::move(name), std::move(old_name), 0, 0};
+}
+
+// The game's own sample: "Player 13" becomes Ayla in the save that types her
+// first times, so the records of that save are Ayla's; her own later record
+// names the one before it as hers too. Her old name had no time and no page
+// of its own; Dag's, renamed Dagny, had.
+TEST(ReplayHistory, ARenameInTheSaveThatSetsARecordNamesTheNewName) {
+  const std::filesystem::path dir = std::filesystem::path(VARNATEK_EXAMPLES) / "game" / "book";
+  const Book book = ReadStoreFile(dir);
+  const RecordHistory history = ReplayHistory(book, ReadHistory(dir));
+  ASSERT_GE(history.steps[0].size(), 2u);
+  EXPECT_EQ(history.steps[0][0].record, (LevelRecord{6418, "Ayla"}));
+  EXPECT_EQ(history.steps[0][0].was, LevelRecord{});
+  EXPECT_EQ(history.steps[0][1].was, (LevelRecord{6418, "Ayla"}));
+  ASSERT_FALSE(history.steps[54].empty());
+  EXPECT_EQ(history.steps[54][0].record, (LevelRecord{4890, "Ayla"}));
+  EXPECT_EQ(history.former_names, (std::vector<FormerName>{{"Dag", 13}}));
+}
+
+// A record is named as its holder was right after the save that set it, and
+// a later rename of the holder is no change of the record.
+TEST(ReplayHistory, AHolderRenamedLaterKeepsTheNameOfTheSave) {
+  const Book book = BookOf({{"", 0}, {"", 0}, {"Cyd", 700}, {"Bea", 800}}, 4);
+  const std::vector<HistoryEntry> entries = {TimeEntry(10, 4, "Abe", 0, 800), Rename(20, "Abe", "Cyd"),
+                                             TimeEntry(20, 4, "Bea", 0, 800),
+                                             TimeEntry(30, 4, "Cyd", 800, 700)};
+  const RecordHistory history = ReplayHistory(book, entries);
+  ASSERT_EQ(history.steps[4].size(), 2u);
+  EXPECT_EQ(history.steps[4][0].record, (LevelRecord{800, "Abe"}));
+  EXPECT_EQ(history.steps[4][1].record, (LevelRecord{700, "Cyd"}));
+  EXPECT_EQ(history.steps[4][1].was, (LevelRecord{800, "Abe"}));
+  EXPECT_EQ(history.former_names, (std::vector<FormerName>{{"Abe", 2}}));
+}
+
+// Equal times: the first to set the time holds the record, whatever the
+// rows; a later equal time is no change; the save each time was set in is
+// kept by row, and a time older than the history is set before it.
+TEST(ReplayHistory, AnEqualTimeTakesNoRecord) {
+  const Book book = BookOf({{"", 0}, {"", 0}, {"Late", 900}, {"Early", 900}, {"Old", 950}}, 6);
+  const std::vector<HistoryEntry> entries = {TimeEntry(10, 6, "Early", 0, 900),
+                                             TimeEntry(20, 6, "Late", 0, 900)};
+  const RecordHistory history = ReplayHistory(book, entries);
+  EXPECT_EQ(history.start[6], (LevelRecord{950, "Old"}));
+  ASSERT_EQ(history.steps[6].size(), 1u);
+  EXPECT_EQ(history.steps[6][0].record, (LevelRecord{900, "Early"}));
+  EXPECT_EQ(history.set_in[3][6], 0);
+  EXPECT_EQ(history.set_in[2][6], 1);
+  EXPECT_EQ(history.set_in[4][6], kSetBeforeHistory);
+  // The early one emptied: the record passes to the other at the same time.
+  std::vector<HistoryEntry> emptied = entries;
+  emptied.push_back({30, 0, ChangeCause::kEmptied, 6, "Early", "", 900, 0});
+  Book without = book;
+  without.TimeTable[3][6] = 0;
+  const RecordHistory after = ReplayHistory(without, emptied);
+  ASSERT_EQ(after.steps[6].size(), 2u);
+  EXPECT_EQ(after.steps[6][1].record, (LevelRecord{900, "Late"}));
 }
 
 TEST(ReplayHistory, NoEntriesNoHistory) {

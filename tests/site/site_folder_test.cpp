@@ -1,10 +1,14 @@
 #include "site/site_folder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <thread>
 
 #include "site/site_book.h"
 #include "site_test_books.h"
@@ -91,6 +95,7 @@ TEST(WriteSite, RemovesWhatItMadeAndNothingElse) {
   TempDir dir;
   const fs::path out = dir / "site";
   Book book = MakeDefaultBook();
+  book.TimeTable[56][0] = 1234;  // in use, so with a page
   ASSERT_FALSE(WriteSite(out, BuildSite(book, {})).error);
   ASSERT_TRUE(fs::exists(out / "player" / "player57.html"));
   WriteText(out / "notes.txt", "mine");
@@ -114,13 +119,141 @@ TEST(WriteSite, RemovesWhatItMadeAndNothingElse) {
   EXPECT_EQ(ReadText(out / kSiteManifestName).find("outside"), std::string::npos);
 }
 
-TEST(WriteSite, AFolderItCannotMakeIsReported) {
+// A folder that is no directory is refused before anything is written, and
+// named as the caller named it.
+TEST(WriteSite, AFolderThatIsNoDirectoryIsRefused) {
   TempDir dir;
-  WriteText(dir / "site", "a file where the folder goes");
-  const SiteWriteReport report = WriteSite(dir / "site", BuildSite(MakeDefaultBook(), {}));
-  ASSERT_TRUE(report.error);
-  EXPECT_EQ(report.error->file, dir / "site" / "level");
-  EXPECT_EQ(ReadText(dir / "site"), "a file where the folder goes");
+  WriteText(dir / "afile", "a file where the folder goes");
+  fs::create_symlink(dir / "afile", dir / "to-a-file");
+  fs::create_symlink(dir / "nothing", dir / "to-nothing");
+  for (const char* out : {"afile", "to-a-file", "to-nothing", "afile/site"}) {
+    const SiteWriteReport report = WriteSite(dir / out, BuildSite(MakeDefaultBook(), {}));
+    ASSERT_TRUE(report.refusal) << out;
+    EXPECT_FALSE(report.error) << out;
+    EXPECT_EQ(report.refusal->file, dir / out);
+    EXPECT_TRUE(report.written.empty()) << out;
+  }
+  EXPECT_EQ(ReadText(dir / "afile"), "a file where the folder goes");
+  EXPECT_FALSE(fs::exists(dir / "nothing"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 3);
+}
+
+mode_t ModeOf(const fs::path& file) {
+  struct stat info {};
+  return ::lstat(file.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+// Links where the site's own names go: a sub-folder that leads out of the
+// folder, the index leading to a setuid file, a level page leading to a file
+// that holds the page's very bytes. Each is replaced by a real folder or a
+// regular file of the usual rights, and nothing they lead to is written or
+// removed, whatever the manifest names.
+TEST(WriteSite, NothingIsWrittenOrRemovedThroughALink) {
+  TempDir dir;
+  const fs::path out = dir / "site";
+  // Players 3 and 57 have a time, so they have pages.
+  Book book = MakeDefaultBook();
+  book.TimeTable[2][0] = 4711;
+  book.TimeTable[56][0] = 4711;
+  const std::vector<SiteFile> files = BuildSite(book, {});
+  const auto page = [&](const std::string& path) {
+    return std::find_if(files.begin(), files.end(), [&](const SiteFile& f) { return f.path == path; })->bytes;
+  };
+  fs::create_directories(out);
+  fs::create_directories(dir / "elsewhere");
+  WriteText(dir / "elsewhere" / "player57.html", "mine");
+  WriteText(dir / "elsewhere" / "player3.html", "mine");
+  fs::create_directory_symlink(dir / "elsewhere", out / "player");
+  WriteText(dir / "setuid", "mine");
+  ASSERT_EQ(::chmod((dir / "setuid").c_str(), 04755), 0);
+  fs::create_symlink(dir / "setuid", out / "index.html");
+  fs::create_directories(out / "level");
+  WriteText(dir / "same", page("level/05.html"));
+  fs::create_symlink(dir / "same", out / "level" / "05.html");
+  // A manifest that names a page the links lead to; the page is not in the new site.
+  WriteText(out / kSiteManifestName,
+            "varnatek site: the files the last publish made\nplayer/player57.html\n");
+  Book without = book;
+  SetName(without.PlayerNames[56], "");
+
+  const SiteWriteReport report = WriteSite(out, BuildSite(without, {}));
+  ASSERT_FALSE(report.error) << report.error->file << ": " << report.error->reason;
+  ASSERT_FALSE(report.refusal);
+  EXPECT_TRUE(S_ISDIR(ModeOf(out / "player")));
+  EXPECT_TRUE(fs::exists(out / "player" / "player3.html"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "elsewhere"), {}), 2);
+  EXPECT_EQ(ReadText(dir / "elsewhere" / "player57.html"), "mine");
+  EXPECT_EQ(ReadText(dir / "elsewhere" / "player3.html"), "mine");
+  for (const char* path : {"index.html", "level/05.html"}) {
+    EXPECT_TRUE(S_ISREG(ModeOf(out / path))) << path;
+    EXPECT_EQ(ModeOf(out / path) & 07777, 0666 & ~ProcessUmask()) << path;
+  }
+  EXPECT_EQ(ReadText(out / "level" / "05.html"), page("level/05.html"));
+  EXPECT_EQ(ReadText(dir / "setuid"), "mine");
+  EXPECT_EQ(ModeOf(dir / "setuid") & 07777, 04755u);
+}
+
+// A publish waits while another holds the folder's lock, and gives up after
+// its wait with nothing written; the lock is on the folder itself, so no
+// file of it stays among the pages.
+TEST(WriteSite, WaitsForTheFoldersLockAndGivesUpWithNothingWritten) {
+  TempDir dir;
+  const fs::path out = dir / "site";
+  fs::create_directories(out);
+  FileDescriptor held(::open(out.c_str(), O_RDONLY | O_DIRECTORY));
+  ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+  std::atomic<int> waits{0};
+  SiteFolderOptions options;
+  options.lock_wait = std::chrono::milliseconds(100);
+  options.waiting = [&] { ++waits; };
+  const SiteWriteReport refused = WriteSite(out, BuildSite(MakeDefaultBook(), {}), options);
+  ASSERT_TRUE(refused.refusal);
+  EXPECT_EQ(refused.refusal->file, out);
+  EXPECT_NE(refused.refusal->reason.find("another publish"), std::string::npos);
+  EXPECT_EQ(waits, 1);
+  EXPECT_TRUE(fs::is_empty(out));
+
+  // Released while the next one waits: that one writes the whole site.
+  options.lock_wait = std::chrono::seconds(60);
+  std::thread release([&] {
+    while (waits < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    held.Close();
+  });
+  const SiteWriteReport done = WriteSite(out, BuildSite(MakeDefaultBook(), {}), options);
+  release.join();
+  EXPECT_FALSE(done.refusal);
+  EXPECT_FALSE(done.error);
+  EXPECT_EQ(done.written.size(), done.files);
+}
+
+// Publishes at once into one new folder: every one succeeds, and the folder
+// holds exactly the files its manifest names and no temporary file.
+TEST(WriteSite, PublishesAtOnceEachLeaveACompleteSite) {
+  TempDir dir;
+  const std::vector<SiteFile> files = BuildSite(testing::FullBook(), {});
+  for (int round = 0; round < 5; ++round) {
+    const fs::path out = dir / ("site" + std::to_string(round));
+    std::vector<SiteWriteReport> reports(4);
+    std::vector<std::thread> publishes;
+    for (SiteWriteReport& report : reports) publishes.emplace_back([&] { report = WriteSite(out, files); });
+    for (std::thread& publish : publishes) publish.join();
+    for (const SiteWriteReport& report : reports) {
+      EXPECT_FALSE(report.error) << report.error->file << ": " << report.error->reason;
+      EXPECT_FALSE(report.refusal);
+      EXPECT_EQ(report.files, files.size() + 1);
+    }
+    std::vector<std::string> present;
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+      if (!entry.is_directory()) present.push_back(fs::relative(entry.path(), out).string());
+    std::vector<std::string> listed;
+    const std::string manifest = ReadText(out / kSiteManifestName);
+    for (std::size_t at = manifest.find('\n') + 1, end; (end = manifest.find('\n', at)) != std::string::npos;
+         at = end + 1)
+      listed.push_back(manifest.substr(at, end - at));
+    listed.push_back(kSiteManifestName);
+    EXPECT_EQ(Sorted(present), Sorted(listed));
+    EXPECT_EQ(listed.size(), files.size() + 1);
+  }
 }
 
 }  // namespace

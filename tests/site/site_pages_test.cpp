@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
+#include "book/history.h"
 #include "book/script_form.h"
+#include "book/store_file.h"
 #include "site/site_book.h"
 #include "site_test_books.h"
 #include "support/books.h"
@@ -142,10 +145,9 @@ TEST(BuildSite, HistoryOnTheIndexTheLevelAndThePlayer) {
   const std::vector<SiteFile> site = BuildSite(sample.book, sample.history);
   const std::string& index = FileAt(site, kSiteIndexPage)->bytes;
   EXPECT_NE(index.find("Last change: 2026-12-23"), std::string::npos);
-  EXPECT_NE(
-      index.find(
-          "<li><a href=\"level/04.html\">4 INT</a>: Borek 1:17.77, was 1:19.24 by Ayla, 2026-12-23</li>"),
-      std::string::npos);
+  EXPECT_NE(index.find("<li><a href=\"level/04.html\">4 INT</a>: Borek 1:17.77, was 1:19.24 by Ayla, <span "
+                       "class=\"date\">2026-12-23</span></li>"),
+            std::string::npos);
   const std::string& level = FileAt(site, "level/04.html")->bytes;
   EXPECT_NE(level.find("<svg class=\"chart\""), std::string::npos);
   EXPECT_NE(level.find("<title>Borek 1:17.77, 2026-12-23</title>"), std::string::npos);
@@ -154,6 +156,100 @@ TEST(BuildSite, HistoryOnTheIndexTheLevelAndThePlayer) {
                              "class=\"num\">1:17.77</td><td class=\"num\">1:25.52</td>"),
             std::string::npos);
   EXPECT_EQ(BuildSite(sample.book, {})[0].bytes.find("<svg"), std::string::npos);
+}
+
+// The game's sample as it is shipped, with its own history.
+testing::BookWithHistory ShippedSample() {
+  const std::filesystem::path dir = std::filesystem::path(VARNATEK_EXAMPLES) / "game" / "book";
+  return {ReadStoreFile(dir), ReadHistory(dir)};
+}
+
+// A level's history lists its records from the first one: Ayla's first
+// record on 1 INT, typed in the save that named her; Borek's time on 5 INT,
+// emptied a week later, is a record and no "DNF" after it; a level never
+// timed says so in words, with no chart.
+TEST(BuildSite, ALevelsHistoryListsRecordsFromTheFirst) {
+  const auto sample = ShippedSample();
+  const std::vector<SiteFile> site = BuildSite(sample.book, sample.history);
+  const std::string& first = FileAt(site, "level/01.html")->bytes;
+  const std::size_t history = first.find("<h2>Record history</h2>");
+  ASSERT_NE(history, std::string::npos);
+  EXPECT_NE(first.find("<tbody>\n<tr><td class=\"date\">2026-11-03</td><td class=\"num\">1:04.18</td><td "
+                       "class=\"name\">Ayla</td><td></td></tr>",
+                       history),
+            std::string::npos);
+  EXPECT_NE(first.find("<td>Ayla 1:04.18</td>", history), std::string::npos);
+  EXPECT_EQ(first.find("Player 13"), std::string::npos);
+  const struct {
+    const char* page;
+    const char* shown;
+    std::vector<const char*> absent;
+  } levels[] = {{"level/05.html", "<td class=\"name\">Borek</td>", {"none", "DNF"}},
+                {"level/90.html", "No record yet", {"none", "DNF", "<svg"}}};
+  for (const auto& level : levels) {
+    const std::string& bytes = FileAt(site, level.page)->bytes;
+    const std::string shown = bytes.substr(bytes.find("<h2>Record history</h2>"));
+    EXPECT_NE(shown.find(level.shown), std::string::npos) << level.page;
+    for (const char* absent : level.absent) EXPECT_EQ(shown.find(absent), std::string::npos) << level.page;
+  }
+}
+
+// An empty place (a default name, no time) has no page and is not listed;
+// a default name with a time is a player; the list is in the names' order.
+TEST(BuildSite, EmptyPlacesGetNoPageAndTheListIsByName) {
+  Book book = MakeDefaultBook();
+  const char* names[] = {"borek", "Ayla", "Cosmin"};
+  for (int i = 0; i < 3; ++i) SetName(book.PlayerNames[20 + i], names[i]);
+  book.TimeTable[40][3] = 5000;  // "Player 41"
+  const std::vector<SiteFile> site = BuildSite(book, {});
+  std::set<std::string> players;
+  for (const SiteFile& file : site)
+    if (file.path.starts_with("player/")) players.insert(file.path);
+  EXPECT_EQ(players, (std::set<std::string>{"player/ayla.html", "player/borek.html", "player/cosmin.html",
+                                            "player/player41.html"}));
+  const std::string& index = site[0].bytes;
+  const std::string list = index.substr(index.find("<ul class=\"players\">"));
+  std::vector<std::size_t> at;
+  for (const char* name : {">Ayla<", ">borek<", ">Cosmin<", ">Player 41<"}) at.push_back(list.find(name));
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end()) && at.back() != std::string::npos) << list;
+  EXPECT_EQ(list.find("Player 1<"), std::string::npos);
+}
+
+// A player's chart starts at the first time, not at a total of every level
+// missing: Ayla's at her first save, and Borek, whose one time was emptied,
+// still has his week charted.
+TEST(BuildSite, APlayersChartStartsAtTheFirstTime) {
+  const auto sample = ShippedSample();
+  const std::vector<SiteFile> site = BuildSite(sample.book, sample.history);
+  for (const char* page : {"player/ayla.html", "player/borek.html"}) {
+    const std::string& bytes = FileAt(site, page)->bytes;
+    const std::size_t chart = bytes.find("<svg");
+    ASSERT_NE(chart, std::string::npos) << page;
+    const std::string svg = bytes.substr(chart, bytes.find("</svg>") - chart);
+    EXPECT_EQ(svg.find("15:00:00.00"), std::string::npos) << page;
+    EXPECT_NE(svg.find(page[7] == 'a' ? "2026-11-03" : "2026-11-10"), std::string::npos) << page;
+  }
+}
+
+// A former name's address leads to its player's page until a player of
+// that name takes it again.
+TEST(BuildSite, AFormerNamesAddressLeadsOnUntilTakenAgain) {
+  auto sample = ShippedSample();
+  const std::vector<SiteFile> site = BuildSite(sample.book, sample.history);
+  const SiteFile* dag = FileAt(site, "player/dag.html");
+  ASSERT_TRUE(dag);
+  EXPECT_NE(dag->bytes.find("<meta http-equiv=\"refresh\" content=\"0; url=dagny.html\">"),
+            std::string::npos);
+  EXPECT_NE(dag->bytes.find("<a href=\"dagny.html\">Dagny</a>"), std::string::npos);
+  EXPECT_FALSE(FileAt(site, "player/player13.html"));  // no page before its rename
+
+  for (PlayerName& name : sample.book.PlayerNames)
+    if (NameText(name) == "Cosmin") SetName(name, "Dag");
+  const std::vector<SiteFile> again = BuildSite(sample.book, sample.history);
+  const SiteFile* taken = FileAt(again, "player/dag.html");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->bytes.find("refresh"), std::string::npos);
+  EXPECT_NE(taken->bytes.find("<h1>Dag</h1>"), std::string::npos);
 }
 
 }  // namespace

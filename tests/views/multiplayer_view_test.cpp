@@ -14,13 +14,19 @@ namespace {
 
 class MultiplayerViewTest : public ::testing::Test {
  protected:
-  // The loop's two steps: the ranking of the book as it stands, then the draw.
+  // The loop's two steps: the total slots brought up to date when the view
+  // shows one, then the draw.
   void Draw() {
-    RankCurrentLevel(book_, session_);
+    book_.MultiplayerMode = 1;
+    UpdateShownTotalSlots(book_);
     DrawMultiplayerView(screen_, book_, session_);
   }
 
-  std::vector<int> Order() const { return {session_.RankingOrder.begin(), session_.RankingOrder.end()}; }
+  // The order of the ranking the view draws.
+  std::vector<int> Order() const {
+    const RankingOrder order = RankLevel(book_, book_.CurrentLevel, session_.CurrentPreset).order;
+    return {order.begin(), order.end()};
+  }
 
   // A whole row's text: the given columns from column 1, then blanks.
   static std::string Padded(std::string text) {

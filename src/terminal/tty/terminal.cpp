@@ -355,7 +355,10 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
   auto impl = std::make_unique<Impl>();
   impl->curses = newterm(nullptr, stdout, stdin);
   if (impl->curses == nullptr) {
-    error = std::string("unknown terminal type \"") + term + "\"";
+    // Newer terminals (kitty, alacritty, foot, wezterm) name types that only
+    // the fuller terminfo database knows; the user is told both ways on.
+    error = std::string("unknown terminal type \"") + term +
+            "\": install ncurses-term for more terminal types, or run varnatek with TERM=xterm-256color";
     return nullptr;
   }
   if (TerminfoString("cup") == nullptr || TerminfoString("clear") == nullptr) {
