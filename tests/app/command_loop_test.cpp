@@ -1,5 +1,7 @@
 // The command loop on a scripted console: keys reach the key table or the
-// modal screen on top, and the loop ends as its keys say.
+// modal screen on top, the scroll keys a screen leaves free move the window,
+// what a command did reaches the bell and the hooks (the session's own among
+// them: the journal and the history), and the loop ends as its keys say.
 #include "app/command_loop.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +26,7 @@ class CommandLoop : public ::testing::Test {
  protected:
   // Runs the loop over the keys, which must end in Esc.
   void Run(ScriptedConsole& console) {
-    RunCommandLoop(book_, session_, console, book_dir_);
+    RunCommandLoop(book_, view_, console, book_dir_);
     EXPECT_EQ(console.keys_left(), 0u);
   }
 
@@ -54,7 +56,7 @@ class CommandLoop : public ::testing::Test {
   TempDir dir_;
   std::filesystem::path book_dir_ = dir_ / "book";
   Book book_ = MakeDefaultBook();
-  ViewState session_;
+  ViewState view_;
 };
 
 TEST_F(CommandLoop, PageDownMovesTheCursorFirstAndScrollsAtTheBottom) {
@@ -194,7 +196,7 @@ TEST_F(CommandLoop, DigitsSelectThePreset) {
   ScriptedConsole console;
   console.Keys({'7', 0, '3', kEsc});  // an extended key with a digit's code selects nothing
   Run(console);
-  EXPECT_EQ(session_.CurrentPreset, 7);
+  EXPECT_EQ(view_.CurrentPreset, 7);
 }
 
 TEST_F(CommandLoop, WhichCommandsClearTheScreen) {
@@ -360,7 +362,7 @@ TEST_F(CommandLoop, TheLoopCarriesOutWhatEachCommandDid) {
     for (const std::uint8_t key : c.keys) console.Keys({key});
     console.Keys({kEsc});
     RecordingHooks hooks;
-    RunCommandLoop(book_, session_, console, book_dir_, &hooks);
+    RunCommandLoop(book_, view_, console, book_dir_, &hooks);
     // One change per key; the last key but Esc made the command's.
     ASSERT_EQ(hooks.changes.size(), c.keys.size() + 1) << c.what;
     EXPECT_EQ(hooks.changes[c.keys.size() - 1].cause, c.cause) << c.what;
@@ -375,7 +377,7 @@ TEST_F(CommandLoop, TheImportTellsTheHooksHowItMovedTheRows) {
   ScriptedConsole console;
   console.Keys({'i', kEsc});
   RecordingHooks hooks;
-  RunCommandLoop(book_, session_, console, book_dir_, &hooks);
+  RunCommandLoop(book_, view_, console, book_dir_, &hooks);
   ASSERT_EQ(hooks.changes.size(), 2u);
   EXPECT_EQ(hooks.changes[0].cause, ChangeCause::kImport);
   EXPECT_EQ(hooks.changes[0].moved[10], 20);  // Ann, from row 20 to row 10
@@ -402,7 +404,7 @@ TEST_F(CommandLoop, TheFreeScrollKeysMoveTheWindowAndOnlyThat) {
     // Over the goto box the keys are the box's; in the player view, the cursor's.
     console.Keys({'g'}).Extended(kScanDown).Keys({kEsc, 'm'}).Extended(kScanDown).Keys({kEsc});
     RecordingHooks hooks;
-    RunCommandLoop(book_, session_, console, book_dir_, &hooks);
+    RunCommandLoop(book_, view_, console, book_dir_, &hooks);
     EXPECT_EQ(console.window_moves(), window ? moves : std::vector<WindowMove>{});
     EXPECT_EQ(hooks.changes.size(), window ? 7u : 13u);
     EXPECT_EQ(book_.CursorRow, 1);

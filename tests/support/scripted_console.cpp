@@ -1,3 +1,5 @@
+// The scripted console: its keys handed out one at a time, the DOS form of
+// an extended key put together, and the window moves it stands for.
 #include "support/scripted_console.h"
 
 namespace varnatek::testing {
