@@ -50,7 +50,7 @@ constexpr auto kStepLimit = 20s;
 constexpr time_t kFixedTime = 1767268800;  // 2026-01-01 12:00 UTC
 
 struct Step {
-  enum Kind { kStart, kKey, kResize, kKill, kEnd } kind = kKey;
+  enum Kind { kStart, kKey, kResize, kWait, kKill, kEnd } kind = kKey;
   std::string line;                      // as the script gives it: the step's name in a report
   std::string bytes;                     // of a key
   unsigned short columns = 0, rows = 0;  // of a resize; 0 for the starting size
@@ -100,6 +100,9 @@ std::vector<Step> ReadScript(const fs::path& file) {
       step.kind = Step::kKill;
     } else if (first == "@end") {
       step.kind = Step::kEnd;
+    } else if (first == "@wait") {
+      step.kind = Step::kWait;
+      step.bytes = line.substr(first.size() + 1);
     } else if (first == "@resize") {
       step.kind = Step::kResize;
       const std::string size = line.substr(first.size() + 1);
@@ -212,6 +215,16 @@ class Session {
         if (!program_->Resize(step.columns ? step.columns : columns_, step.rows ? step.rows : rows_))
           failure_ = "the pty could not be resized";
         break;
+      case Step::kWait: {
+        // Files the program writes behind the keys' backs (the journal, from
+        // a thread of its own, a short while after a change).
+        const auto deadline = std::chrono::steady_clock::now() + kStepLimit;
+        while (!fs::exists(book_ / step.bytes) && std::chrono::steady_clock::now() < deadline)
+          program_->ReadUntilQuiet(10ms, 10ms);
+        if (!fs::exists(book_ / step.bytes)) failure_ = step.bytes + " was never written";
+        // What came meanwhile is this step's.
+        return program_->ReadUntilQuiet(0ms, 0ms);
+      }
       case Step::kKill:
         program_->Signal(SIGKILL);
         [[fallthrough]];
