@@ -112,8 +112,9 @@ class Loop {
  private:
   Screen& screen() { return console_.screen(); }
 
-  // The multiplayer view gives Up, Down, PgUp, PgDn, Home and End no
-  // meaning; every other screen either uses them or fits any window.
+  // The multiplayer view alone gives Up, Down, PgUp, PgDn, Home and End no
+  // meaning, so on a smaller terminal they are the window's there; on every
+  // other screen they are the screen's keys, and the window follows its focus.
   bool ScrollKeysFree() const { return modals_.empty() && InMultiplayerMode(c_.book); }
 
   // The view is drawn over what the screen holds, the total slots brought up
