@@ -17,6 +17,8 @@ namespace varnatek {
 
 inline constexpr char kSiteIndexPage[] = "index.html";
 inline constexpr char kSiteStyleSheet[] = "style.css";
+// Every record fall, newest first.
+inline constexpr char kSiteHistoryPage[] = "history.html";
 inline constexpr char kSiteLevelFolder[] = "level";
 inline constexpr char kSitePlayerFolder[] = "player";
 inline constexpr char kDefaultSiteTitle[] = "Best times";
