@@ -24,7 +24,7 @@ pane_sessions=()
 # The processes, not yet ended, in the sessions given and below the processes
 # given: live_processes "SESSION..." "PID...".
 live_processes() {
-  ps -e -o pid=,ppid=,sid=,stat= | awk -v sessions=" $1 " -v roots=" $2 " -v self=$$ '
+  ps -e -o pid=,ppid=,sid=,stat= | awk -v sessions=" $(echo $1) " -v roots=" $(echo $2) " -v self=$$ '
     $4 !~ /^[ZX]/ { pid[NR] = $1; parent[$1] = $2; sid[$1] = $3 }
     END {
       for (i in pid) {
