@@ -189,6 +189,9 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
     history.start[level] = state.Record(holders[level]);
   }
   std::array<LevelRecord, kLevelCount> records = history.start;
+  const auto row_of = [&state](const Holder& holder) {
+    return holder.player < 0 ? -1 : state.players[holder.player].row;
+  };
   std::map<std::string, int> former_rows;  // by the former name, the row it now leads to
   std::vector<int> levels;
   for (int save = 0; save < static_cast<int>(saves.size()); ++save) {
@@ -217,9 +220,10 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
     for (const int level : levels) {
       const Holder holder = state.RecordOf(level);
       if (holder == holders[level]) continue;
-      holders[level] = holder;
       const LevelRecord record = state.Record(holder);
-      history.steps[level].push_back({moment, record, records[level]});
+      history.steps[level].push_back(
+          {moment, record, records[level], row_of(holder), row_of(holders[level])});
+      holders[level] = holder;
       records[level] = record;
     }
   }

@@ -30,11 +30,14 @@ struct LevelRecord {
   friend bool operator==(const LevelRecord&, const LevelRecord&) = default;
 };
 
-// A change of a level's record: the record after it, and the one before.
+// A change of a level's record: the record after it, and the one before;
+// the rows their holders stand in now (-1: a player the book no longer has).
 struct RecordStep {
   HistoryMoment moment;
   LevelRecord record;
   LevelRecord was;
+  int row = -1;
+  int was_row = -1;
 };
 
 // A time of a player that got better (or came first), on a level.

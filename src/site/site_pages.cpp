@@ -9,6 +9,7 @@
 #include "book/script_form.h"
 #include "site/html_writer.h"
 #include "site/record_history.h"
+#include "site/shared_ranks.h"
 #include "site/site_book.h"
 #include "site/step_chart.h"
 #include "times/ratings.h"
@@ -22,6 +23,8 @@ constexpr char kLanguage[] = "en";
 // player's page lists below the chart of them all.
 constexpr std::size_t kNewestRecordCount = 10;
 constexpr std::size_t kListedImprovementCount = 20;
+// The newest record falls the history page lists.
+constexpr std::size_t kListedFallCount = 1000;
 // The threads that make pages at once, the caller's among them.
 constexpr unsigned kMostPageThreads = 4;
 constexpr const char* kTotalHeadings[kTotalKindCount] = {"Internal", "OLP", "Total"};
@@ -69,15 +72,26 @@ std::string PlayerPath(const SiteBook& book, int row) {
 }
 
 // The class a rating colour is drawn in (style.css gives each its colour),
-// alone and on a cell of figures.
+// alone and on a cell of figures. A rating class also has a mark that is no
+// colour (r1 to r6, a symbol style.css puts before it), so that the classes
+// can be told apart without their colours.
 struct ColourClasses {
   std::uint8_t colour;
-  std::string_view plain;
-  std::string_view cell;
+  std::string_view plain;   // with its mark, as the legend shows it
+  std::string_view cell;    // a cell of figures in its colour
+  std::string_view marked;  // the same with the mark
 };
 constexpr ColourClasses kColourClasses[] = {
-    {10, "c10", "num c10"}, {2, "c2", "num c2"}, {14, "c14", "num c14"}, {12, "c12", "num c12"},
-    {3, "c3", "num c3"},    {9, "c9", "num c9"}, {31, "c31", "num c31"}, {15, "c15", "num c15"}};
+    {10, "c10 r1", "num c10", "num c10 r1"}, {2, "c2 r2", "num c2", "num c2 r2"},
+    {14, "c14 r3", "num c14", "num c14 r3"}, {12, "c12 r4", "num c12", "num c12 r4"},
+    {3, "c3 r5", "num c3", "num c3 r5"},     {9, "c9 r6", "num c9", "num c9 r6"},
+    {31, "c31", "num c31", "num c31"},       {15, "c15", "num c15", "num c15"}};
+
+// What each rating class means on the site, best first, by rating mode.
+constexpr std::array<std::array<std::string_view, kRatingClassCount>, 2> kRatingMeanings = {{
+    {"up to 110% of the best time", "up to 125%", "up to 150%", "up to 175%", "up to 200%", "over 200%"},
+    {"world class", "professional", "good", "OK", "beginner", "lame"},
+}};
 
 const ColourClasses* ClassesOf(const std::optional<std::uint8_t>& colour) {
   if (!colour) return nullptr;
@@ -124,13 +138,23 @@ void StartPage(HtmlWriter& html, const Site& site, const std::string& heading, s
   html.Element("h1", heading);
 }
 
-void PlayerCell(HtmlWriter& html, const Site& site, int row, std::string_view root) {
+// A row's name, linked to its page where it has one, and a note below it.
+void PlayerCell(HtmlWriter& html, const Site& site, int row, std::string_view root,
+                std::string_view note = {}) {
   html.Open("td", {{"class", "name"}});
   if (!site.paged[row])
     html.Element("span", {{"class", "unnamed"}}, site.names[row]);
   else
     html.Element("a", {{"href", site.PlayerLink(row, root)}}, site.names[row]);
+  if (!note.empty()) html.Element("span", {{"class", "note"}}, note);
   html.Close();
+}
+
+// The levels of a range a row has a time on, "30 of 54 levels".
+std::string TimedLevelsText(const TimeRow& times, LevelRange range) {
+  const auto timed = std::count_if(times.begin() + range.first, times.begin() + range.end,
+                                   [](std::uint32_t time) { return time != 0; });
+  return std::to_string(timed) + " of " + std::to_string(range.end - range.first) + " levels";
 }
 
 void HeaderRow(HtmlWriter& html, std::initializer_list<std::pair<const char*, bool>> columns) {
@@ -146,7 +170,8 @@ void NumberCell(HtmlWriter& html, std::string_view text, const std::optional<std
   html.Element("td", {{"class", classes ? classes->cell : "num"}}, text);
 }
 
-// A difference in its rating's colour, the rating's label as its title.
+// A difference in its rating's colour and mark, the rating's label and the
+// exact percentage of the best time as its title.
 void DifferenceCell(HtmlWriter& html, const ResultCell& cell, std::uint8_t rating_mode,
                     std::string_view text) {
   const ColourClasses* classes = ClassesOf(cell.colour);
@@ -154,15 +179,25 @@ void DifferenceCell(HtmlWriter& html, const ResultCell& cell, std::uint8_t ratin
     html.Element("td", {{"class", "num"}}, text);
     return;
   }
-  html.Element("td", {{"class", classes->cell}, {"title", RatingClassOf(cell.colour, rating_mode)}}, text);
+  std::string title(RatingClassOf(cell.colour, rating_mode));
+  if (cell.percentage != 0) title += ", " + std::to_string(cell.percentage) + "% of the best time";
+  html.Element("td", {{"class", classes->marked}, {"title", title}}, text);
 }
 
+// The rating classes in words, each with its colour and mark.
 void WriteLegend(HtmlWriter& html, std::uint8_t rating_mode) {
   html.Open("p", {{"class", "legend"}});
-  html.Text(rating_mode == kReferenceMode ? "Ratings by the reference times: "
-                                          : "Ratings by the percentage: ");
+  html.Text(rating_mode == kReferenceMode
+                ? "Ratings by the reference times of each internal level and of the internal total (on "
+                  "the OLP levels and the other totals by the same steps of the percentage of the best "
+                  "time as in percentage mode): "
+                : "Ratings by the time as a percentage of the best time: ");
   for (int k = 0; k < kRatingClassCount; ++k) {
+    html.Open("span", {{"class", "rating"}});
     html.Element("span", {{"class", ColourClass(kRatingColours[k])}}, Trimmed(kRatingLabels[rating_mode][k]));
+    html.Text(std::string(" ") + std::string(kRatingMeanings[rating_mode][k]) +
+              (k + 1 < kRatingClassCount ? ";" : "."));
+    html.Close();
     if (k + 1 < kRatingClassCount) html.Text(" ");
   }
   html.Close();
@@ -170,8 +205,12 @@ void WriteLegend(HtmlWriter& html, std::uint8_t rating_mode) {
 
 // One ranking as a table: rank, name, time, the difference to the first and,
 // on a level, the percentage of the first.
+// On a level's page (with_percentage) a row's place can be linked,
+// "level/04.html#ayla". counted: on a total, its levels, of which a row
+// without a time on every one is said to have only some.
 void WriteRanking(HtmlWriter& html, const Site& site, const std::vector<RankedRow>& ranking,
-                  std::uint8_t level, bool with_percentage, const char* time_heading, std::string_view root) {
+                  std::uint8_t level, bool with_percentage, const char* time_heading, std::string_view root,
+                  std::optional<LevelRange> counted = {}) {
   if (ranking.empty()) {
     html.Element("p", {{"class", "empty"}}, "No times yet.");
     return;
@@ -186,9 +225,15 @@ void WriteRanking(HtmlWriter& html, const Site& site, const std::vector<RankedRo
   const std::uint8_t rating_mode = site.book.book.RatingMode;
   for (std::size_t entry = 0; entry < ranking.size(); ++entry) {
     const RankedRow& line = ranking[entry];
-    html.Open("tr", {{"class", line.rank ? "player" : "record"}});
+    if (with_percentage && site.paged[line.row])
+      html.Open("tr", {{"class", line.rank ? "player" : "record"}, {"id", site.book.slugs[line.row]}});
+    else
+      html.Open("tr", {{"class", line.rank ? "player" : "record"}});
     NumberCell(html, RankText(line.rank));
-    PlayerCell(html, site, line.row, root);
+    const TimeRow& times = site.book.book.TimeTable[line.row];
+    const bool some = counted && std::any_of(times.begin() + counted->first, times.begin() + counted->end,
+                                             [](std::uint32_t time) { return time == 0; });
+    PlayerCell(html, site, line.row, root, some ? TimedLevelsText(times, *counted) : "");
     NumberCell(html, ScriptTime(line.time));
     const ResultCell cell = FormatResultCell(line.time, leader, level, rating_mode);
     // The leader's difference is not shown, as in the multiplayer view.
@@ -213,7 +258,9 @@ struct NewRecord {
   const RecordStep* step;
 };
 
-std::vector<NewRecord> NewestRecords(const RecordHistory& history) {
+// Every fall of a record (a first time, or one faster than the record),
+// newest first, and in one save by level.
+std::vector<NewRecord> RecordFalls(const RecordHistory& history) {
   std::vector<NewRecord> records;
   for (int level = 0; level < kLevelCount; ++level) {
     for (const RecordStep& step : history.steps[level]) {
@@ -224,6 +271,11 @@ std::vector<NewRecord> NewestRecords(const RecordHistory& history) {
   std::stable_sort(records.begin(), records.end(), [](const NewRecord& a, const NewRecord& b) {
     return a.step->moment.when > b.step->moment.when;
   });
+  return records;
+}
+
+std::vector<NewRecord> NewestRecords(const RecordHistory& history) {
+  std::vector<NewRecord> records = RecordFalls(history);
   if (records.size() > kNewestRecordCount) records.resize(kNewestRecordCount);
   return records;
 }
@@ -232,7 +284,7 @@ void WriteNewestRecords(HtmlWriter& html, const Site& site) {
   html.Element("p", {{"class", "updated"}}, "Last change: " + DateText(site.history.last));
   const std::vector<NewRecord> records = NewestRecords(site.history);
   if (records.empty()) return;
-  html.Element("h2", "Newest records");
+  html.Element("h2", {{"id", "records"}}, "Newest records");
   html.Open("ul", {{"class", "records"}});
   for (const NewRecord& record : records) {
     const RecordStep& step = *record.step;
@@ -248,47 +300,129 @@ void WriteNewestRecords(HtmlWriter& html, const Site& site) {
   html.Close();
 }
 
-void WriteLevelTable(HtmlWriter& html, const Site& site) {
+// The levels in two columns on a wide screen: the internal ones and the OLP.
+void WriteLevelTables(HtmlWriter& html, const Site& site) {
   html.Element("h2", {{"id", "levels"}}, "Levels");
-  html.Open("table", {{"class", "levels"}});
-  HeaderRow(html, {{"Level", false}, {"Best", true}, {"Held by", false}});
-  html.Open("tbody");
-  for (int level = 0; level < kLevelCount; ++level) {
-    html.Open("tr");
-    html.Open("td").Element("a", {{"href", site.LevelLink(level, "")}}, site.level_headings[level]).Close();
-    const std::vector<RankedRow>& ranking = site.book.levels[level];
-    if (ranking.empty()) {
-      NumberCell(html, ScriptTime(0));
-      html.Empty("td", {{"class", "name"}});
-    } else {
-      NumberCell(html, ScriptTime(ranking.front().time));
-      PlayerCell(html, site, ranking.front().row, "");
+  html.Open("div", {{"class", "columns"}});
+  for (const auto& [heading, range] :
+       {std::pair("Internal", kInternalLevels), std::pair("OLP", kOlpLevels)}) {
+    html.Open("section");
+    html.Element("h3", heading);
+    html.Open("table", {{"class", "levels"}});
+    HeaderRow(html, {{"Level", false}, {"Best", true}, {"Held by", false}});
+    html.Open("tbody");
+    for (int level = range.first; level < range.end; ++level) {
+      html.Open("tr");
+      html.Open("td").Element("a", {{"href", site.LevelLink(level, "")}}, site.level_headings[level]).Close();
+      const std::vector<RankedRow>& ranking = site.book.levels[level];
+      if (ranking.empty()) {
+        NumberCell(html, ScriptTime(0));
+        html.Empty("td", {{"class", "name"}});
+      } else {
+        NumberCell(html, ScriptTime(ranking.front().time));
+        PlayerCell(html, site, ranking.front().row, "");
+      }
+      html.Close();
     }
+    html.Close().Close();
     html.Close();
   }
-  html.Close().Close();
+  html.Close();
 }
 
 std::string IndexPage(const Site& site) {
   HtmlWriter html(kLanguage);
   StartPage(html, site, std::string(site.title), "");
+  // A line of the page's sections.
+  html.Open("nav", {{"class", "sections"}, {"aria-label", "Sections"}});
+  if (site.history.present) {
+    html.Element("a", {{"href", "#records"}}, "Newest records");
+    html.Element("a", {{"href", kSiteHistoryPage}}, "Record history");
+  }
+  html.Element("a", {{"href", "#totals"}}, "Totals");
+  html.Element("a", {{"href", "#levels"}}, "Levels");
+  html.Element("a", {{"href", "#players"}}, "Players");
+  html.Close();
   if (site.history.present) WriteNewestRecords(html, site);
+  html.Element("h2", {{"id", "totals"}}, "Totals");
+  html.Element("p", {{"class", "empty"}},
+               "The sum of a player\xE2\x80\x99s times, in which a level without a time counts " +
+                   ScriptTime(kMissingTimePenalty) + ".");
   html.Open("div", {{"class", "columns"}});
   for (int kind = 0; kind < kTotalKindCount; ++kind) {
     html.Open("section");
-    html.Element("h2", kTotalHeadings[kind]);
+    html.Element("h3", kTotalHeadings[kind]);
     WriteRanking(html, site, site.book.total_rankings[kind], TotalLevelIndex(static_cast<TotalKind>(kind)),
-                 false, "Total", "");
+                 false, "Total", "", kTotalRanges[kind]);
     html.Close();
   }
   html.Close();
   WriteLegend(html, site.book.book.RatingMode);
-  WriteLevelTable(html, site);
+  WriteLevelTables(html, site);
   html.Element("h2", {{"id", "players"}}, "Players");
   html.Open("ul", {{"class", "players"}});
   for (const int row : site.paged_by_name)
     html.Open("li").Element("a", {{"href", site.PlayerLink(row, "")}}, site.names[row]).Close();
   html.Close();
+  return html.Finish();
+}
+
+// --- Every record fall.
+
+// A holder's name as it was then, linked to the page the player has now.
+void HolderCell(HtmlWriter& html, const Site& site, const std::string& holder, int row) {
+  html.Open("td", {{"class", "name"}});
+  if (row >= 0 && site.paged[row])
+    html.Element("a", {{"href", site.PlayerLink(row, "")}}, ScriptName(holder));
+  else
+    html.Text(ScriptName(holder));
+  html.Close();
+}
+
+std::string HistoryPage(const Site& site) {
+  HtmlWriter html(kLanguage);
+  StartPage(html, site, "Record history", "");
+  const std::vector<NewRecord> falls = RecordFalls(site.history);
+  if (falls.empty()) {
+    html.Element("p", {{"class", "empty"}}, "No record has fallen yet.");
+    return html.Finish();
+  }
+  const std::size_t listed = std::min(falls.size(), kListedFallCount);
+  html.Element("p", {{"class", "empty"}},
+               listed < falls.size()
+                   ? "The newest " + std::to_string(listed) + " of " + std::to_string(falls.size()) +
+                         " record falls; each level\xE2\x80\x99s page lists all of its own."
+                   : "Every record fall, the newest first.");
+  html.Open("table", {{"class", "history falls"}});
+  HeaderRow(html, {{"Date", false}, {"Level", false}, {"Record", true}, {"Held by", false}, {"Was", false}});
+  html.Open("tbody");
+  for (std::size_t i = 0; i < listed; ++i) {
+    const RecordStep& step = *falls[i].step;
+    const int level = falls[i].level;
+    html.Open("tr");
+    html.Element("td", {{"class", "date"}}, DateText(step.moment));
+    html.Open("td").Element("a", {{"href", site.LevelLink(level, "")}}, site.level_headings[level]).Close();
+    // The record links to the holder's place in the level's ranking, where
+    // the holder still has one.
+    const std::vector<RankedRow>& ranking = site.book.levels[level];
+    const bool placed = step.row >= 0 && site.paged[step.row] &&
+                        std::any_of(ranking.begin(), ranking.end(),
+                                    [&step](const RankedRow& line) { return line.row == step.row; });
+    if (placed)
+      html.Open("td", {{"class", "num"}})
+          .Element("a", {{"href", site.LevelLink(level, "") + "#" + site.book.slugs[step.row]}},
+                   ScriptTime(step.record.time))
+          .Close();
+    else
+      NumberCell(html, ScriptTime(step.record.time));
+    HolderCell(html, site, step.record.holder, step.row);
+    if (step.was.time == 0)
+      html.Empty("td", {});
+    else
+      html.Element("td", RecordText(step.was));
+    html.Close();
+  }
+  html.Close().Close();
   return html.Finish();
 }
 
@@ -358,7 +492,7 @@ std::string LevelPage(const Site& site, int level) {
 void WriteImprovements(HtmlWriter& html, const Site& site, int row) {
   const RecordHistory& history = site.history;
   const std::vector<Improvement>& improvements = history.improvements[row];
-  html.Element("h2", "Improvements");
+  html.Element("h2", "Newest improvements");
   if (improvements.empty()) {
     html.Element("p", {{"class", "empty"}}, "None since " + DateText(history.first) + ".");
     return;
@@ -403,15 +537,64 @@ void WriteImprovements(HtmlWriter& html, const Site& site, int row) {
                      std::to_string(improvements.size()) + "; the chart shows them all.");
 }
 
+// A figure to a tenth, halves up: "2.4". count is not 0.
+std::string TenthsText(long sum, long count) {
+  const long tenths = (sum * 20 + count) / (2 * count);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// Where a player stands, above the levels: the records held, the levels
+// played, the average rank and percentage of the record over them.
+void WritePlayerSummary(HtmlWriter& html, const Site& site, int row) {
+  const SiteBook& book = site.book;
+  const TimeRow& times = book.book.TimeTable[row];
+  std::vector<int> held;
+  int played[2] = {0, 0};
+  long rank_sum = 0, ranked = 0, percent_sum = 0;
+  for (int level = 0; level < kLevelCount; ++level) {
+    if (times[level] == 0) continue;
+    const std::vector<RankedRow>& ranking = book.levels[level];
+    if (ranking.front().row == row) held.push_back(level);
+    ++played[level >= kFirstOlpSlot];
+    if (const std::optional<int>& rank = book.level_ranks[row][level]) {
+      rank_sum += *rank;
+      ++ranked;
+    }
+    percent_sum += Percentage(times[level], ranking.front().time);
+  }
+  html.Open("dl", {{"class", "summary"}});
+  html.Element("dt", "Records held");
+  html.Open("dd");
+  html.Text(held.empty() ? "None" : std::to_string(held.size()) + ": ");
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (i > 0) html.Text(", ");
+    html.Element("a", {{"href", site.LevelLink(held[i], "../")}}, site.level_headings[held[i]]);
+  }
+  html.Close();
+  html.Element("dt", "Levels played");
+  html.Element("dd", std::to_string(played[0]) + " of " + std::to_string(kFirstOlpSlot) + " internal, " +
+                         std::to_string(played[1]) + " of " + std::to_string(kLevelCount - kFirstOlpSlot) +
+                         " OLP");
+  html.Element("dt", "Average rank");
+  html.Element("dd", ranked == 0 ? "None" : TenthsText(rank_sum, ranked));
+  html.Element("dt", "Average percentage of the record");
+  const long timed = played[0] + played[1];
+  html.Element("dd", timed == 0 ? "None" : TenthsText(percent_sum, timed) + "%");
+  html.Close();
+}
+
 std::string PlayerPage(const Site& site, int row) {
   const SiteBook& book = site.book;
   const std::uint8_t rating_mode = book.book.RatingMode;
   const TimeRow& times = book.book.TimeTable[row];
   HtmlWriter html(kLanguage);
   StartPage(html, site, ShownName(book, row), "../");
+  WritePlayerSummary(html, site, row);
+  if (site.history.present) WriteImprovements(html, site, row);
 
+  html.Element("h2", "Levels");
   html.Open("table", {{"class", "totals"}});
-  HeaderRow(html, {{"Totals", false}, {"Time", true}, {"Rank", true}});
+  HeaderRow(html, {{"Totals", false}, {"Time", true}, {"Rank", true}, {"Timed", false}});
   html.Open("tbody");
   for (int kind = 0; kind < kTotalKindCount; ++kind) {
     html.Open("tr");
@@ -419,9 +602,12 @@ std::string PlayerPage(const Site& site, int row) {
     // As the player view's totals rows: a level without a time counts ten minutes.
     NumberCell(html, ScriptTime(PenalisedSum(times, kTotalRanges[kind])));
     NumberCell(html, RankText(RankOf(book.total_rankings[kind], row)));
+    html.Element("td", TimedLevelsText(times, kTotalRanges[kind]));
     html.Close();
   }
   html.Close().Close();
+  html.Element("p", {{"class", "empty"}},
+               "A level without a time counts " + ScriptTime(kMissingTimePenalty) + " in a total.");
 
   html.Open("table", {{"class", "player-levels"}});
   HeaderRow(html, {{"Level", false}, {"Time", true}, {"Rank", true}, {"Difference", true}});
@@ -445,7 +631,6 @@ std::string PlayerPage(const Site& site, int row) {
   }
   html.Close().Close();
   WriteLegend(html, rating_mode);
-  if (site.history.present) WriteImprovements(html, site, row);
   return html.Finish();
 }
 
@@ -502,22 +687,32 @@ a { color: var(--link); }
 header nav { padding: 0.75rem 0; border-bottom: 1px solid var(--rule); font-weight: 600; }
 h1 { font-size: 1.6rem; margin: 0.75rem 0 0.5rem; overflow-wrap: anywhere; }
 h2 { font-size: 1.2rem; margin: 1.5rem 0 0.5rem; }
+h3 { font-size: 1.05rem; margin: 1rem 0 0.25rem; }
+.sections { display: flex; flex-wrap: wrap; gap: 0.25rem 1.25rem; margin: 0.25rem 0 0.5rem; }
 .pager { display: flex; flex-wrap: wrap; gap: 0.25rem 1.25rem; margin-bottom: 0.5rem; }
-.columns { display: flex; flex-wrap: wrap; gap: 0 2rem; }
+.columns { display: flex; flex-wrap: wrap; gap: 0 1.25rem; }
 .columns > section { flex: 1 1 22.5rem; min-width: 0; }
 table { border-collapse: collapse; margin: 0.5rem 0; max-width: 100%; }
-th, td { padding: 0.2rem 0.45rem; border-bottom: 1px solid var(--rule); text-align: left; vertical-align: top; }
+th, td { padding: 0.2rem 0.35rem; border-bottom: 1px solid var(--rule); text-align: left; vertical-align: top; }
 thead th { color: var(--muted); font-weight: 600; }
 tbody tr:nth-child(even) { background: var(--stripe); }
 .num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 .name { overflow-wrap: anywhere; min-width: 6.5em; }
 tr.record td { font-style: italic; }
 .unnamed { color: var(--muted); }
+.note { display: block; color: var(--muted); font-size: 0.85em; }
 .empty, .updated { color: var(--muted); }
 .date { white-space: nowrap; }
+.falls td { overflow-wrap: anywhere; }
 .players { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: 0.2rem 1rem; }
 .records { padding-left: 1.2rem; }
-.legend span { font-weight: 600; margin-right: 0.4rem; }
+.summary { display: grid; grid-template-columns: max-content 1fr; gap: 0.15rem 1rem; margin: 0.5rem 0; }
+.summary dt { color: var(--muted); }
+.summary dd { margin: 0; overflow-wrap: anywhere; }
+.legend .rating { white-space: nowrap; margin-right: 0.4rem; }
+.legend .rating > span { font-weight: 600; }
+.r1::before { content: "\2605\00a0"; } .r2::before { content: "\25c6\00a0"; } .r3::before { content: "\25cf\00a0"; }
+.r4::before { content: "\25b2\00a0"; } .r5::before { content: "\25a0\00a0"; } .r6::before { content: "\25bc\00a0"; }
 .c10 { color: var(--c10); } .c2 { color: var(--c2); } .c14 { color: var(--c14); } .c12 { color: var(--c12); }
 .c3 { color: var(--c3); } .c9 { color: var(--c9); } .c31 { color: var(--c31); font-weight: 700; }
 .c15 { color: var(--c15); }
@@ -532,11 +727,12 @@ svg.chart .tick { fill: var(--muted); font-size: 13px; }
   body { padding: 0 0.4rem 1.5rem; font-size: 0.95rem; }
   th, td { padding: 0.2rem 0.25rem; }
   .name { min-width: 5.5em; }
+  .falls .name { min-width: 0; }
 }
 @media print {
   :root { --text: #000; --back: #fff; --muted: #333; --rule: #999; --link: #000; --stripe: #fff; }
   body { max-width: none; padding: 0; font-size: 10pt; }
-  header nav, .pager { display: none; }
+  header nav, .pager, .sections { display: none; }
   a { text-decoration: none; }
   .columns { display: block; }
   table, figure { break-inside: avoid; }
@@ -553,8 +749,13 @@ std::string LevelPagePath(int level) {
 
 std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
                                 std::string_view title) {
-  const SiteBook site_book = MakeSiteBook(book);
-  const RecordHistory record_history = ReplayHistory(book, history);
+  return BuildReplayedSite(book, ReplayHistory(book, history), title);
+}
+
+std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& record_history,
+                                        std::string_view title) {
+  SiteBook site_book = MakeSiteBook(book);
+  ShareRanks(site_book, record_history);
   Site site{site_book, record_history, title, {}, {}, {}, {}, {}, {}};
   for (int level = 0; level < kLevelCount; ++level) {
     site.level_headings[level] = ScriptLevel(level);
@@ -595,6 +796,8 @@ std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> 
     files.push_back({site.player_links[0][row], ""});
     pages.push_back({-1, row});
   }
+
+  if (record_history.present) files.push_back({kSiteHistoryPage, HistoryPage(site)});
 
   // A former name keeps its address while no page of the site takes it, and
   // leads to its player's page.

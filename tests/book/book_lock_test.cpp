@@ -1,3 +1,6 @@
+// One program per book: a second take is refused while the first holds the
+// lock, a linked store file is locked too, and only the holder clears what a
+// killed program left.
 #include "book/book_lock.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +70,8 @@ TEST(BookLock, TheHolderRemovesOnlyTheTemporaryFilesOfTheReplace) {
   BookLock::Refusal refusal;
   const BookLock lock = BookLock::Take(dir.path(), refusal);
   ASSERT_TRUE(lock.held());
-  lock.RemoveLeftoverTemporaryFiles(dir.path());
+  constexpr std::string_view kLevelLists[] = {"lvl.txt"};
+  lock.RemoveLeftoverTemporaryFiles(dir.path(), kLevelLists);
   for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
   for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 14)

@@ -1,3 +1,6 @@
+// The players followed through a session, for the history: one entry per
+// change with its cause, rows moved by an import being no change, renames
+// and emptied players.
 #include "book/change_tracker.h"
 
 #include <gtest/gtest.h>
@@ -144,8 +147,6 @@ TEST(ChangeTracker, LastCauseWinsAndAChangeUndoneIsNone) {
                                                     Time(ChangeCause::kImport, 0, "Player 1", 6000, 4400),
                                                     Time(ChangeCause::kImport, 0, "Ayla", 5100, 4400),
                                                 }));
-  tracker.Saved(book);
-  EXPECT_EQ(tracker.Entries(book, book, kAt), std::vector<HistoryEntry>{});
 }
 
 // A journal knows no moves: players are matched by their unique names, and

@@ -3,6 +3,8 @@
     site_browser.py check SITE_DIR BOOK_DIR    every page: links, widths, columns, charts, names, first times
     site_browser.py history SITE_DIR LEVEL     the rows of a level's record history, one a line
     site_browser.py follow SITE_DIR PAGE       opens PAGE and prints the page the browser ends on
+    site_browser.py ranking SITE_DIR LEVEL     the index's holder of LEVEL, then its ranking: rank and name
+    site_browser.py tie-book BOOK_DIR          three players, two on one time on 3 INT, and their history
     site_browser.py shoot SITE_DIR DOC_DIR     the README's pictures of the index and a level
     site_browser.py hostile-book BOOK_DIR      a store file whose names hold every awkward byte
     site_browser.py full-book BOOK_DIR         100 named players timed on every level
@@ -183,6 +185,9 @@ return {
     const lines = new Set([...e.getClientRects()].map(r => Math.round(r.top)));
     return lines.size > 1;
   }).map(e => e.textContent),
+  // A rated difference, or a class of the legend, without its mark.
+  unmarked: [...document.querySelectorAll('td[title].c10, td[title].c2, td[title].c14, td[title].c12, td[title].c3, td[title].c9, .legend .rating > span')]
+    .filter(e => ['none', 'normal', ''].includes(getComputedStyle(e, '::before').content)).map(e => e.textContent),
   charts: [...document.querySelectorAll('svg.chart')].map(svg => {
     const box = svg.viewBox.baseVal, scale = svg.getBoundingClientRect().width / box.width;
     return {width: box.width, height: box.height, texts: [...svg.querySelectorAll('text')].map(t => {
@@ -232,7 +237,8 @@ def site_pages(site):
     return sorted(p for p in pages if b'http-equiv="refresh"' not in open(p, "rb").read())
 
 
-def check_links(page, facts):
+def check_links(page, facts, pages):
+    """Every link to a file of the site, and a link to a place to one its page has."""
     for link in facts["links"]:
         parsed = urllib.parse.urlparse(link)
         if parsed.scheme != "file":
@@ -240,6 +246,9 @@ def check_links(page, facts):
         target = urllib.parse.unquote(parsed.path)
         if not os.path.isfile(target):
             fail("%s links to %s, which does not exist" % (page, target))
+        landing = pages.get(os.path.normpath(target))
+        if parsed.fragment and landing is not None and parsed.fragment not in landing["ids"]:
+            fail("%s links to #%s, which %s has not" % (page, parsed.fragment, target))
 
 
 def check(site, book_dir):
@@ -263,10 +272,12 @@ def check(site, book_dir):
                     fail("%s at %d px: beyond its column: %s" % (page, width, ", ".join(page_facts["outside"])))
                 if page_facts["brokenDates"]:
                     fail("%s at %d px: dates on two lines: %r" % (page, width, page_facts["brokenDates"]))
+                if page_facts["unmarked"]:
+                    fail("%s: ratings without their mark: %r" % (page, page_facts["unmarked"][:5]))
                 check_charts(page, width, page_facts["charts"])
             facts[page] = page_facts
         for page, page_facts in facts.items():
-            check_links(page, page_facts)
+            check_links(page, page_facts, {os.path.normpath(os.path.abspath(p)): f for p, f in facts.items()})
             if not page_facts["title"] or page_facts["lang"] != "en" or page_facts["scripts"]:
                 fail("%s: title %r, lang %r, %d scripts" %
                      (page, page_facts["title"], page_facts["lang"], page_facts["scripts"]))
@@ -315,6 +326,37 @@ def history_rows(site, level):
         driver.quit()
 
 
+def write_tie_book(book_dir):
+    """Later (row 13) and First (row 21) on 1:40.00 on 3 INT, First a day sooner; Third on 1:45.00."""
+    times = [[0] * SLOTS for _ in range(PLAYERS)]
+    names = [b""] * PLAYERS
+    for row, name, time in ((12, b"Later", 10000), (20, b"First", 10000), (30, b"Third", 10500)):
+        names[row], times[row][2] = name, time
+    write_book(book_dir, times, names)
+    lines = ["varnatek history 1"]
+    for day, name, time in ((3, "First", 10000), (4, "Later", 10000), (5, "Third", 10500)):
+        lines.append("2026-11-%02dT20:00:00+01:00\t3 INT\t%s\tDNF\t%s\ttyped" % (day, name, time_text(time)))
+    open(os.path.join(book_dir, "varnatek.log"), "w").write("\n".join(lines) + "\n")
+
+
+HELD_BY = "return document.querySelectorAll('table.levels tbody tr')[arguments[0] - 1].cells[2].textContent;"
+RANKING_ROWS = """
+return [...document.querySelectorAll('table.ranking tbody tr')].map(r => r.cells[0].textContent + ' ' + r.cells[1].textContent);
+"""
+
+
+def ranking(site, level):
+    driver = open_browser()
+    try:
+        set_viewport(driver, WIDTHS[-1])
+        driver.get(url_of(os.path.join(site, "index.html")))
+        print("held " + driver.execute_script(HELD_BY, level))
+        driver.get(url_of(os.path.join(site, "level", "%02d.html" % level)))
+        print("\n".join(driver.execute_script(RANKING_ROWS)))
+    finally:
+        driver.quit()
+
+
 def follow(site, page):
     """Where a browser ends when it opens page: the site's path of the page it shows."""
     driver = open_browser()
@@ -350,6 +392,10 @@ if __name__ == "__main__":
         check(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 4 and sys.argv[1] == "history":
         history_rows(sys.argv[2], int(sys.argv[3]))
+    elif len(sys.argv) == 4 and sys.argv[1] == "ranking":
+        ranking(sys.argv[2], int(sys.argv[3]))
+    elif len(sys.argv) == 3 and sys.argv[1] == "tie-book":
+        write_tie_book(sys.argv[2])
     elif len(sys.argv) == 4 and sys.argv[1] == "follow":
         follow(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 4 and sys.argv[1] == "shoot":

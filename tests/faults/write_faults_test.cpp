@@ -101,8 +101,9 @@ const WrittenFile kHistoryPending{"HistoryPending",
                                     entry.level = 3;
                                     entry.name = "Ayla";
                                     entry.new_time = 5906;
-                                    const HistoryEntry entries[] = {entry};
-                                    return WriteHistoryPending(dir, entries, EncodeStoreFile(book));
+                                    PendingHistory pending;
+                                    pending.blocks.push_back({StoreChecksum(EncodeStoreFile(book)), {entry}});
+                                    return WriteHistoryPending(dir, pending);
                                   },
                                   {}};
 
@@ -148,8 +149,8 @@ Seen RunCommand(const WrittenFile& file, const fs::path& book_dir) {
   console.RecordScreens(true);
   for (const std::uint8_t key : file.keys) console.Keys({key});
   Book book = FaultBook();
-  ViewState session;
-  RunCommandLoop(book, session, console, book_dir);
+  ViewState view;
+  RunCommandLoop(book, view, console, book_dir);
   return {console.shown(), EncodeStoreFile(book)};
 }
 

@@ -1,3 +1,5 @@
+// The site's pages: slugs for file names, the files of empty and full books,
+// the same bytes from the same book, hostile names escaped.
 #include "site/site_pages.h"
 
 #include <gtest/gtest.h>
@@ -128,14 +130,16 @@ TEST(BuildSite, LevelRankingAsTheMultiplayerViewListsIt) {
   book.TimeTable[12][0] = 1442;
   book.TimeTable[13][0] = 1600;  // 110% of 1442; Beg in the reference table
   const std::string percentage = FileAt(BuildSite(book, {}), "level/01.html")->bytes;
-  EXPECT_NE(percentage.find("<tr class=\"record\"><td class=\"num\"></td><td class=\"name\"><a "
+  EXPECT_NE(percentage.find("<tr class=\"record\" id=\"record\"><td class=\"num\"></td><td class=\"name\"><a "
                             "href=\"../player/record.html\">Record</a></td><td class=\"num\">14.42</td>"),
             std::string::npos);
-  EXPECT_NE(percentage.find("<tr class=\"player\"><td class=\"num\">1</td>"), std::string::npos);
-  EXPECT_NE(percentage.find("<td class=\"num c10\" title=\"-110%\">+01.58</td>"), std::string::npos);
+  EXPECT_NE(percentage.find("<tr class=\"player\" id=\"fast\"><td class=\"num\">1</td>"), std::string::npos);
+  EXPECT_NE(percentage.find("<td class=\"num c10 r1\" title=\"-110%, 110% of the best time\">+01.58</td>"),
+            std::string::npos);
   book.RatingMode = kReferenceMode;
   const std::string reference = FileAt(BuildSite(book, {}), "level/01.html")->bytes;
-  EXPECT_NE(reference.find("<td class=\"num c3\" title=\"Beg\">+01.58</td>"), std::string::npos);
+  EXPECT_NE(reference.find("<td class=\"num c3 r5\" title=\"Beg, 110% of the best time\">+01.58</td>"),
+            std::string::npos);
 }
 
 // With a history: the index names the newest record with its date, the level
@@ -156,6 +160,73 @@ TEST(BuildSite, HistoryOnTheIndexTheLevelAndThePlayer) {
                              "class=\"num\">1:17.77</td><td class=\"num\">1:25.52</td>"),
             std::string::npos);
   EXPECT_EQ(BuildSite(sample.book, {})[0].bytes.find("<svg"), std::string::npos);
+}
+
+// A total with levels missing says how many it has, the legend says what
+// each rating means, and each rated cell carries its class's mark.
+TEST(BuildSite, TotalsAndRatingsSayWhatTheyAre) {
+  Book book = testing::UnnamedBook();
+  SetName(book.PlayerNames[10], "Some");
+  SetName(book.PlayerNames[11], "All");
+  for (int level = 0; level < kLevelCount; ++level) book.TimeTable[11][level] = 3000;
+  for (int level = 0; level < 30; ++level) book.TimeTable[10][level] = 3500;
+  const std::vector<SiteFile> site = BuildSite(book, {});
+  const std::string& index = site[0].bytes;
+  EXPECT_NE(index.find("Some</a><span class=\"note\">30 of 54 levels</span>"), std::string::npos);
+  EXPECT_NE(index.find("Some</a><span class=\"note\">30 of 90 levels</span>"), std::string::npos);
+  EXPECT_EQ(index.find("All</a><span class=\"note\">"), std::string::npos);
+  EXPECT_NE(index.find("counts 10:00.00"), std::string::npos);
+  EXPECT_NE(index.find("<span class=\"c10 r1\">-110%</span> up to 110% of the best time;"),
+            std::string::npos);
+  EXPECT_NE(index.find("<span class=\"c9 r6\">201%-</span> over 200%.</span>"), std::string::npos);
+  const std::string& some = FileAt(site, "player/some.html")->bytes;
+  EXPECT_NE(
+      some.find("<th scope=\"row\">OLP</th><td class=\"num\">6:00:00.00</td><td class=\"num\"></td><td>0 of "
+                "36 levels</td>"),
+      std::string::npos);
+  // 3500 against 3000: 116%, in the second class.
+  EXPECT_NE(some.find("<td class=\"num c2 r2\" title=\"-125%, 116% of the best time\">+05.00</td>"),
+            std::string::npos);
+}
+
+// Every record fall on one page, newest first, each linked to the level, the
+// holder's place in its ranking and the holder's page.
+TEST(BuildSite, TheHistoryPageListsTheFallsNewestFirst) {
+  const auto sample = testing::ImportedSample();
+  const std::vector<SiteFile> site = BuildSite(sample.book, sample.history);
+  const SiteFile* page = FileAt(site, kSiteHistoryPage);
+  ASSERT_TRUE(page);
+  const std::string& bytes = page->bytes;
+  const std::size_t first = bytes.find("<tbody>\n<tr>");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(
+      bytes.find("<tr><td class=\"date\">", first),
+      bytes.find("<tr><td class=\"date\">2026-12-23</td><td><a href=\"level/04.html\">4 INT</a></td><td "
+                 "class=\"num\"><a href=\"level/04.html#borek\">1:17.77</a></td><td class=\"name\"><a "
+                 "href=\"player/borek.html\">Borek</a></td><td>Ayla 1:19.24</td></tr>"));
+  EXPECT_NE(FileAt(site, "level/04.html")->bytes.find("<tr class=\"player\" id=\"borek\">"),
+            std::string::npos);
+  EXPECT_NE(site[0].bytes.find("<a href=\"history.html\">Record history</a>"), std::string::npos);
+  EXPECT_FALSE(FileAt(BuildSite(sample.book, {}), kSiteHistoryPage));
+
+  // One player bettering a level 1001 times: the newest thousand, and where the rest are.
+  Book book = testing::UnnamedBook();
+  SetName(book.PlayerNames[10], "Fast");
+  book.TimeTable[10][0] = 5000;
+  std::vector<HistoryEntry> entries;
+  for (int i = 0; i < 1001; ++i)
+    entries.push_back({1000 + i * 86400, 0, ChangeCause::kTyped, 0, "Fast", "",
+                       i == 0 ? 0u : static_cast<std::uint32_t>(6001 - i),
+                       static_cast<std::uint32_t>(6000 - i)});
+  const std::vector<SiteFile> busy = BuildSite(book, entries);
+  const std::string& falls = FileAt(busy, kSiteHistoryPage)->bytes;
+  std::size_t rows = 0;
+  for (std::size_t at = 0; (at = falls.find("<tr><td class=\"date\">", at)) != std::string::npos; ++at)
+    ++rows;
+  EXPECT_EQ(rows, 1000u);
+  EXPECT_NE(falls.find("The newest 1000 of 1001 record falls"), std::string::npos);
+  EXPECT_NE(falls.find(">50.00</a>"), std::string::npos);
+  EXPECT_EQ(falls.find(">1:00.00<"), std::string::npos);
 }
 
 // The game's sample as it is shipped, with its own history.
