@@ -87,6 +87,17 @@ struct RecordHistory {
   std::vector<FormerName> former_names;
 };
 
+// A fall of a level's record: a first time there, or one faster than the
+// record.
+struct RecordFall {
+  int level;
+  const RecordStep* step;
+};
+
+// Every fall of the history's records, newest first, and in one save by
+// level; they point into history.
+std::vector<RecordFall> RecordFalls(const RecordHistory& history);
+
 // Entries of one save share their moment and are taken together, so that a
 // record that a player and a record row reach in one import is the player's,
 // and a player renamed in the save that sets a record is named by the new

@@ -11,6 +11,7 @@
 #include "site/record_history.h"
 #include "site/shared_ranks.h"
 #include "site/site_book.h"
+#include "site/site_data.h"
 #include "site/step_chart.h"
 #include "times/ratings.h"
 #include "times/slots.h"
@@ -127,6 +128,15 @@ void StartPage(HtmlWriter& html, const Site& site, const std::string& heading, s
   html.Void("meta", {{"name", "viewport"}, {"content", "width=device-width, initial-scale=1"}});
   html.Element("title", title);
   html.Void("link", {{"rel", "stylesheet"}, {"href", std::string(root) + kSiteStyleSheet}});
+  if (site.history.present)
+    html.Void("link", {{"rel", "alternate"},
+                       {"type", "application/atom+xml"},
+                       {"title", "New records"},
+                       {"href", std::string(root) + kSiteFeed}});
+  html.Void("link", {{"rel", "alternate"},
+                     {"type", "application/json"},
+                     {"title", "The site's data"},
+                     {"href", std::string(root) + kSiteData}});
   html.Close();
   html.Open("body");
   html.Open("header");
@@ -253,26 +263,7 @@ std::string RecordText(const LevelRecord& record) {
 
 // --- The index.
 
-struct NewRecord {
-  int level;
-  const RecordStep* step;
-};
-
-// Every fall of a record (a first time, or one faster than the record),
-// newest first, and in one save by level.
-std::vector<NewRecord> RecordFalls(const RecordHistory& history) {
-  std::vector<NewRecord> records;
-  for (int level = 0; level < kLevelCount; ++level) {
-    for (const RecordStep& step : history.steps[level]) {
-      const bool fell = step.record.time != 0 && (step.was.time == 0 || step.record.time < step.was.time);
-      if (fell) records.push_back({level, &step});
-    }
-  }
-  std::stable_sort(records.begin(), records.end(), [](const NewRecord& a, const NewRecord& b) {
-    return a.step->moment.when > b.step->moment.when;
-  });
-  return records;
-}
+using NewRecord = RecordFall;
 
 std::vector<NewRecord> NewestRecords(const RecordHistory& history) {
   std::vector<NewRecord> records = RecordFalls(history);
@@ -793,7 +784,11 @@ std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> 
     pages.push_back({-1, row});
   }
 
-  if (record_history.present) files.push_back({kSiteHistoryPage, HistoryPage(site)});
+  if (record_history.present) {
+    files.push_back({kSiteHistoryPage, HistoryPage(site)});
+    files.push_back({kSiteFeed, SiteFeed(site_book, record_history, site.paged, title)});
+  }
+  files.push_back({kSiteData, SiteData(site_book, record_history, title)});
 
   // A former name keeps its address while no page of the site takes it, and
   // leads to its player's page.

@@ -17,11 +17,14 @@ formed here on their own, so that the pages are checked against the book and
 not against the program's own idea of it. Exits 77 (skipped) when Chromium,
 its driver or Selenium is missing, 1 on the first fault.
 """
+import json
 import os
+import re
 import struct
 import sys
 import time
 import urllib.parse
+import xml.etree.ElementTree
 
 PLAYERS, SLOTS, LEVELS, NAME_SIZE = 100, 92, 90, 16
 STORE_SIZE = 39410
@@ -173,6 +176,8 @@ return {
   firstTime: cells('table.ranking tbody tr:first-child td:nth-child(3)'),
   levelRows: [...document.querySelectorAll('table.levels tbody tr')].map(r => [...r.cells].map(c => c.textContent)),
   rankingRows: document.querySelectorAll('table.ranking tbody tr').length,
+  rankingLines: [...document.querySelectorAll('table.ranking tbody tr')].map(r => [r.cells[0].textContent, r.cells[1].textContent]),
+  alternates: [...document.querySelectorAll('link[rel=alternate]')].map(l => l.getAttribute('type')),
   noRecord: cells('p.empty').some(t => t.startsWith('No record yet')),
   hasHistory: cells('h2').includes('Record history'),
   // Every table and chart within the box it stands in.
@@ -251,6 +256,55 @@ def check_links(page, facts, pages):
             fail("%s links to #%s, which %s has not" % (page, parsed.fragment, target))
 
 
+ATOM = "{http://www.w3.org/2005/Atom}"
+RFC3339 = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)$")
+
+
+def check_feed(site):
+    """feed.atom as Atom: a feed with its id, title, updated and author, and entries with unique ids."""
+    path = os.path.join(site, "feed.atom")
+    try:
+        feed = xml.etree.ElementTree.parse(path).getroot()
+    except xml.etree.ElementTree.ParseError as error:
+        fail("feed.atom does not parse: %s" % error)
+    if feed.tag != ATOM + "feed":
+        fail("feed.atom is a %s, not an Atom feed" % feed.tag)
+    for required in ("id", "title", "updated"):
+        if feed.find(ATOM + required) is None or not (feed.find(ATOM + required).text or "").strip():
+            fail("the feed has no %s" % required)
+    if feed.find(ATOM + "author/" + ATOM + "name") is None:
+        fail("the feed has no author")
+    ids = []
+    for entry in feed.findall(ATOM + "entry"):
+        for required in ("id", "title", "updated"):
+            if entry.find(ATOM + required) is None:
+                fail("an entry of the feed has no %s" % required)
+        if not RFC3339.match(entry.find(ATOM + "updated").text):
+            fail("an entry's updated is %r" % entry.find(ATOM + "updated").text)
+        link = entry.find(ATOM + "link").get("href")
+        if not os.path.isfile(os.path.join(site, link.split("#")[0])):
+            fail("an entry links to %s, which does not exist" % link)
+        ids.append(entry.find(ATOM + "id").text)
+    if len(set(ids)) != len(ids):
+        fail("the feed's ids repeat: %r" % ids)
+    return len(ids)
+
+
+def check_data(site, facts):
+    """book.json parses and ranks as the pages rank."""
+    try:
+        data = json.load(open(os.path.join(site, "book.json"), encoding="utf-8"))
+    except ValueError as error:
+        fail("book.json does not parse: %s" % error)
+    if data["version"] != 1 or len(data["levels"]) != LEVELS:
+        fail("book.json holds version %r and %d levels" % (data["version"], len(data["levels"])))
+    for level, entry in enumerate(data["levels"]):
+        page = facts[os.path.join(site, "level", "%02d.html" % (level + 1))]
+        lines = [["" if line["rank"] is None else str(line["rank"]), line["name"]] for line in entry["ranking"]]
+        if lines != page["rankingLines"]:
+            fail("book.json ranks %s as %r, its page as %r" % (level_heading(level), lines, page["rankingLines"]))
+
+
 def check(site, book_dir):
     times, names = read_book(book_dir)
     named = [row for row in range(PLAYERS) if in_use(times[row], names[row])]
@@ -310,7 +364,15 @@ def check(site, book_dir):
             if page["rankingRows"] != timed:
                 fail("the page of %s lists %d rows, the book has %d times" %
                      (level_heading(level), page["rankingRows"], timed))
-        print("checked %d pages at %s px" % (len(facts), " and ".join(map(str, WIDTHS))))
+        has_feed = os.path.exists(os.path.join(site, "feed.atom"))
+        for page, page_facts in facts.items():
+            expected = (["application/atom+xml"] if has_feed else []) + ["application/json"]
+            if page_facts["alternates"] != expected:
+                fail("%s links to %r, not to the feed and the data" % (page, page_facts["alternates"]))
+        entries = check_feed(site) if has_feed else 0
+        check_data(site, facts)
+        print("checked %d pages at %s px, %d entries of the feed" %
+              (len(facts), " and ".join(map(str, WIDTHS)), entries))
     finally:
         driver.quit()
 

@@ -65,7 +65,8 @@ TEST(WriteSite, UnchangedFilesAreNotWrittenAgain) {
   Book book = testing::FullBook();
   const SiteWriteReport first = WriteSite(out, BuildSite(book, {}));
   ASSERT_FALSE(first.error);
-  EXPECT_EQ(first.written.size(), 2 + kLevelCount + kPlayerCount + 1u);
+  // The index, the stylesheet, the levels, the players, the site's data and the manifest.
+  EXPECT_EQ(first.written.size(), 2 + kLevelCount + kPlayerCount + 2u);
   Age(out);
   const auto aged = Times(out);
   const SiteWriteReport second = WriteSite(out, BuildSite(book, {}));
@@ -80,7 +81,7 @@ TEST(WriteSite, UnchangedFilesAreNotWrittenAgain) {
   book.TimeTable[slowest.row][9] -= 1;
   const SiteWriteReport third = WriteSite(out, BuildSite(book, {}));
   EXPECT_FALSE(third.error);
-  const std::vector<std::string> expected = {"index.html", "level/10.html",
+  const std::vector<std::string> expected = {"book.json", "index.html", "level/10.html",
                                              "player/" + ranked.slugs[slowest.row] + ".html"};
   EXPECT_EQ(Sorted(third.written), expected);
   auto now = Times(out);

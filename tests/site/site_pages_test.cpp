@@ -68,7 +68,7 @@ TEST(BuildSite, TheFilesOfEmptyOneAndFullBooks) {
   } cases[] = {{testing::UnnamedBook(), 0}, {one, 1}, {testing::FullBook(), 100}};
   for (const auto& c : cases) {
     const std::vector<SiteFile> site = BuildSite(c.book, {});
-    ASSERT_EQ(site.size(), 2 + kLevelCount + c.players);
+    ASSERT_EQ(site.size(), 3 + kLevelCount + c.players);  // the index, the stylesheet and book.json
     EXPECT_EQ(site[0].path, kSiteIndexPage);
     EXPECT_EQ(PathsOf(site).size(), site.size());
     for (const SiteFile& file : site) {
@@ -102,10 +102,15 @@ TEST(BuildSite, HostileNamesAreEscapedGlyphs) {
   const std::vector<SiteFile> site = BuildSite(book, {}, "<Title & \x01>");
   for (const SiteFile& file : site) {
     EXPECT_EQ(file.path.find(".."), std::string::npos);
+    EXPECT_EQ(file.bytes.find('\x1b'), std::string::npos) << file.path;
+    if (!file.path.ends_with(".html")) continue;
     EXPECT_EQ(file.bytes.find("<b>"), std::string::npos) << file.path;
     EXPECT_EQ(file.bytes.find("</td>\""), std::string::npos) << file.path;
-    EXPECT_EQ(file.bytes.find('\x1b'), std::string::npos) << file.path;
   }
+  // The data holds the names as JSON strings, and no byte that is not UTF-8.
+  const std::string& data = FileAt(site, "book.json")->bytes;
+  EXPECT_NE(data.find("{\"version\":1,\"title\":\"<Title & \xEF\xBF\xBD>\""), std::string::npos);
+  EXPECT_NE(data.find("\"name\":\"<b>\\\"x'&\""), std::string::npos);
   const std::string& level = FileAt(site, "level/01.html")->bytes;
   EXPECT_NE(level.find("&lt;b&gt;&quot;x&#39;&amp;"), std::string::npos);
   EXPECT_NE(level.find(ScriptName(std::string_view("\xe9\xfe\xff"))), std::string::npos);
@@ -225,6 +230,35 @@ TEST(BuildSite, TheHistoryPageListsTheFallsNewestFirst) {
   EXPECT_NE(falls.find("The newest 1000 of 1001 record falls"), std::string::npos);
   EXPECT_NE(falls.find(">50.00</a>"), std::string::npos);
   EXPECT_EQ(falls.find(">1:00.00<"), std::string::npos);
+}
+
+// The feed names each fall by its level and moment, the same in every
+// publish; the data holds the falls and the rankings the pages show.
+TEST(BuildSite, TheFeedAndTheData) {
+  const auto sample = testing::ImportedSample();
+  const std::vector<SiteFile> site = BuildSite(sample.book, sample.history, "Our & times");
+  const SiteFile* feed = FileAt(site, "feed.atom");
+  ASSERT_TRUE(feed);
+  EXPECT_TRUE(
+      feed->bytes.starts_with("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed "
+                              "xmlns=\"http://www.w3.org/2005/Atom\">\n<title>Our &amp; times: new "
+                              "records</title>\n<id>tag:varnatek,2026:Our%20%26%20times</id>\n"
+                              "<updated>2026-12-23T21:00:00+01:00</updated>"));
+  const std::size_t entry = feed->bytes.find("<entry>");
+  EXPECT_EQ(feed->bytes.find("<id>", entry),
+            feed->bytes.find("<id>tag:varnatek,2026:Our%20%26%20times:level-4:" +
+                             std::to_string(testing::kRecordDay) + "</id>"));
+  EXPECT_NE(feed->bytes.find("<link rel=\"alternate\" type=\"text/html\" href=\"level/04.html#borek\"/>"),
+            std::string::npos);
+  const std::string& data = FileAt(site, "book.json")->bytes;
+  EXPECT_NE(
+      data.find("\"records\":[\n{\"when\":\"2026-12-23T21:00:00+01:00\",\"number\":4,\"label\":\"4 "
+                "INT\",\"row\":12,\"name\":\"Borek\",\"time\":7777,\"was_name\":\"Ayla\",\"was_time\":7924}"),
+      std::string::npos);
+  EXPECT_NE(site[0].bytes.find("<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New records\" "
+                               "href=\"feed.atom\">"),
+            std::string::npos);
+  EXPECT_FALSE(FileAt(BuildSite(sample.book, {}), "feed.atom"));
 }
 
 // The game's sample as it is shipped, with its own history.
