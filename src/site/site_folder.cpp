@@ -230,8 +230,8 @@ void RemoveLeftovers(const SiteFolder& folder, SiteWriteReport& report) {
 }  // namespace
 
 bool IsSitePath(std::string_view path) {
-  if (path == kSiteIndexPage || path == kSiteStyleSheet || path == kSiteHistoryPage || path == kSiteFeed ||
-      path == kSiteData)
+  if (path == kSiteIndexPage || path == kSiteStyleSheet || path == kSiteHistoryPage ||
+      path == kSiteComparePage || path == kSiteFeed || path == kSiteData)
     return true;
   const std::size_t slash = path.find('/');
   if (slash == std::string_view::npos || !path.ends_with(".html")) return false;

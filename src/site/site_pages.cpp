@@ -333,6 +333,7 @@ std::string IndexPage(const Site& site) {
   html.Element("a", {{"href", "#totals"}}, "Totals");
   html.Element("a", {{"href", "#levels"}}, "Levels");
   html.Element("a", {{"href", "#players"}}, "Players");
+  html.Element("a", {{"href", kSiteComparePage}}, "All players side by side");
   html.Close();
   if (site.history.present) WriteNewestRecords(html, site);
   html.Element("h2", {{"id", "totals"}}, "Totals");
@@ -355,6 +356,64 @@ std::string IndexPage(const Site& site) {
   for (const int row : site.paged_by_name)
     html.Open("li").Element("a", {{"href", site.PlayerLink(row, "")}}, site.names[row]).Close();
   html.Close();
+  return html.Finish();
+}
+
+// --- Every player side by side.
+
+// The levels as rows and the players as columns, as the player view shows
+// one player, for everyone at once; each level's best time is marked. The
+// table scrolls in its own box, the levels' column kept in view.
+std::string ComparePage(const Site& site) {
+  HtmlWriter html(kLanguage);
+  StartPage(html, site, "All players", "");
+  const SiteBook& book = site.book;
+  if (site.paged_by_name.empty()) {
+    html.Element("p", {{"class", "empty"}}, "No players yet.");
+    return html.Finish();
+  }
+  html.Element("p", {{"class", "empty"}},
+               "Every player\xE2\x80\x99s time on every level; the best time of a level in bold, marked "
+               "\xE2\x80\x9C\xE2\x98\x85\xE2\x80\x9D.");
+  html.Open("div",
+            {{"class", "scroll"}, {"role", "region"}, {"aria-label", "All players"}, {"tabindex", "0"}});
+  html.Open("table", {{"class", "compare"}});
+  html.Open("thead").Open("tr");
+  html.Element("th", {{"scope", "col"}, {"class", "text"}}, "Level");
+  for (const int row : site.paged_by_name)
+    html.Open("th", {{"scope", "col"}, {"class", "num"}})
+        .Element("a", {{"href", site.PlayerLink(row, "")}}, site.names[row])
+        .Close();
+  html.Close().Close();
+  html.Open("tbody");
+  for (int level = 0; level < kLevelCount; ++level) {
+    html.Open("tr");
+    html.Open("th", {{"scope", "row"}})
+        .Element("a", {{"href", site.LevelLink(level, "")}}, site.level_headings[level])
+        .Close();
+    const std::uint32_t best = book.levels[level].empty() ? 0 : book.levels[level].front().time;
+    for (const int row : site.paged_by_name) {
+      const std::uint32_t time = book.book.TimeTable[row][level];
+      if (time == 0)
+        html.Empty("td", {{"class", "num"}});
+      else if (time == best)
+        html.Element("td", {{"class", "num best"}, {"title", "The best time"}}, ScriptTime(time));
+      else
+        html.Element("td", {{"class", "num"}}, ScriptTime(time));
+    }
+    html.Close();
+  }
+  for (int kind = 0; kind < kTotalKindCount; ++kind) {
+    html.Open("tr", {{"class", "total"}});
+    html.Element("th", {{"scope", "row"}}, kTotalHeadings[kind]);
+    for (const int row : site.paged_by_name)
+      NumberCell(html, ScriptTime(PenalisedSum(book.book.TimeTable[row], kTotalRanges[kind])));
+    html.Close();
+  }
+  html.Close().Close();
+  html.Close();
+  html.Element("p", {{"class", "empty"}},
+               "A level without a time counts " + ScriptTime(kMissingTimePenalty) + " in a total.");
   return html.Finish();
 }
 
@@ -695,6 +754,14 @@ tr.record td { font-style: italic; }
 .empty, .updated { color: var(--muted); }
 .date { white-space: nowrap; }
 .falls td { overflow-wrap: anywhere; }
+.scroll { overflow-x: auto; max-width: 100%; }
+.compare { margin: 0; }
+.compare th[scope=row] { position: sticky; left: 0; background: var(--back); white-space: nowrap; }
+.compare thead th { white-space: nowrap; }
+.compare tbody tr:nth-child(even) th[scope=row] { background: var(--stripe); }
+.compare .best { font-weight: 700; }
+.compare .best::before { content: "\2605\00a0"; }
+.compare tr.total th, .compare tr.total td { border-top: 2px solid var(--rule); }
 .players { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: 0.2rem 1rem; }
 .records { padding-left: 1.2rem; }
 .summary { display: grid; grid-template-columns: max-content 1fr; gap: 0.15rem 1rem; margin: 0.5rem 0; }
@@ -784,6 +851,7 @@ std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> 
     pages.push_back({-1, row});
   }
 
+  files.push_back({kSiteComparePage, ComparePage(site)});
   if (record_history.present) {
     files.push_back({kSiteHistoryPage, HistoryPage(site)});
     files.push_back({kSiteFeed, SiteFeed(site_book, record_history, site.paged, title)});

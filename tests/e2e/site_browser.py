@@ -181,10 +181,21 @@ return {
   noRecord: cells('p.empty').some(t => t.startsWith('No record yet')),
   hasHistory: cells('h2').includes('Record history'),
   // Every table and chart within the box it stands in.
-  outside: [...document.querySelectorAll('table, svg, figure')].filter(e => {
+  outside: [...document.querySelectorAll('table, svg, figure')].filter(e => !e.parentElement.classList.contains('scroll')).filter(e => {
     const outer = e.parentElement.getBoundingClientRect(), r = e.getBoundingClientRect();
     return r.left < outer.left - 0.5 || r.right > outer.right + 0.5;
   }).map(e => e.tagName + ' in ' + e.parentElement.tagName + ' ' + e.parentElement.className),
+  // A box that scrolls its table: scrolled to its end, the first column stays in view.
+  unstuck: [...document.querySelectorAll('.scroll')].filter(box => {
+    const outer = box.parentElement.getBoundingClientRect(), r = box.getBoundingClientRect();
+    if (r.left < outer.left - 0.5 || r.right > outer.right + 0.5) return true;
+    if (box.scrollWidth <= box.clientWidth) return false;
+    box.scrollLeft = box.scrollWidth;
+    const first = box.querySelector('tbody th').getBoundingClientRect();
+    const stuck = box.scrollLeft > 0 && Math.abs(first.left - box.getBoundingClientRect().left) < 1;
+    box.scrollLeft = 0;
+    return !stuck;
+  }).length,
   // A date on more than one line.
   brokenDates: [...document.querySelectorAll('.date')].filter(e => {
     const lines = new Set([...e.getClientRects()].map(r => Math.round(r.top)));
@@ -324,6 +335,8 @@ def check(site, book_dir):
                          (page, width, page_facts["scroll"], page_facts["viewport"]))
                 if page_facts["outside"]:
                     fail("%s at %d px: beyond its column: %s" % (page, width, ", ".join(page_facts["outside"])))
+                if page_facts["unstuck"]:
+                    fail("%s at %d px: a scrolling table leaves its box or loses its first column" % (page, width))
                 if page_facts["brokenDates"]:
                     fail("%s at %d px: dates on two lines: %r" % (page, width, page_facts["brokenDates"]))
                 if page_facts["unmarked"]:

@@ -35,7 +35,7 @@ mkdir "$work/full"
 site_tool full-book "$work/full" || fail "cannot write the full book"
 out=$work/full-site
 publish_site "$out" "$work/full" || fail "the first publish"
-[ "$(find "$out" -type f | wc -l)" = 194 ] || fail "$(find "$out" -type f | wc -l) files, not 194"
+[ "$(find "$out" -type f | wc -l)" = 195 ] || fail "$(find "$out" -type f | wc -l) files, not 195"
 files_and_times() { find "$out" -type f -printf '%T@ %P\n' | sort -k2; }
 find "$out" -type f -exec touch -d '2 days ago' {} +
 files_and_times >"$work/aged"
@@ -48,7 +48,7 @@ player=$(site_tool slowest "$work/full" 10) || fail "cannot change a time"
 publish_site "$out" "$work/full" || fail "the publish after a change"
 files_and_times >"$work/changed"
 written=$({ diff "$work/aged" "$work/changed" || true; } | sed -n 's/^> [^ ]* //p' | sort | tr '\n' ' ')
-expected=$(printf '%s\n' book.json index.html level/10.html "$player" | sort | tr '\n' ' ')
+expected=$(printf '%s\n' book.json compare.html index.html level/10.html "$player" | sort | tr '\n' ' ')
 [ "$written" = "$expected" ] || fail "a changed time wrote $written, not $expected"
 
 # A player gone (row 57's name and times emptied), a killed publish's

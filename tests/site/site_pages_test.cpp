@@ -68,7 +68,8 @@ TEST(BuildSite, TheFilesOfEmptyOneAndFullBooks) {
   } cases[] = {{testing::UnnamedBook(), 0}, {one, 1}, {testing::FullBook(), 100}};
   for (const auto& c : cases) {
     const std::vector<SiteFile> site = BuildSite(c.book, {});
-    ASSERT_EQ(site.size(), 3 + kLevelCount + c.players);  // the index, the stylesheet and book.json
+    // The index, the stylesheet, the players side by side and book.json.
+    ASSERT_EQ(site.size(), 4 + kLevelCount + c.players);
     EXPECT_EQ(site[0].path, kSiteIndexPage);
     EXPECT_EQ(PathsOf(site).size(), site.size());
     for (const SiteFile& file : site) {
@@ -259,6 +260,28 @@ TEST(BuildSite, TheFeedAndTheData) {
                                "href=\"feed.atom\">"),
             std::string::npos);
   EXPECT_FALSE(FileAt(BuildSite(sample.book, {}), "feed.atom"));
+}
+
+// Every player side by side: a column each in name order, a row each level,
+// the best time marked, the totals last.
+TEST(BuildSite, ThePlayersSideBySide) {
+  Book book = testing::UnnamedBook();
+  SetName(book.PlayerNames[10], "Zed");
+  SetName(book.PlayerNames[11], "Abe");
+  book.TimeTable[10][0] = 1000;
+  book.TimeTable[11][0] = 1200;
+  book.TimeTable[11][1] = 900;
+  const std::string page = FileAt(BuildSite(book, {}), kSiteComparePage)->bytes;
+  EXPECT_NE(page.find("<a href=\"player/abe.html\">Abe</a></th><th scope=\"col\" class=\"num\"><a "
+                      "href=\"player/zed.html\">Zed</a></th>"),
+            std::string::npos);
+  EXPECT_NE(page.find("1 INT</a></th><td class=\"num\">12.00</td><td class=\"num best\" title=\"The best "
+                      "time\">10.00</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("2 INT</a></th><td class=\"num best\" title=\"The best time\">09.00</td><td "
+                      "class=\"num\"></td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<th scope=\"row\">Total</th><td class=\"num\">14:40:21.00</td>"), std::string::npos);
 }
 
 // The game's sample as it is shipped, with its own history.
