@@ -10,8 +10,12 @@
 //                                         prints the row of the bench table:
 //                                         VARNATEK history --player NAME DIR
 //                                         beside grep
+//   bench_history peak LABEL LIMIT_KB COMMAND...
+//                                         prints the row of COMMAND's peak
+//                                         resident memory against a limit
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,32 +95,46 @@ int RunCommand(int argc, char** argv) {
       dir = arg;
     }
   }
-  return RunHistoryCommand(command, dir, stdout, stderr);
+  command.book_dir = dir;
+  return RunHistory(command, Streams{stdout, stderr});
 }
 
-// The wall time of one run of argv with its output into out.
-double Seconds(const std::vector<std::string>& args, const std::filesystem::path& out) {
+// One run of args with its output into out, to its end; exits where it
+// cannot be run or fails. usage gets what the kernel counted of it.
+void Run(const std::vector<std::string>& args, const std::filesystem::path& out, rusage& usage) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
     std::fprintf(stderr, "cannot run %s\n", argv[0]);
     std::exit(1);
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  const auto end = std::chrono::steady_clock::now();
+  ::wait4(pid, &status, 0, &usage);
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s ended with status %d\n", argv[0], status);
     std::exit(1);
   }
-  return std::chrono::duration<double>(end - start).count();
+}
+
+// The wall time of one run of args with its output into out.
+double Seconds(const std::vector<std::string>& args, const std::filesystem::path& out) {
+  rusage usage{};
+  const auto start = std::chrono::steady_clock::now();
+  Run(args, out, usage);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The peak resident memory of one run of args, in KB.
+long PeakKilobytes(const std::vector<std::string>& args, const std::filesystem::path& out) {
+  rusage usage{};
+  Run(args, out, usage);
+  return usage.ru_maxrss;
 }
 
 double Median(std::vector<double> values) {
@@ -130,6 +148,14 @@ std::size_t Lines(const std::filesystem::path& file) {
   for (int c; (c = std::fgetc(in)) != EOF;) lines += c == '\n';
   std::fclose(in);
   return lines;
+}
+
+int Peak(const std::string& label, long limit, const std::vector<std::string>& args) {
+  const long peak = PeakKilobytes(args, "/dev/null");
+  std::fprintf(stderr, "%s: %ld KB\n", label.c_str(), peak);
+  std::printf("%s\t%ld\t-\tthe limit\t-\t< %ld\t%s\n", label.c_str(), peak, limit,
+              peak < limit ? "held" : "MISSED");
+  return 0;
 }
 
 int Measure(const std::string& runner, const std::filesystem::path& dir, const std::string& name, int runs) {
@@ -155,11 +181,12 @@ int Measure(const std::string& runner, const std::filesystem::path& dir, const s
   std::fprintf(stderr, "history --player %s: %.2f ms, %zu entries; grep: %.2f ms, %zu lines; %d runs each\n",
                name.c_str(), a, our_lines, b, grep_lines, runs);
   const double ratio = a / b;
+  const double megabytes = static_cast<double>(std::filesystem::file_size(log)) / 1e6;
   std::printf(
-      "varnatek history --player, 100,000 entries (ms)\t%.2f\t%.2f\tgrep -F for the name on the "
+      "varnatek history --player, %zu entries, %.0f MB (ms)\t%.2f\t%.2f\tgrep -F for the name on the "
       "file\t%.2f\t<= "
       "%.1f\t%s\n",
-      a, b, ratio, kTarget, ratio <= kTarget ? "held" : "MISSED");
+      Lines(log) - 1, megabytes, a, b, ratio, kTarget, ratio <= kTarget ? "held" : "MISSED");
   return our_lines == grep_lines ? 0 : 1;
 }
 
@@ -170,11 +197,14 @@ int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
   if (what == "make" && argc == 4) return varnatek::Make(std::atol(argv[2]), argv[3]);
   if (what == "run") return varnatek::RunCommand(argc - 2, argv + 2);
+  if (what == "peak" && argc > 4)
+    return varnatek::Peak(argv[2], std::atol(argv[3]), std::vector<std::string>(argv + 4, argv + argc));
   if (what == "measure" && (argc == 5 || argc == 6))
     return varnatek::Measure(argv[2], argv[3], argv[4], argc == 6 ? std::atoi(argv[5]) : 31);
-  std::fprintf(
-      stderr,
-      "usage: %s make N DIR | run [--player NAME] [--format F] DIR | measure RUNNER DIR NAME [RUNS]\n",
-      argv[0]);
+  std::fprintf(stderr,
+               "usage: %s make N DIR | run [--player NAME] [--format F] DIR | measure RUNNER DIR NAME [RUNS] "
+               "| peak LABEL "
+               "LIMIT_KB COMMAND...\n",
+               argv[0]);
   return 2;
 }

@@ -3,6 +3,7 @@
 // written pending, the same replace, and the append.
 #include <benchmark/benchmark.h>
 
+#include "book/book_save.h"
 #include "book/change_tracker.h"
 #include "book/history.h"
 #include "book/store_file.h"
@@ -47,9 +48,9 @@ void BM_SaveWithHistory(benchmark::State& state) {
     ChangeTracker tracker(before);
     tracker.AfterCommand(ChangeCause::kTyped, now);
     const auto entries = tracker.Entries(before, now, HistoryTimeNow());
-    if (WriteHistoryPending(dir.path(), entries, EncodeStoreFile(now)) ||
-        WriteStoreFile(now, dir.path()).book_error || CommitHistoryPending(dir.path()))
-      state.SkipWithError("the save failed");
+    BookOnDisk on_disk{EncodeStoreFile(before), {}};
+    const BookSave save = SaveBook(dir.path(), now, entries, on_disk);
+    if (save.store.book_error || !save.history_errors.empty()) state.SkipWithError("the save failed");
   }
 }
 BENCHMARK(BM_SaveWithHistory)->UseRealTime();

@@ -84,6 +84,17 @@ history_dir=$(mktemp -d)
   status=$?
 rm -rf "$history_dir"
 
+echo "Reading a history of 60 MB: the time beside grep, and the peak memory..." >&2
+history_dir=$(mktemp -d)
+{ "$build/bench/bench_history" make 950000 "$history_dir" &&
+  "$build/bench/bench_history" measure "$build/varnatek" "$history_dir" Dagny 11 &&
+  "$build/bench/bench_history" peak "Peak RSS, varnatek history --player, 60 MB history (KB)" 65536 \
+    "$build/varnatek" history --player Dagny "$history_dir" &&
+  "$build/bench/bench_history" peak "Peak RSS, varnatek publish, 60 MB history (KB)" 262144 \
+    "$build/varnatek" publish "$history_dir/site" "$history_dir"; } >>"$rows" 2>>"$log" ||
+  status=$?
+rm -rf "$history_dir"
+
 cpu=$(grep -m1 '^model name' /proc/cpuinfo | sed 's/^model name[[:space:]]*:[[:space:]]*//')
 echo "Measured on $(nproc) processors, ${cpu:-an unknown CPU}, $(date +%Y-%m-%d)."
 echo

@@ -72,7 +72,7 @@ struct PublishedBook {
     fs::remove_all(out_dir);
   }
   void Publish() const {
-    if (RunPublishCommand({std::nullopt, out_dir.string(), book_dir.string()}, book_dir, stderr) != 0)
+    if (RunPublish({std::nullopt, out_dir.string(), book_dir.string()}, Streams{stdout, stderr}) != 0)
       std::abort();
   }
 };

@@ -1,8 +1,9 @@
 // Any bytes as the book's history file: the reader skips what is not a whole
 // entry and never fails on it; what it takes, the writer writes back to the
-// same entries; and an entry appended to the file as it stands (cut short or
-// not) reads back as the file's own entries and then that entry, never merged
-// with a line before it.
+// same entries; an entry appended to a history of ours as it stands (cut
+// short or not, or new) reads back as the file's own entries and then that
+// entry, never merged with a line before it; and a file that is not a
+// history of ours is refused by the reader and left as it is by the append.
 #pragma once
 
 #include <cstdint>
@@ -49,10 +50,19 @@ class HistoryHarness {
     added.old_time = 6133;
     added.new_time = 5906;
     const HistoryEntry appended[] = {added};
-    // A file that ends with that very entry already has it: the append
-    // leaves it alone, as after a save cut short between the two.
-    if (!entries.empty() && entries.back() == added) return problems;
-    if (const auto error = AppendHistory(scratch_.path(), appended)) {
+    const std::string_view first_line = kHistoryFirstLine;
+    const bool ours = text.starts_with(first_line) || first_line.starts_with(text);
+    std::string why_not;
+    const std::vector<HistoryEntry> read = ReadHistory(scratch_.path(), &why_not);
+    if (ours && (!why_not.empty() || read != entries)) problems += "the file read is not its entries\n";
+    if (!ours && why_not != kForeignHistoryReason) problems += "a file not of ours was read\n";
+    const auto error = AppendHistory(scratch_.path(), appended);
+    if (!ours) {
+      if (!error || error->reason != kForeignHistoryReason)
+        problems += "a file not of ours was appended to\n";
+      if (testing::ReadText(scratch_.path() / kHistoryFileName) != text)
+        problems += "a file not of ours changed\n";
+    } else if (error) {
       problems += "the append failed: " + error->reason + "\n";
     } else {
       std::vector<HistoryEntry> expected = entries;

@@ -40,8 +40,8 @@ struct KeysExhausted {};
 // Hands out the input's bytes as keys and checks the book at every wait.
 class FuzzConsole : public Console {
  public:
-  FuzzConsole(std::span<const std::uint8_t> keys, const Book& book, const ViewState& session)
-      : keys_(keys), book_(book), session_(session), first_mode_(book.MultiplayerMode) {}
+  FuzzConsole(std::span<const std::uint8_t> keys, const Book& book, const ViewState& view)
+      : keys_(keys), book_(book), view_(view), first_mode_(book.MultiplayerMode) {}
 
   Screen& screen() override { return screen_; }
 
@@ -79,8 +79,8 @@ class FuzzConsole : public Console {
     // A store file may bring any nonzero mode; the switch only ever sets 0 or 1.
     if (book_.MultiplayerMode > 1 && book_.MultiplayerMode != first_mode_)
       problems_ += "MultiplayerMode became neither 0 nor 1\n";
-    if (session_.CurrentPreset >= kPresetCount) problems_ += "CurrentPreset is out of range\n";
-    CheckRanking(RankLevel(book_, book_.CurrentLevel, session_.CurrentPreset), problems_);
+    if (view_.CurrentPreset >= kPresetCount) problems_ += "CurrentPreset is out of range\n";
+    CheckRanking(RankLevel(book_, book_.CurrentLevel, view_.CurrentPreset), problems_);
     if (!problems_.empty()) problems_ += "at key " + std::to_string(next_) + "\n";
   }
 
@@ -88,7 +88,7 @@ class FuzzConsole : public Console {
   std::span<const std::uint8_t> keys_;
   std::size_t next_ = 0;
   const Book& book_;
-  const ViewState& session_;
+  const ViewState& view_;
   const std::uint8_t first_mode_;
   std::string problems_;
   bool exhausted_ = false;
@@ -128,8 +128,13 @@ class KeyStreamHarness {
     const bool offered = keys.size() % 2 == 1;
     if (offered) testing::WriteBytes(book_directory() / kJournalFileName, JournalBytes());
     {
+      BookRequest request;
+      request.book_dir = book_directory().string();
+      request.use = BookUse::kScreen;
+      OpenedBook opened = OpenBook(request);
+      if (!opened.ok()) return "the book did not open: " + opened.refusal + "\n";
       std::string refusal;
-      const std::unique_ptr<BookSession> book_session = BookSession::Open(book_directory(), refusal);
+      const std::unique_ptr<BookSession> book_session = BookSession::Open(std::move(opened), refusal);
       if (!book_session) return "the book did not open: " + refusal + "\n";
       FuzzConsole console(keys, book_session->book(), book_session->view_state());
       std::vector<std::string> error_lines;

@@ -1,3 +1,6 @@
+// The session on one book: the journal found and offered, the command loop
+// run with the hooks that keep the journal in step, the save at Esc tried
+// until it succeeds or the user leaves, and the failures told at exit.
 #include "app/book_session.h"
 
 #include <unistd.h>
@@ -6,8 +9,10 @@
 #include <ctime>
 #include <exception>
 
-#include "app/book_directory.h"
+#include "app/book_opener.h"
 #include "app/command_loop.h"
+#include "app/messages.h"
+#include "book/book_save.h"
 #include "book/history.h"
 #include "book/journal.h"
 #include "book/store_file.h"
@@ -60,15 +65,18 @@ class SessionHooks : public LoopHooks {
   }
 
   std::optional<WriteError> Save(const Book& book) override {
-    const BookSave save = SaveBookWithHistory(
-        session_.dir(), book, session_.tracker().Entries(session_.saved(), book, HistoryTimeNow()));
+    BookSave save =
+        SaveBook(session_.dir(), book, session_.tracker().Entries(session_.saved(), book, HistoryTimeNow()),
+                 session_.on_disk());
     // The book itself may be written where only its backup or its history
     // could not be kept.
-    for (const std::optional<WriteError>& error : {save.store.backup_error, save.history_error}) {
-      if (!error) continue;
+    if (save.store.backup_error)
+      save.history_errors.insert(save.history_errors.begin(), *save.store.backup_error);
+    for (const WriteError& error : save.history_errors) {
       console_.Bell();
-      failures_.Add(*error);
+      failures_.Add(error);
     }
+    session_.KeepUnwrittenHistory(save.unwritten_lines);
     save_error_ = save.store.book_error;
     if (save_error_) {
       // The journal keeps the session while the notice is up.
@@ -146,44 +154,26 @@ BookSession::BookSession(std::filesystem::path dir, BookLock lock, const Book& s
       journal_bytes_(std::move(journal_bytes)),
       book_(stored) {}
 
-std::unique_ptr<BookSession> BookSession::Open(const std::filesystem::path& dir, std::string& refusal) {
-  BookLock::Refusal locked_out;
-  BookLock lock = BookLock::Take(dir, locked_out);
-  if (!lock.held()) {
-    refusal = LockRefusalText(locked_out);
-    return nullptr;
-  }
-  // A book that exists but cannot be read is never written over: the program
-  // stops before it has anything to write.
-  const LoadedBook stored = LoadStoreFile(dir);
-  if (!stored.ok()) {
-    refusal = ReadRefusalText(dir / kStoreFileName, stored.why_not);
-    return nullptr;
-  }
+std::unique_ptr<BookSession> BookSession::Open(OpenedBook opened, std::string& refusal) {
+  const std::filesystem::path& dir = opened.dir;
+  const Book& stored = *opened.book;
   // The entries of a save cut short between the store file and the history.
-  std::optional<WriteError> history_error = CommitHistoryPending(dir);
+  std::optional<WriteError> history_error;
+  BookOnDisk on_disk = StartBookOnDisk(dir, std::move(opened.stored_bytes), history_error);
   const std::filesystem::path journal_file = dir / kJournalFileName;
-  FoundJournal found = FindJournal(dir, stored.book);
+  FoundJournal found = FindJournal(dir, stored);
   if (!found.why_not.empty()) {
     refusal = ReadRefusalText(journal_file, found.why_not);
     return nullptr;
   }
-  std::vector<std::uint8_t> journal_bytes;
-  if (found.book) {
-    // Kept as found, for Ctrl-C after R.
-    const FileBytes read = ReadFileBytes(journal_file, kStoreFileSize);
-    if (!read.ok()) {
-      refusal =
-          "cannot read " + ShownName(journal_file) + ": " + (read.missing ? "it went away" : read.why_not);
-      return nullptr;
-    }
-    journal_bytes = read.bytes;
-  }
+  // Kept as found, for Ctrl-C after R.
+  std::vector<std::uint8_t> journal_bytes = found.book ? std::move(found.bytes) : std::vector<std::uint8_t>();
   std::unique_ptr<BookSession> session(
-      new BookSession(dir, std::move(lock), stored.book, std::move(found.book), std::move(journal_bytes)));
+      new BookSession(dir, std::move(*opened.lock), stored, std::move(found.book), std::move(journal_bytes)));
   session->start_history_error_ = std::move(history_error);
+  session->on_disk_ = std::make_unique<BookOnDisk>(std::move(on_disk));
   if (session->journal_book_)
-    session->recovery_ = OfferedSession(found, DescribeChanges(stored.book, *session->journal_book_));
+    session->recovery_ = OfferedSession(found, DescribeChanges(stored, *session->journal_book_));
   else if (found.damaged)
     session->recovery_ = DamagedJournal(found);
   return session;
@@ -222,7 +212,7 @@ int BookSession::Run(Console& console, const Ending& ending, std::vector<std::st
   try {
     console.screen().SetCursorHidden(1);
     // Started on the book: what a killed program left can go now.
-    lock_.RemoveLeftoverTemporaryFiles(dir_);
+    RemoveLeftoverTemporaryFiles(lock_, dir_);
     if (start_history_error_) failures.Add(*start_history_error_);
     if (!recovery_) {
       tracker_ = std::make_unique<ChangeTracker>(book_);

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/book_opener.h"
 #include "book/book.h"
 #include "book/book_lock.h"
+#include "book/book_save.h"
 #include "book/change_tracker.h"
 #include "book/journal.h"
 #include "files/file_io.h"
@@ -24,15 +26,15 @@ namespace varnatek {
 
 class BookSession {
  public:
-  // Takes the book's lock, reads the store file and the journal (a damaged
+  // Takes the book as opened (its lock held), reads the journal (a damaged
   // journal is put aside), and appends what a save cut short left pending
   // to the history. nullptr, with the line for standard error, when the
-  // program must not start: the book is open in another program, or a file
-  // of it exists but cannot be read; the book is not written then. What a
+  // program must not start: the journal exists but cannot be read; the book
+  // is not written then. What a
   // killed program left is removed by Run, once the terminal is open.
   // (On the heap, as everything of the size of a book: a stack page once
   // touched stays the program's.)
-  static std::unique_ptr<BookSession> Open(const std::filesystem::path& dir, std::string& refusal);
+  static std::unique_ptr<BookSession> Open(OpenedBook opened, std::string& refusal);
 
   // How the terminal is given back: with the last screen in view (after the
   // save at Esc) or cleared (every other ending).
@@ -53,6 +55,13 @@ class BookSession {
   const std::filesystem::path& dir() const { return dir_; }
   const Book& saved() const { return *saved_; }
   ChangeTracker& tracker() { return *tracker_; }
+  // What the book directory holds as the start read it and each save wrote it.
+  BookOnDisk& on_disk() { return *on_disk_; }
+  // The entries a save could write neither to the history nor to its pending
+  // file, in the history's form, for standard error after the lines of
+  // error_lines.
+  void KeepUnwrittenHistory(const std::string& lines) { unwritten_history_ += lines; }
+  const std::string& unwritten_history() const { return unwritten_history_; }
 
   // The choice on the recovery screen: R puts the journal's book in place of
   // book, D removes the journal.
@@ -75,6 +84,8 @@ class BookSession {
   std::unique_ptr<ChangeTracker> tracker_;
   // The history left pending by a save cut short could not be appended.
   std::optional<WriteError> start_history_error_;
+  std::unique_ptr<BookOnDisk> on_disk_;
+  std::string unwritten_history_;
   // The journal's bytes as this run found them, while it is offered and once
   // R has taken it up: Ctrl-C leaves the book as it was when the run began,
   // and that includes the session it took up.

@@ -1,14 +1,20 @@
-// The command line: the full-screen program, or one of the subcommands for
-// scripts, each with its options, its usage and its help. Parsing is a pure
-// function of the arguments: it reads no file and prints nothing, so that
-// main decides what is printed and the tests can try any arguments.
+// The command line: what every command's parser shares (getopt_long over an
+// option table, the operands, the help text and the usage errors in the
+// program's words), and the full-screen program's own options with the
+// program's usage. Parsing is a pure function of the arguments: it reads no
+// file and prints nothing, so that the tests can try any arguments. Each
+// subcommand's options, usage and runner live in a file of their own.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "app/messages.h"
 
 namespace varnatek {
 
@@ -16,6 +22,76 @@ inline constexpr char kVersionText[] = "Varnatek V1.2I";
 // The package's version, from the build (CMake's project version); --version
 // gives it beside the program's own title.
 inline constexpr char kPackageVersion[] = VARNATEK_PACKAGE_VERSION;
+
+// --help or --version: the text for standard output.
+struct TextOutput {
+  std::string text;
+};
+
+// Arguments that do not make a command: one line for the error stream
+// (without the program's "varnatek: ") and the usage to follow it, status 2.
+struct UsageError {
+  std::string message;
+  std::string usage;
+};
+
+// What a command's arguments come to.
+template <typename Command>
+using Parsed = std::variant<Command, TextOutput, UsageError>;
+
+// The one shape of every subcommand: its arguments (those after its name) in,
+// its output and messages on the streams, its exit status out.
+using SubcommandMain = int (*)(const std::vector<std::string>& arguments, const Streams& streams);
+
+// A text for standard output, or a usage error on the error stream with
+// status 2; any other outcome is the command's to run.
+int PrintParseOutcome(const TextOutput& text, const Streams& streams);
+int PrintParseOutcome(const UsageError& error, const Streams& streams);
+
+template <typename Command>
+int RunParsed(const Parsed<Command>& parsed, const Streams& streams,
+              int (*run)(const Command& command, const Streams& streams)) {
+  if (const Command* command = std::get_if<Command>(&parsed)) return run(*command, streams);
+  if (const TextOutput* text = std::get_if<TextOutput>(&parsed)) return PrintParseOutcome(*text, streams);
+  return PrintParseOutcome(std::get<UsageError>(parsed), streams);
+}
+
+// One option of a table: a long name, whether it takes a value, and its code
+// (a character for one that also has a short form, -h; 256 and above for
+// the others).
+struct OptionRule {
+  const char* name;
+  bool takes_value;
+  int code;
+};
+inline constexpr int kHelpCode = 'h';
+inline constexpr int kFirstLongCode = 256;
+
+using ParseFailure = std::optional<UsageError>;
+
+// A subcommand's options read with getopt_long: take gets each option but
+// --help in order, operands get the arguments that are not options. nullopt
+// to go on with the operands, or else what the arguments come to (the help
+// text, or the first usage error).
+std::optional<std::variant<TextOutput, UsageError>> ReadSubcommand(
+    const std::vector<std::string>& arguments, std::span<const OptionRule> rules, std::string_view usage,
+    std::string_view help, const std::function<ParseFailure(int code, std::string_view value)>& take,
+    std::vector<std::string>& operands);
+
+// The operands put into the places a command has, the first one beyond them
+// refused by name.
+ParseFailure TakeOperands(const std::vector<std::string>& operands, std::string_view usage,
+                          std::initializer_list<std::optional<std::string>*> into);
+
+// "OPTION takes WANTS, not "VALUE"".
+UsageError BadValue(const char* option, std::string_view wants, std::string_view value,
+                    std::string_view usage);
+
+// A count written in digits without a leading zero, 0 to most.
+std::optional<int> ParseCount(std::string_view text, int most);
+
+// The level the user typed for --level, 1 to 90.
+inline constexpr std::string_view kLevelWants = "a level from 1 to 90";
 
 // varnatek [--new] [BOOK_DIR]: the full-screen program. Without BOOK_DIR it
 // works on the current directory and starts the default book where there is
@@ -25,55 +101,8 @@ struct ScreenCommand {
   bool new_book = false;
 };
 
-// varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [BOOK_DIR]
-struct ImportCommand {
-  std::optional<std::string> stats;  // as typed; by default BOOK_DIR/../stats.txt
-  bool dry_run = false;
-  std::optional<int> wait_seconds;  // how long to wait for the lock
-  std::optional<std::string> book_dir;
-};
-
-// varnatek export [--format csv|json] [--level N | --totals] [--all] [BOOK_DIR]
-struct ExportCommand {
-  enum class Format { kCsv, kJson } format = Format::kCsv;
-  std::optional<int> level;  // a level slot, 0 to 89
-  bool totals = false;
-  bool all = false;  // every row, not only those in use
-  std::optional<std::string> book_dir;
-};
-
-// varnatek history [--player NAME] [--level N] [--since DATE] [--format text|csv|json] [BOOK_DIR]
-struct HistoryCommand {
-  std::optional<std::string> player;
-  std::optional<int> level;          // a level slot, 0 to 89
-  std::optional<std::string> since;  // YYYY-MM-DD as typed, a real date
-  enum class Format { kText, kCsv, kJson } format = Format::kText;
-  std::string book_dir;  // empty: the current directory
-};
-
-// varnatek publish [--title TEXT] OUT_DIR [BOOK_DIR]
-struct PublishCommand {
-  std::optional<std::string> title;
-  std::string out_dir;
-  std::string book_dir;  // empty: the current directory
-};
-
-// --help or --version: the text for standard output, status 0.
-struct TextOutput {
-  std::string text;
-};
-
-// Arguments that do not make a command: one line for standard error (without
-// the program's "varnatek: ") and the usage to follow it, status 2.
-struct UsageError {
-  std::string message;
-  std::string usage;
-};
-
-using Command = std::variant<ScreenCommand, ImportCommand, ExportCommand, HistoryCommand, PublishCommand,
-                             TextOutput, UsageError>;
-
-// arguments: argv without the program's name.
-Command ParseCommandLine(const std::vector<std::string>& arguments);
+// The program's arguments when the first one names no subcommand: the
+// full-screen program, --help (the program's usage and help) or --version.
+Parsed<ScreenCommand> ParseScreen(const std::vector<std::string>& arguments);
 
 }  // namespace varnatek

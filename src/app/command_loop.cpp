@@ -76,7 +76,7 @@ constexpr KeyBinding kKeyTable[] = {
 };
 
 bool Accepts(const KeyBinding& binding, const Book& book, Key key) {
-  const ModeMask mode = book.MultiplayerMode == 0 ? kPlayerMode : kMultiplayerMode;
+  const ModeMask mode = InMultiplayerMode(book) ? kMultiplayerMode : kPlayerMode;
   return binding.key.Matches(key) && (binding.modes & mode) != 0;
 }
 
@@ -116,7 +116,7 @@ class Loop {
   // to date first when it shows one; a modal screen of its own clears it.
   void Draw() {
     if (modals_.empty() || DrawnOverTheView(modals_.back())) {
-      if (c_.book.MultiplayerMode == 0) {
+      if (!InMultiplayerMode(c_.book)) {
         DrawPlayerView(screen(), c_.book);
       } else {
         UpdateShownTotalSlots(c_.book);

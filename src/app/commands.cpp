@@ -192,12 +192,12 @@ CommandResult RemoveTimesAndName(CommandContext&) {
 }
 
 CommandResult SwitchViews(CommandContext& c) {
-  c.book.MultiplayerMode = c.book.MultiplayerMode == 0 ? 1 : 0;
+  c.book.MultiplayerMode = InMultiplayerMode(c.book) ? 0 : 1;
   return Reaction::kClearScreen;
 }
 // Capital M in the player view takes the cursor level to the multiplayer view.
 CommandResult SwitchViewsWithLevel(CommandContext& c) {
-  if (c.book.MultiplayerMode == 0) c.book.CurrentLevel = CursorLevel(c.book);
+  if (!InMultiplayerMode(c.book)) c.book.CurrentLevel = CursorLevel(c.book);
   return SwitchViews(c);
 }
 
@@ -215,7 +215,7 @@ CommandResult Goto(CommandContext&) { return Prompt(TextCommand::kGoto, "Goto le
 
 // A file that cannot be written leaves the old one and rings the bell.
 CommandResult Export(CommandContext& c) {
-  if (c.book.MultiplayerMode == 0)
+  if (!InMultiplayerMode(c.book))
     Report(c, ExportPelFile(c.book, c.dir));
   else
     Report(c, WriteLevelList(c.book, c.view, c.dir));
@@ -230,7 +230,7 @@ CommandResult ToggleRatingMode(CommandContext& c) {
     return Reaction::kKeepScreen;
   }
   c.book.RatingMode = 0;
-  return c.book.MultiplayerMode == 0 ? Reaction::kClearScreen : Reaction::kKeepScreen;
+  return InMultiplayerMode(c.book) ? Reaction::kKeepScreen : Reaction::kClearScreen;
 }
 
 CommandResult Help(CommandContext&) { return Modal{HelpModal{}}; }

@@ -3,28 +3,37 @@
 // the book's lock, like the export: it reads what the saves appended.
 #pragma once
 
-#include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 
 namespace varnatek {
 
-// Prints the entries of dir/varnatek.log that pass every filter given,
-// oldest first, to out. --player takes an entry whose name is the one given
-// (the name the player had when the entry was made) and a rename from or
-// to it; --level the time entries of that level; --since those made on that
-// local day or later. Returns the exit status: 0 done (also when nothing
-// matched or there is no history yet), 1 the output could not be written,
-// 2 not done (a --since that is not a date, a history that cannot be
-// read), with one line on err.
-int RunHistoryCommand(const HistoryCommand& command, const std::filesystem::path& dir, std::FILE* out,
-                      std::FILE* err);
+// varnatek history [--player NAME] [--level N] [--since DATE] [--format text|csv|json] [BOOK_DIR]
+struct HistoryCommand {
+  std::optional<std::string> player;
+  std::optional<int> level;          // a level slot, 0 to 89
+  std::optional<std::string> since;  // YYYY-MM-DD as typed, a real date
+  enum class Format { kText, kCsv, kJson } format = Format::kText;
+  std::optional<std::string> book_dir;
+};
 
-// The subcommand: enters the book directory (which must hold a book), then
-// prints its history to standard output.
-int RunHistory(const HistoryCommand& command);
+// The arguments after "history".
+Parsed<HistoryCommand> ParseHistory(const std::vector<std::string>& arguments);
+
+// Prints the entries of the book directory's varnatek.log that pass every
+// filter given, oldest first, to the output stream. --player takes an entry
+// whose name is the one given (the name the player had when the entry was
+// made) and a rename from or to it; --level the time entries of that level;
+// --since those made on that local day or later. Returns the exit status: 0
+// done (also when nothing matched or there is no history yet), 1 the output
+// could not be written, 2 not done (no book, a --since that is not a date, a
+// history that cannot be read), with one line on the error stream.
+int RunHistory(const HistoryCommand& command, const Streams& streams);
+
+// The subcommand: its arguments parsed, and run.
+int HistoryMain(const std::vector<std::string>& arguments, const Streams& streams);
 
 }  // namespace varnatek

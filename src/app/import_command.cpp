@@ -1,30 +1,67 @@
-// The import as the full-screen program would do it on a start, I and Esc:
-// the book read (and its total slots brought up to date where the view on
-// screen would), the statistics imported and the players ordered, the total
-// slots again, and the book saved by the same writer, so that the store file
-// comes out byte for byte the same. Every refusal comes before the book is
+// varnatek import: its options, usage and help, and its runner. The import
+// as the full-screen program would do it on a start, I and Esc: the book
+// read (and its total slots brought up to date where the view on screen
+// would), the statistics imported and the players ordered, the total slots
+// again, and the book saved by the same writer, so that the store file comes
+// out byte for byte the same. Every refusal comes before the book is
 // written.
 #include "app/import_command.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "app/book_directory.h"
+#include "app/book_opener.h"
+#include "book/book_save.h"
 #include "book/change_tracker.h"
 #include "book/history.h"
-#include "book/journal.h"
 #include "book/player_match.h"
 #include "book/script_form.h"
 #include "book/store_file.h"
 #include "exchange/import.h"
 #include "exchange/ranking.h"
+#include "exchange/stats_import.h"
 
 namespace varnatek {
 namespace {
+
+constexpr std::string_view kImportUsage =
+    "Usage: varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [BOOK_DIR]\n";
+constexpr std::string_view kImportHelp =
+    "\n"
+    "Imports the game's statistics file into the book in BOOK_DIR (by default the\n"
+    "current directory) and saves it, as I and Esc do in the program: the times\n"
+    "merged, a time of the record rows (1 and 2) lowered where another player's is\n"
+    "better (an empty one stays empty), the players below row 10 ordered by their\n"
+    "internal total; the old store file kept as varnatek.bak.\n"
+    "When nothing changed, the store file is not written.\n"
+    "\n"
+    "Prints one line per time that changed, tab-separated: the level, the name,\n"
+    "the old time and the new one (\"4 INT\tAyla\tDNF\t59.06\"); nothing when\n"
+    "nothing changed. Players are followed by name through the ordering.\n"
+    "\n"
+    "  --stats FILE      the statistics file, relative to where the command is\n"
+    "                    typed (default BOOK_DIR/../stats.txt)\n"
+    "  --dry-run         print the changes and write nothing\n"
+    "  --wait SECONDS    wait up to SECONDS (0 to 86400) for a program that has\n"
+    "                    the book open to leave it (default: refuse at once)\n"
+    "  -h, --help        show this text\n"
+    "\n"
+    "Exit status: 0 done (whether or not anything changed); 1 a write failed,\n"
+    "and its line says which: the book (the old store file then untouched), or,\n"
+    "with the book saved, its backup, its history or standard output; 2 not\n"
+    "done (an argument, no book, the book open in another program, a recovery\n"
+    "journal waiting, a file that cannot be read, a statistics file without a\n"
+    "level).\n";
+
+enum ImportOptionCode : int {
+  kStatsCode = kFirstLongCode,
+  kDryRunCode,
+  kWaitCode,
+};
+
+// The longest wait for the lock: a day.
+constexpr int kMostWaitSeconds = 86400;
 
 // One line per time that differs between the books, level by level, players
 // followed through the ordering's moves: "4 INT\tAyla\tDNF\t59.06".
@@ -42,93 +79,108 @@ std::string ChangedTimes(const Book& before, const Book& after) {
   return lines;
 }
 
-struct StatisticsSource {
-  std::filesystem::path file;  // absolute, or relative to the book directory
-  std::string shown;           // as the user would name it from where the command was typed
-};
-
-// --stats is relative to where the command was typed, so it is made absolute
-// before the book directory is entered.
-StatisticsSource FindStatistics(const ImportCommand& command) {
-  if (command.stats) {
-    std::error_code error;  // no current directory: the name as typed, which then cannot be read
-    const std::filesystem::path file = std::filesystem::absolute(*command.stats, error);
-    return {error ? std::filesystem::path(*command.stats) : file, *command.stats};
-  }
-  const std::filesystem::path file = StatisticsFile(".");
-  return {file, (command.book_dir ? std::filesystem::path(*command.book_dir) / file : file)
-                    .lexically_normal()
-                    .string()};
-}
-
-int NotDone(const std::string& why) {
-  PrintError(why);
+int NotDone(const Streams& streams, const std::string& why) {
+  PrintError(streams.err, why);
   return kNotDoneStatus;
 }
 
 }  // namespace
 
-int RunImport(const ImportCommand& command) {
-  const StatisticsSource statistics = FindStatistics(command);
-  if (auto why = EnterBookDirectory(command.book_dir, true)) return NotDone(*why);
+Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
+  static constexpr OptionRule kOptions[] = {{"stats", true, kStatsCode},
+                                            {"dry-run", false, kDryRunCode},
+                                            {"wait", true, kWaitCode},
+                                            {"help", false, kHelpCode}};
+  ImportCommand command;
+  std::vector<std::string> operands;
+  const auto take = [&](int code, std::string_view value) -> ParseFailure {
+    if (code == kStatsCode) {
+      if (value.empty()) return BadValue("--stats", "a file name", value, kImportUsage);
+      command.stats = value;
+    }
+    if (code == kDryRunCode) command.dry_run = true;
+    if (code == kWaitCode) {
+      command.wait_seconds = ParseCount(value, kMostWaitSeconds);
+      if (!command.wait_seconds) return BadValue("--wait", "seconds from 0 to 86400", value, kImportUsage);
+    }
+    return std::nullopt;
+  };
+  if (auto done = ReadSubcommand(arguments, kOptions, kImportUsage, kImportHelp, take, operands))
+    return std::visit([](auto& outcome) -> Parsed<ImportCommand> { return outcome; }, *done);
+  if (ParseFailure failure = TakeOperands(operands, kImportUsage, {&command.book_dir})) return *failure;
+  return command;
+}
 
-  std::string refusal;
-  const BookLock lock = TakeBookLock(command.wait_seconds.value_or(0), refusal);
-  if (!lock.held()) return NotDone(refusal);
-  if (!command.dry_run) lock.RemoveLeftoverTemporaryFiles(".");
-  const auto before = std::make_unique<Book>();
-  if (!LoadBook(*before, refusal)) return NotDone(refusal);
+int RunImport(const ImportCommand& command, const Streams& streams) {
+  OpenedBook opened = OpenBook({.book_dir = command.book_dir,
+                                .use = BookUse::kWrite,
+                                .wait_seconds = command.wait_seconds.value_or(0)});
+  if (!opened.ok()) return NotDone(streams, opened.refusal);
+  const std::filesystem::path& dir = opened.dir;
+  if (!command.dry_run) RemoveLeftoverTemporaryFiles(*opened.lock, dir);
+  const Book& before = *opened.book;
   int status = kDoneStatus;
   // The entries of a save cut short between the store file and the history.
-  if (!command.dry_run)
-    if (const std::optional<WriteError> error = CommitHistoryPending(".")) {
-      PrintError(WriteErrorText(*error));
+  BookOnDisk on_disk;
+  if (!command.dry_run) {
+    std::optional<WriteError> error;
+    on_disk = StartBookOnDisk(dir, std::move(opened.stored_bytes), error);
+    if (error) {
+      PrintError(streams.err, WriteErrorText(*error));
       status = kWriteFailedStatus;
     }
-  // The session the journal holds has changes the store file lacks; only the
-  // program can offer to take it up.
-  if (NameExists(kJournalFileName))
-    return NotDone(std::string("a recovery journal (") + kJournalFileName +
-                   ") waits beside the book: start varnatek to take it up or drop it");
+  }
 
+  // --stats as typed, relative to where the command was typed; by default
+  // the game's file beside the book directory.
+  const std::filesystem::path statistics =
+      command.stats ? std::filesystem::path(*command.stats) : StatisticsFile(dir);
+  const std::string shown = command.stats ? *command.stats : ShownName(statistics.lexically_normal());
   // The store file as I and Esc leave it: the screen brings the total slots
   // up to date before it draws, so once before the import and once after.
-  const auto after = std::make_unique<Book>(*before);
+  const auto after = std::make_unique<Book>(before);
   UpdateShownTotalSlots(*after);
-  const ImportResult result = ImportAndOrder(*after, statistics.file);
+  const ImportResult result = ImportAndOrder(*after, statistics);
   const StatisticsRead& read = result.read;
-  if (!read.opened) return NotDone("cannot read " + statistics.shown + ": " + read.why_not);
+  if (!read.opened) return NotDone(streams, "cannot read " + shown + ": " + read.why_not);
   if (!read.has_line_ends && read.sections > 0)
-    return NotDone("cannot import " + statistics.shown + ": its lines do not end with LF or CR LF");
+    return NotDone(streams, "cannot import " + shown + ": its lines do not end with LF or CR LF");
   if (read.sections == 0)
-    return NotDone("no level found in " + statistics.shown +
-                   ": no line after the first 8 begins with \"Level\"");
+    return NotDone(streams,
+                   "no level found in " + shown + ": no line after the first 8 begins with \"Level\"");
   UpdateShownTotalSlots(*after);
 
   // Nothing changed: the store file, its time and the backup stay. The save
   // is the one at Esc, with the history.
-  if (!command.dry_run && *after != *before) {
-    ChangeTracker tracker(*before);
+  std::string unwritten_history;
+  if (!command.dry_run && *after != before) {
+    ChangeTracker tracker(before);
     tracker.AfterCommand(ChangeCause::kImport, *after, result.moved);
-    const BookSave save =
-        SaveBookWithHistory(".", *after, tracker.Entries(*before, *after, HistoryTimeNow()));
+    BookSave save = SaveBook(dir, *after, tracker.Entries(before, *after, HistoryTimeNow()), on_disk);
     if (save.store.book_error) {
-      PrintError(WriteErrorText(*save.store.book_error));
+      PrintError(streams.err, WriteErrorText(*save.store.book_error));
       return kWriteFailedStatus;
     }
     // The book is written; only its backup or its history could not be kept.
-    for (const std::optional<WriteError>& error : {save.store.backup_error, save.history_error}) {
-      if (!error) continue;
-      PrintError(WriteErrorText(*error));
+    if (save.store.backup_error)
+      save.history_errors.insert(save.history_errors.begin(), *save.store.backup_error);
+    for (const WriteError& error : save.history_errors) {
+      PrintError(streams.err, WriteErrorText(error));
       status = kWriteFailedStatus;
     }
+    unwritten_history = std::move(save.unwritten_lines);
   }
-  const std::string lines = ChangedTimes(*before, *after);
-  if (std::fwrite(lines.data(), 1, lines.size(), stdout) != lines.size() || std::fflush(stdout) != 0) {
-    PrintError(std::string("cannot write standard output: ") + std::strerror(errno));
-    return kWriteFailedStatus;
+  int written = WriteOutput(ChangedTimes(before, *after), streams);
+  // Last, so that they stand together where they can be copied.
+  if (!unwritten_history.empty()) {
+    PrintError(streams.err, kUnwrittenHistoryText);
+    std::fputs(unwritten_history.c_str(), streams.err);
   }
-  return status;
+  return written != kDoneStatus ? written : status;
+}
+
+int ImportMain(const std::vector<std::string>& arguments, const Streams& streams) {
+  return RunParsed(ParseImport(arguments), streams, RunImport);
 }
 
 }  // namespace varnatek

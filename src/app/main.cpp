@@ -9,10 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
+#include <string_view>
 #include <vector>
 
-#include "app/book_directory.h"
+#include "app/book_opener.h"
 #include "app/book_session.h"
 #include "app/command_line.h"
 #include "app/export_command.h"
@@ -20,20 +20,10 @@
 #include "app/import_command.h"
 #include "app/publish_command.h"
 #include "files/file_io.h"
-#include "terminal/console.h"
 #include "terminal/tty/terminal.h"
 
 namespace varnatek {
 namespace {
-
-template <typename... Cases>
-struct Overloaded : Cases... {
-  using Cases::operator()...;
-};
-// Deduces the cases from the lambdas given, which clang 14 does not do for an
-// aggregate by itself.
-template <typename... Cases>
-Overloaded(Cases...) -> Overloaded<Cases...>;
 
 // The terminal is the program's only way to talk to the user; without it
 // nothing is read or written.
@@ -45,13 +35,13 @@ std::optional<std::string> WhyNoTerminal() {
 
 // The full-screen program. A book directory named must hold a book, unless
 // --new asks for the default book there.
-int RunScreen(const ScreenCommand& command) {
-  if (auto why = EnterBookDirectory(command.book_dir, command.book_dir && !command.new_book)) {
-    PrintError(*why);
-    return kNotDoneStatus;
-  }
-  if (auto why = WhyNoTerminal()) {
-    PrintError(*why);
+int RunScreen(const ScreenCommand& command, const Streams& streams) {
+  OpenedBook opened = OpenBook({.book_dir = command.book_dir,
+                                .use = BookUse::kScreen,
+                                .start_new = command.new_book,
+                                .before_taking = WhyNoTerminal});
+  if (!opened.ok()) {
+    PrintError(streams.err, opened.refusal);
     return kNotDoneStatus;
   }
   // The journal's thread allocates little; an arena of its own would cost
@@ -59,23 +49,47 @@ int RunScreen(const ScreenCommand& command) {
   mallopt(M_ARENA_MAX, 1);
 
   std::string refusal;
-  const std::unique_ptr<BookSession> session = BookSession::Open(".", refusal);
+  const std::unique_ptr<BookSession> session = BookSession::Open(std::move(opened), refusal);
   if (!session) {
-    PrintError(refusal);
+    PrintError(streams.err, refusal);
     return kNotDoneStatus;
   }
 
   std::string error;
   std::unique_ptr<Terminal> terminal = Terminal::Open(error);
   if (!terminal) {
-    PrintError(error);
+    PrintError(streams.err, error);
     return kNotDoneStatus;
   }
   std::vector<std::string> error_lines;
   const int status =
       session->Run(*terminal, {[&] { terminal->Leave(); }, [&] { terminal->Restore(); }}, error_lines);
-  for (const std::string& line : error_lines) PrintError(line);
+  for (const std::string& line : error_lines) PrintError(streams.err, line);
+  if (!session->unwritten_history().empty()) {
+    PrintError(streams.err, kUnwrittenHistoryText);
+    std::fputs(session->unwritten_history().c_str(), streams.err);
+  }
   return status;
+}
+
+// A subcommand is its name, the first argument, and its one entry.
+struct Subcommand {
+  std::string_view name;
+  SubcommandMain main;
+};
+constexpr Subcommand kSubcommands[] = {
+    {"import", ImportMain},
+    {"export", ExportMain},
+    {"history", HistoryMain},
+    {"publish", PublishMain},
+};
+
+int Dispatch(const std::vector<std::string>& arguments, const Streams& streams) {
+  if (!arguments.empty())
+    for (const Subcommand& subcommand : kSubcommands)
+      if (arguments[0] == subcommand.name)
+        return subcommand.main(std::vector<std::string>(arguments.begin() + 1, arguments.end()), streams);
+  return RunParsed(ParseScreen(arguments), streams, RunScreen);
 }
 
 }  // namespace
@@ -94,21 +108,5 @@ int main(int argc, char** argv) {
   signal(SIGXFSZ, SIG_IGN);
   // Read once, before any thread: new files get their rights from it.
   RememberProcessUmask();
-  // Each command is one line here, its runner in a unit of its own.
-  return std::visit(Overloaded{
-                        [](const ScreenCommand& c) { return RunScreen(c); },
-                        [](const ImportCommand& c) { return RunImport(c); },
-                        [](const ExportCommand& c) { return RunExport(c); },
-                        [](const HistoryCommand& c) { return RunHistory(c); },
-                        [](const PublishCommand& c) { return RunPublish(c); },
-                        [](const TextOutput& c) {
-                          return std::fputs(c.text.c_str(), stdout) < 0 ? kWriteFailedStatus : kDoneStatus;
-                        },
-                        [](const UsageError& c) {
-                          PrintError(c.message);
-                          std::fputs(c.usage.c_str(), stderr);
-                          return kNotDoneStatus;
-                        },
-                    },
-                    ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)));
+  return Dispatch(std::vector<std::string>(argv + 1, argv + argc), Streams{stdout, stderr});
 }

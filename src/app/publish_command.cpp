@@ -1,76 +1,107 @@
-// The publish subcommand: a thin front on the site's pages and folder.
+// varnatek publish: its options, usage and help, and its runner, a thin front
+// on the site's pages and folder.
 #include "app/publish_command.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include "app/book_directory.h"
+#include "app/book_opener.h"
 #include "book/history.h"
-#include "book/store_file.h"
+#include "site/record_history.h"
 #include "site/site_folder.h"
 #include "site/site_pages.h"
 
 namespace varnatek {
+namespace {
 
-int RunPublishCommand(const PublishCommand& command, const std::filesystem::path& book_dir, std::FILE* err,
-                      int out_base_fd) {
+constexpr std::string_view kPublishUsage = "Usage: varnatek publish [--title TEXT] OUT_DIR [BOOK_DIR]\n";
+constexpr std::string_view kPublishHelp =
+    "\n"
+    "Writes the book in BOOK_DIR (by default the current directory), as it was\n"
+    "last saved, as a static web site into OUT_DIR (relative to where the\n"
+    "command is typed; made with its folders where it is not there): index.html\n"
+    "with the total rankings and the newest records, a page per level and per\n"
+    "named player, one stylesheet, no script. It takes no lock on the book and\n"
+    "never writes it; a second publish into the same OUT_DIR waits for the first\n"
+    "(up to 60 seconds). The same book and history give the same files; a file\n"
+    "that did not change is not written again, and the pages of players no\n"
+    "longer in the book are removed (the manifest varnatek-site.txt lists what\n"
+    "publish made; nothing else in OUT_DIR is touched, and nothing is written\n"
+    "through a symbolic link in it). One line on standard error then says how\n"
+    "many files the site has and how many changed.\n"
+    "\n"
+    "  --title TEXT   the site's title\n"
+    "  -h, --help     show this text\n"
+    "\n"
+    "Exit status: 0 done; 1 a write failed, and its line says which (a file of\n"
+    "the site, or standard output); 2 not done (an argument, no book, a book or\n"
+    "history that cannot be read, OUT_DIR that is not a directory, another\n"
+    "publish that kept OUT_DIR for the whole wait).\n";
+
+enum PublishOptionCode : int {
+  kTitleCode = kFirstLongCode,
+};
+
+}  // namespace
+
+Parsed<PublishCommand> ParsePublish(const std::vector<std::string>& arguments) {
+  static constexpr OptionRule kOptions[] = {{"title", true, kTitleCode}, {"help", false, kHelpCode}};
+  PublishCommand command;
+  std::vector<std::string> operands;
+  const auto take = [&](int code, std::string_view value) -> ParseFailure {
+    if (code == kTitleCode) command.title = value;
+    return std::nullopt;
+  };
+  if (auto done = ReadSubcommand(arguments, kOptions, kPublishUsage, kPublishHelp, take, operands))
+    return std::visit([](auto& outcome) -> Parsed<PublishCommand> { return outcome; }, *done);
+  std::optional<std::string> out_dir;
+  if (ParseFailure failure = TakeOperands(operands, kPublishUsage, {&out_dir, &command.book_dir}))
+    return *failure;
+  if (!out_dir) return UsageError{"missing OUT_DIR", std::string(kPublishUsage)};
+  command.out_dir = *out_dir;
+  return command;
+}
+
+int RunPublish(const PublishCommand& command, const Streams& streams) {
   // What was last saved: a program open on the book keeps its changes in
   // the journal until Esc, and the site shows the book as saved.
-  const LoadedBook loaded = LoadStoreFile(book_dir);
-  if (!loaded.ok()) {
-    std::fprintf(err, "varnatek: %s\n", ReadRefusalText(book_dir / kStoreFileName, loaded.why_not).c_str());
+  const OpenedBook opened = OpenBook({.book_dir = command.book_dir});
+  if (!opened.ok()) {
+    PrintError(streams.err, opened.refusal);
     return kNotDoneStatus;
   }
   std::string why_not;
-  const std::vector<HistoryEntry> history = ReadHistory(book_dir, &why_not);
+  std::vector<HistoryEntry> history = ReadHistory(opened.dir, &why_not);
   if (!why_not.empty()) {
-    std::fprintf(err, "varnatek: %s\n", ReadRefusalText(book_dir / kHistoryFileName, why_not).c_str());
+    PrintError(streams.err, ReadRefusalText(opened.dir / kHistoryFileName, why_not));
     return kNotDoneStatus;
   }
+  // The entries are let go once replayed: the pages need only what the
+  // replay keeps of them.
+  const RecordHistory replayed = ReplayHistory(*opened.book, history);
+  std::vector<HistoryEntry>().swap(history);
 
   const std::string title = command.title && !command.title->empty() ? *command.title : kDefaultSiteTitle;
-  const std::vector<SiteFile> files = BuildSite(loaded.book, history, title);
+  const std::vector<SiteFile> files = BuildReplayedSite(*opened.book, replayed, title);
   const std::string out = ShownName(command.out_dir);
   SiteFolderOptions options;
-  options.base_fd = out_base_fd;
-  options.waiting = [&] {
-    std::fprintf(err, "varnatek: another publish is writing into %s; waiting\n", out.c_str());
-  };
+  options.waiting = [&] { PrintError(streams.err, "another publish is writing into " + out + "; waiting"); };
   const SiteWriteReport report = WriteSite(command.out_dir, files, options);
   if (report.refusal) {
-    std::fprintf(err, "varnatek: cannot publish into %s: %s\n", ShownName(report.refusal->file).c_str(),
-                 report.refusal->reason.c_str());
+    PrintError(streams.err,
+               "cannot publish into " + ShownName(report.refusal->file) + ": " + report.refusal->reason);
     return kNotDoneStatus;
   }
   if (report.error) {
-    std::fprintf(err, "varnatek: cannot write %s: %s\n", ShownName(report.error->file).c_str(),
-                 report.error->reason.c_str());
+    PrintError(streams.err, WriteErrorText(*report.error));
     return kWriteFailedStatus;
   }
   std::string removed;
   if (!report.removed.empty()) removed = ", " + std::to_string(report.removed.size()) + " removed";
-  std::fprintf(err, "varnatek: published %zu files in %s (%zu changed%s)\n", report.files, out.c_str(),
-               report.written.size(), removed.c_str());
+  PrintError(streams.err, "published " + std::to_string(report.files) + " files in " + out + " (" +
+                              std::to_string(report.written.size()) + " changed" + removed + ")");
   return kDoneStatus;
 }
 
-int RunPublish(PublishCommand command) {
-  // The site's folder as the user named it, from where the command was typed:
-  // found from that directory, held open, and named in messages as typed.
-  const FileDescriptor typed_in(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!typed_in.valid()) {
-    PrintError("cannot open the current directory: " + std::string(std::strerror(errno)));
-    return kNotDoneStatus;
-  }
-  const std::optional<std::string> dir =
-      command.book_dir.empty() ? std::nullopt : std::optional<std::string>(command.book_dir);
-  if (auto why = EnterBookDirectory(dir, true)) {
-    PrintError(*why);
-    return kNotDoneStatus;
-  }
-  return RunPublishCommand(command, ".", stderr, typed_in.get());
+int PublishMain(const std::vector<std::string>& arguments, const Streams& streams) {
+  return RunParsed(ParsePublish(arguments), streams, RunPublish);
 }
 
 }  // namespace varnatek

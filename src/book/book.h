@@ -60,6 +60,9 @@ inline constexpr std::array<std::uint8_t, kPlayerCount> RowsInOrder() {
   return rows;
 }
 
+// Whether the book shows the multiplayer view: any MultiplayerMode but 0.
+inline bool InMultiplayerMode(const Book& book) { return book.MultiplayerMode != 0; }
+
 // The run-time view state: what the program knows only while it runs, never
 // stored.
 struct ViewState {

@@ -73,7 +73,8 @@ void RemoveTemporaryFiles(const std::filesystem::path& folder, Matches matches) 
 
 }  // namespace
 
-void BookLock::RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir) const {
+void BookLock::RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir,
+                                            std::span<const std::string_view> other_endings) const {
   if (!held()) return;
   const auto any_of = [](std::initializer_list<std::string_view> suffixes) {
     return [suffixes](const std::string& name) {
@@ -82,8 +83,15 @@ void BookLock::RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir) co
       return false;
     };
   };
-  RemoveTemporaryFiles(
-      dir, any_of({kStoreFileName, kBackupFileName, kJournalFileName, kHistoryPendingFileName, "lvl.txt"}));
+  const auto own_or_other = [&](const std::string& name) {
+    for (const std::string_view own :
+         {kStoreFileName, kBackupFileName, kJournalFileName, kHistoryPendingFileName})
+      if (IsTemporaryFileName(name, own)) return true;
+    for (const std::string_view ending : other_endings)
+      if (IsTemporaryFileName(name, ending)) return true;
+    return false;
+  };
+  RemoveTemporaryFiles(dir, own_or_other);
   RemoveTemporaryFiles(dir / kSaveDirectoryName, any_of({".tim", ".pel"}));
   // Beside a store file reached through a link: that file's own, and only
   // while its lock is held, as another book may lead to the same directory.

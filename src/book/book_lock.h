@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "files/file_io.h"
 
@@ -30,12 +32,15 @@ class BookLock {
   bool held() const { return dir_fd_.valid(); }
 
   // Removes what a program killed during a write left: in dir the temporary
-  // files of the store file, its backup, the journal and the level lists, in
-  // save/ those of the player and pel files, and beside the file a symbolic
-  // store file leads to those of that file alone. Only names of the
-  // program's own temporary form (TemporaryFileName) are removed, and only
-  // by the holder of the lock, as another program's may be in use.
-  void RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir) const;
+  // files of the store file, its backup, the journal, the history's pending
+  // file and of the files whose names end with one of other_endings (the
+  // files the floors above write there, such as the level lists), in save/
+  // those of the player and pel files, and beside the file a symbolic store
+  // file leads to those of that file alone. Only names of the program's own
+  // temporary form (TemporaryFileName) are removed, and only by the holder
+  // of the lock, as another program's may be in use.
+  void RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir,
+                                    std::span<const std::string_view> other_endings = {}) const;
 
  private:
   BookLock(FileDescriptor dir_fd, FileDescriptor store_fd, std::filesystem::path store_target)

@@ -57,8 +57,6 @@ void ChangeTracker::Reset(const Book& book) {
   s.player_names = book.PlayerNames;
 }
 
-void ChangeTracker::Saved(const Book& book) { Reset(book); }
-
 void ChangeTracker::AfterCommand(ChangeCause cause, const Book& book, const RowMoves& moved) {
   State& s = *state_;
   const bool in_place = moved == RowsInOrder();

@@ -41,9 +41,6 @@ class ChangeTracker {
   // each player whose name differs. In the order the changes were made.
   std::vector<HistoryEntry> Entries(const Book& stored, const Book& now, HistoryTime at) const;
 
-  // After a save of book succeeded: it is the stored book from here on.
-  void Saved(const Book& book);
-
  private:
   struct State;
   void Reset(const Book& book);

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 
@@ -20,44 +22,17 @@ namespace {
 
 constexpr char kPendingFirstLine[] = "varnatek history pending 1\n";
 constexpr std::string_view kPendingStoreWord = "store";
+// The history's size before the pending blocks' append. A pending file
+// without this line (from an earlier version) is appended as if nothing of
+// it had been made.
+constexpr std::string_view kPendingSizeWord = "history";
+// What the history is read in: far more than a line, far less than a file.
+constexpr std::size_t kReadChunkSize = 1 << 20;
 constexpr std::size_t kFieldCount = 6;
 constexpr char kCutShortEnding[] = "\t(cut short)\n";  // when, level, name, old, new, cause
 
 constexpr std::array<std::string_view, 6> kCauseWords = {"import",  "typed",   "player file",
                                                          "emptied", "renamed", "session"};
-
-// The whole of a file that may grow while it is read (a save appending):
-// what is read is what was there, and a line the read cut off is skipped as
-// a cut line. False when it is missing (missing set) or cannot be read.
-bool ReadWholeFile(const std::filesystem::path& file, std::string& text, bool& missing,
-                   std::string& why_not) {
-  text.clear();
-  OpenedFile opened = OpenRegularFile(file);
-  missing = opened.missing;
-  if (!opened.ok()) {
-    why_not = opened.why_not;
-    return false;
-  }
-  struct stat info {};
-  if (::fstat(opened.fd.get(), &info) != 0) {
-    why_not = std::strerror(errno);
-    return false;
-  }
-  text.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::read(opened.fd.get(), text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      why_not = std::strerror(errno);
-      return false;
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  text.resize(done);
-  return true;
-}
 
 void AppendLine(std::string& out, const HistoryEntry& e) {
   out += ScriptWhen(e.when, e.utc_offset);
@@ -92,69 +67,57 @@ void ForEachWholeLine(std::string_view text, LineFunction line) {
   }
 }
 
-std::string StoreChecksum(std::span<const std::uint8_t> bytes) {
-  // FNV-1a over the bytes, and the length beside it.
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const std::uint8_t b : bytes) {
-    hash ^= b;
-    hash *= 1099511628211ull;
+// Reads all of fd from offset at into bytes (as many as it has room for);
+// the count read, or -1 with errno.
+ssize_t ReadAt(int fd, char* bytes, std::size_t count, std::uint64_t at) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd, bytes + done, count - done, static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
   }
-  char text[48];
-  std::snprintf(text, sizeof text, "%016llx\t%zu", static_cast<unsigned long long>(hash), bytes.size());
-  return text;
+  return static_cast<ssize_t>(done);
 }
 
-// The pending file: the format's line, then blocks, each a "store" line with
-// the checksum of the store file its save wrote, then that save's entries.
-struct PendingBlock {
-  std::string checksum;
-  std::vector<HistoryEntry> entries;
-};
+// What a history file's first bytes say it is.
+enum class Head { kOurs, kNew, kForeign };
+Head HeadOf(std::string_view first_bytes, std::uint64_t size) {
+  const std::string_view line = kHistoryFirstLine;
+  if (size == 0) return Head::kNew;
+  if (size < line.size()) return line.starts_with(first_bytes) ? Head::kNew : Head::kForeign;
+  return first_bytes == line ? Head::kOurs : Head::kForeign;
+}
 
-std::vector<PendingBlock> ParsePending(std::string_view text) {
-  std::vector<PendingBlock> blocks;
+// The start of a file's head, as many bytes as the first line has.
+bool ReadHead(int fd, std::uint64_t size, std::string& head) {
+  head.assign(std::min<std::uint64_t>(size, std::string_view(kHistoryFirstLine).size()), '\0');
+  return ReadAt(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size());
+}
+
+// The pending file: the format's line, the history's size, then blocks, each
+// a "store" line with the checksum of the store file its save wrote, then
+// that save's entries.
+PendingHistory ParsePending(std::string_view text) {
+  PendingHistory pending;
   ForEachWholeLine(text, [&](std::string_view line) {
-    if (line.starts_with(kPendingStoreWord) && line.size() > kPendingStoreWord.size() &&
-        line[kPendingStoreWord.size()] == '\t') {
-      blocks.push_back({std::string(line.substr(kPendingStoreWord.size() + 1)), {}});
-    } else if (auto entry = ParseHistoryLine(line); entry && !blocks.empty()) {
-      blocks.back().entries.push_back(std::move(*entry));
+    const auto value = [&](std::string_view word) -> std::optional<std::string_view> {
+      if (line.size() > word.size() && line.starts_with(word) && line[word.size()] == '\t')
+        return line.substr(word.size() + 1);
+      return std::nullopt;
+    };
+    if (const auto checksum = value(kPendingStoreWord)) {
+      pending.blocks.push_back({std::string(*checksum), {}});
+    } else if (const auto size = value(kPendingSizeWord); size && pending.blocks.empty()) {
+      std::uint64_t number = 0;
+      const auto [end, error] = std::from_chars(size->data(), size->data() + size->size(), number);
+      if (error == std::errc() && end == size->data() + size->size()) pending.history_size = number;
+    } else if (auto entry = ParseHistoryLine(line); entry && !pending.blocks.empty()) {
+      pending.blocks.back().entries.push_back(std::move(*entry));
     }
   });
-  return blocks;
-}
-
-// The blocks that the store file with this checksum carries: up to the last
-// one written for it. None when it is none of theirs.
-std::size_t CarriedBlocks(const std::vector<PendingBlock>& blocks, const std::string& store_checksum) {
-  for (std::size_t i = blocks.size(); i > 0; --i)
-    if (blocks[i - 1].checksum == store_checksum) return i;
-  return 0;
-}
-
-struct PendingRead {
-  std::vector<PendingBlock> blocks;
-  bool exists = false;
-  std::string why_not;
-};
-
-PendingRead ReadPending(const std::filesystem::path& dir) {
-  PendingRead read;
-  std::string text;
-  bool missing = false;
-  if (!ReadWholeFile(dir / kHistoryPendingFileName, text, missing, read.why_not)) {
-    read.exists = !missing;
-    return read;
-  }
-  read.exists = true;
-  read.blocks = ParsePending(text);
-  return read;
-}
-
-std::vector<std::uint8_t> StoreFileOnDisk(const std::filesystem::path& dir) {
-  // One byte more than a store file holds, so that a longer file is not
-  // taken for the one a pending file was written for.
-  return ReadFileBytes(dir / kStoreFileName, kStoreFileSize + 1).bytes;
+  return pending;
 }
 
 bool WriteWhole(int fd, std::string_view bytes) {
@@ -169,70 +132,15 @@ bool WriteWhole(int fd, std::string_view bytes) {
   }
 }
 
-// What the append of lines must write to a file of size bytes whose tail
-// is tail (its last bytes, one more than lines where the file has them).
-// Lines the file already ends with, from the first one on, are an append
-// that was made but not yet known to be made (the pending file was not yet
-// removed, or the write was cut short): they are not written again. Only
-// such an append ends the file with them, since every entry carries the
-// second of its save. A last line without its line end (cut short by a
-// crash) is ended with kCutShortEnding, which no entry ends with, so that it
-// stays skipped and never merges with what follows.
-std::string AppendText(std::string_view tail, std::size_t size, std::string_view lines) {
-  if (size == 0) return kHistoryFirstLine + std::string(lines);
-  std::size_t made = 0;  // bytes of lines the file ends with, from a line's start
-  for (std::size_t start = 0; start < tail.size(); ++start) {
-    const bool line_start = start == 0 ? tail.size() == size : tail[start - 1] == '\n';
-    const std::size_t length = tail.size() - start;
-    if (line_start && length <= lines.size() && lines.substr(0, length) == tail.substr(start)) {
-      made = length;
-      break;
-    }
-  }
-  std::string text;
-  if (made == 0) {
-    if (!tail.ends_with('\n')) text = kCutShortEnding;
-  } else if (lines[made - 1] != '\n') {
-    // Made up to the middle of a line: that line is ended as cut short and
-    // written again whole.
-    text = kCutShortEnding;
-    made = lines.rfind('\n', made - 1) + 1;
-  }
-  text += lines.substr(made);
-  return text;
-}
-
-std::optional<WriteError> AppendLines(const std::filesystem::path& dir, std::string_view lines) {
-  const std::filesystem::path file = dir / kHistoryFileName;
-  auto failure = [&](int error) { return WriteError{file, std::strerror(error)}; };
-  if (lines.empty()) return std::nullopt;
-  FileDescriptor fd(
-      ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
-  if (!fd.valid()) return failure(errno);
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return failure(errno);
-  if (!S_ISREG(info.st_mode)) return WriteError{file, "not a regular file"};
-  const std::size_t size = static_cast<std::size_t>(info.st_size);
-  std::string tail(std::min(size, lines.size() + 1), '\0');
-  if (::pread(fd.get(), tail.data(), tail.size(), static_cast<off_t>(size - tail.size())) !=
-      static_cast<ssize_t>(tail.size()))
-    return failure(errno);
-  const std::string text = AppendText(tail, size, lines);
-  if (text.empty()) return std::nullopt;
-  if (!WriteWhole(fd.get(), text) || ::fsync(fd.get()) != 0) return failure(errno);
-  if (!fd.Close()) return failure(errno);
-  return std::nullopt;
-}
-
-std::optional<WriteError> AppendCarried(const std::filesystem::path& dir, const PendingRead& pending,
-                                        std::span<const std::uint8_t> store_bytes) {
-  const std::size_t carried = CarriedBlocks(pending.blocks, StoreChecksum(store_bytes));
-  std::string lines;
-  for (std::size_t i = 0; i < carried; ++i) lines += FormatHistoryLines(pending.blocks[i].entries);
-  if (auto error = AppendLines(dir, lines)) return error;
-  const std::filesystem::path file = dir / kHistoryPendingFileName;
-  if (::unlink(file.c_str()) != 0 && errno != ENOENT) return WriteError{file, std::strerror(errno)};
-  return std::nullopt;
+// What goes in front of an append to a file of size bytes whose first bytes
+// are head and whose last byte is last: the first line for a new file (or
+// what a cut first append left of it), or, after a last line without its
+// line end (cut short by a crash), kCutShortEnding, which no entry ends
+// with, so that it stays skipped and never merges with what follows.
+std::string AppendPrefix(std::string_view head, std::uint64_t size, char last) {
+  if (size < std::string_view(kHistoryFirstLine).size())
+    return std::string(kHistoryFirstLine).substr(head.size());
+  return last == '\n' ? std::string() : std::string(kCutShortEnding);
 }
 
 }  // namespace
@@ -293,18 +201,102 @@ std::vector<HistoryEntry> ParseHistory(std::string_view text) {
   return entries;
 }
 
-bool ReadHistoryText(const std::filesystem::path& dir, std::string& text, std::string* why_not) {
-  bool missing = false;
-  std::string why;
-  if (ReadWholeFile(dir / kHistoryFileName, text, missing, why) || missing) return true;
-  if (why_not) *why_not = why;
-  return false;
+bool ReadHistoryChunks(const std::filesystem::path& dir,
+                       const std::function<void(std::string_view lines)>& chunk, std::string& why_not) {
+  OpenedFile opened = OpenRegularFile(dir / kHistoryFileName);
+  if (opened.missing) return true;
+  if (!opened.ok()) {
+    why_not = opened.why_not;
+    return false;
+  }
+  const int fd = opened.fd.get();
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    why_not = std::strerror(errno);
+    return false;
+  }
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  std::string head;
+  if (!ReadHead(fd, size, head)) {
+    why_not = std::strerror(errno);
+    return false;
+  }
+  switch (HeadOf(head, size)) {
+    case Head::kNew:
+      return true;
+    case Head::kForeign:
+      why_not = kForeignHistoryReason;
+      return false;
+    case Head::kOurs:
+      break;
+  }
+  // The buffer holds what is left of a line from the last read in front of
+  // the next; a line longer than the buffer is no entry and is passed over.
+  std::string buffer(kReadChunkSize, '\0');
+  std::size_t kept = 0;
+  bool skipping = false;
+  for (std::uint64_t at = head.size(); at < size;) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size() - kept, size - at));
+    const ssize_t n = ReadAt(fd, buffer.data() + kept, want, at);
+    if (n < 0) {
+      why_not = std::strerror(errno);
+      return false;
+    }
+    if (n == 0) break;  // the file got shorter: what it had is read
+    at += static_cast<std::uint64_t>(n);
+    std::string_view run(buffer.data(), kept + static_cast<std::size_t>(n));
+    if (skipping) {
+      const std::size_t end = run.find('\n');
+      if (end == std::string_view::npos) {
+        kept = 0;
+        continue;
+      }
+      run.remove_prefix(end + 1);
+      skipping = false;
+    }
+    const std::size_t last = run.rfind('\n');
+    const std::size_t whole = last == std::string_view::npos ? 0 : last + 1;
+    if (whole > 0) chunk(run.substr(0, whole));
+    const std::string_view rest = run.substr(whole);
+    if (rest.size() == buffer.size()) {
+      skipping = true;
+      kept = 0;
+    } else {
+      std::memmove(buffer.data(), rest.data(), rest.size());
+      kept = rest.size();
+    }
+  }
+  return true;
 }
 
 std::vector<HistoryEntry> ReadHistory(const std::filesystem::path& dir, std::string* why_not) {
-  std::string text;
-  if (!ReadHistoryText(dir, text, why_not)) return {};
-  return ParseHistory(text);
+  // The lines are counted first, so that the entries are made room for once:
+  // a vector that doubles as it goes holds half as much again at its peak.
+  std::size_t lines = 0;
+  std::string why;
+  if (!ReadHistoryChunks(
+          dir,
+          [&](std::string_view text) {
+            lines += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+          },
+          why)) {
+    if (why_not) *why_not = why;
+    return {};
+  }
+  std::vector<HistoryEntry> entries;
+  entries.reserve(lines);
+  const bool read = ReadHistoryChunks(
+      dir,
+      [&](std::string_view lines) {
+        ForEachWholeLine(lines, [&](std::string_view line) {
+          if (auto entry = ParseHistoryLine(line)) entries.push_back(std::move(*entry));
+        });
+      },
+      why);
+  if (read) return entries;
+  if (why_not) *why_not = why;
+  return {};
 }
 
 std::string FormatHistoryLines(std::span<const HistoryEntry> entries) {
@@ -314,53 +306,145 @@ std::string FormatHistoryLines(std::span<const HistoryEntry> entries) {
   return out;
 }
 
+std::uint64_t HistorySize(const std::filesystem::path& dir) {
+  struct stat info {};
+  if (::stat((dir / kHistoryFileName).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::optional<WriteError> AppendHistoryLines(const std::filesystem::path& dir, std::string_view lines,
+                                             std::optional<std::uint64_t> grown_from) {
+  const std::filesystem::path file = dir / kHistoryFileName;
+  auto failure = [&](int error) { return WriteError{file, std::strerror(error)}; };
+  if (lines.empty()) return std::nullopt;
+  FileDescriptor fd(
+      ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
+  if (!fd.valid()) return failure(errno);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return failure(errno);
+  if (!S_ISREG(info.st_mode)) return WriteError{file, "not a regular file"};
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  std::string head;
+  if (!ReadHead(fd.get(), size, head)) return failure(errno);
+  if (HeadOf(head, size) == Head::kForeign) return WriteError{file, kForeignHistoryReason};
+  const auto last_byte = [&](std::uint64_t end) {
+    char last = '\n';
+    if (end > 0 && ReadAt(fd.get(), &last, 1, end - 1) != 1) last = '\0';
+    return last;
+  };
+
+  std::string text = AppendPrefix(head, size, last_byte(size)) + std::string(lines);
+  // An append cut short after it was begun: the file has grown past the size
+  // it had by a start of what that append wrote. What it made stays, and
+  // only the rest is written (its last line, where the cut fell inside one,
+  // is ended as cut short and written again whole).
+  if (grown_from && *grown_from < size && size - *grown_from <= lines.size() + sizeof kHistoryFirstLine) {
+    std::string made_head;
+    const std::uint64_t from = *grown_from;
+    if (ReadHead(fd.get(), from, made_head)) {
+      const std::string whole = AppendPrefix(made_head, from, last_byte(from)) + std::string(lines);
+      std::string made(static_cast<std::size_t>(size - from), '\0');
+      if (ReadAt(fd.get(), made.data(), made.size(), from) == static_cast<ssize_t>(made.size()) &&
+          std::string_view(whole).starts_with(made)) {
+        if (made.size() == whole.size()) return std::nullopt;
+        const std::size_t line_end = whole.rfind('\n', made.size() - 1);
+        if (made.back() == '\n')
+          text = whole.substr(made.size());
+        else if (line_end != std::string::npos)
+          text = kCutShortEnding + whole.substr(line_end + 1);
+      }
+    }
+  }
+  if (!WriteWhole(fd.get(), text) || ::fsync(fd.get()) != 0) return failure(errno);
+  if (!fd.Close()) return failure(errno);
+  return std::nullopt;
+}
+
 std::optional<WriteError> AppendHistory(const std::filesystem::path& dir,
                                         std::span<const HistoryEntry> entries) {
-  return AppendLines(dir, FormatHistoryLines(entries));
+  return AppendHistoryLines(dir, FormatHistoryLines(entries));
+}
+
+std::string StoreChecksum(std::span<const std::uint8_t> bytes) {
+  // FNV-1a over the bytes, and the length beside it.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const std::uint8_t b : bytes) {
+    hash ^= b;
+    hash *= 1099511628211ull;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%016llx\t%zu", static_cast<unsigned long long>(hash), bytes.size());
+  return text;
+}
+
+std::size_t CarriedBlocks(const std::vector<PendingBlock>& blocks,
+                          std::span<const std::uint8_t> store_bytes) {
+  const std::string checksum = StoreChecksum(store_bytes);
+  for (std::size_t i = blocks.size(); i > 0; --i)
+    if (blocks[i - 1].store_checksum == checksum) return i;
+  return 0;
+}
+
+PendingHistory ReadHistoryPending(const std::filesystem::path& dir) {
+  const std::filesystem::path file = dir / kHistoryPendingFileName;
+  OpenedFile opened = OpenRegularFile(file);
+  if (opened.missing) return {};
+  PendingHistory unreadable;
+  if (!opened.ok()) {
+    unreadable.unreadable = WriteError{file, opened.why_not};
+    return unreadable;
+  }
+  // Only a save's entries are in it: read whole.
+  std::string text;
+  char bytes[1 << 16];
+  for (std::uint64_t at = 0;;) {
+    const ssize_t n = ReadAt(opened.fd.get(), bytes, sizeof bytes, at);
+    if (n < 0) {
+      unreadable.unreadable = WriteError{file, std::strerror(errno)};
+      return unreadable;
+    }
+    if (n == 0) break;
+    text.append(bytes, static_cast<std::size_t>(n));
+    at += static_cast<std::uint64_t>(n);
+  }
+  return ParsePending(text);
 }
 
 std::optional<WriteError> WriteHistoryPending(const std::filesystem::path& dir,
-                                              std::span<const HistoryEntry> entries,
-                                              std::span<const std::uint8_t> store_bytes) {
-  const std::filesystem::path file = dir / kHistoryPendingFileName;
-  PendingRead pending = ReadPending(dir);
-  if (!pending.why_not.empty()) return WriteError{file, pending.why_not};
-  // What an earlier save left pending and the store file on disk carries
-  // stays ahead of this save's entries; the rest belongs to a save that
-  // never reached the disk.
-  pending.blocks.resize(CarriedBlocks(pending.blocks, StoreChecksum(StoreFileOnDisk(dir))));
-  if (entries.empty() && pending.blocks.empty()) return std::nullopt;
+                                              const PendingHistory& pending) {
   std::string text = kPendingFirstLine;
+  if (pending.history_size)
+    text += std::string(kPendingSizeWord) + '\t' + std::to_string(*pending.history_size) + '\n';
   for (const PendingBlock& block : pending.blocks) {
-    text += std::string(kPendingStoreWord) + '\t' + block.checksum + '\n';
+    text += std::string(kPendingStoreWord) + '\t' + block.store_checksum + '\n';
     text += FormatHistoryLines(block.entries);
   }
-  text += std::string(kPendingStoreWord) + '\t' + StoreChecksum(store_bytes) + '\n';
-  text += FormatHistoryLines(entries);
-  return ReplaceFile(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  return ReplaceFile(dir / kHistoryPendingFileName,
+                     {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-std::optional<WriteError> CommitHistoryPending(const std::filesystem::path& dir) {
-  return RecoverHistoryPending(dir, StoreFileOnDisk(dir));
+std::optional<WriteError> AppendHistoryPending(const std::filesystem::path& dir, PendingHistory& pending) {
+  std::string lines;
+  for (const PendingBlock& block : pending.blocks) lines += FormatHistoryLines(block.entries);
+  if (auto error = AppendHistoryLines(dir, lines, pending.history_size)) return error;
+  pending.blocks.clear();
+  pending.history_size.reset();
+  if (pending.unreadable) return std::nullopt;  // not ours to remove
+  const std::filesystem::path file = dir / kHistoryPendingFileName;
+  if (::unlink(file.c_str()) != 0 && errno != ENOENT) return WriteError{file, std::strerror(errno)};
+  return std::nullopt;
 }
 
-std::optional<WriteError> RecoverHistoryPending(const std::filesystem::path& dir,
-                                                std::span<const std::uint8_t> current_store_bytes) {
-  const PendingRead pending = ReadPending(dir);
-  if (!pending.exists) return std::nullopt;
-  if (!pending.why_not.empty()) return WriteError{dir / kHistoryPendingFileName, pending.why_not};
-  return AppendCarried(dir, pending, current_store_bytes);
-}
-
-BookSave SaveBookWithHistory(const std::filesystem::path& dir, const Book& book,
-                             std::span<const HistoryEntry> entries) {
-  BookSave save;
-  std::optional<WriteError> history_error = WriteHistoryPending(dir, entries, EncodeStoreFile(book));
-  save.store = WriteStoreFile(book, dir);
-  if (save.store.book_error) return save;
-  if (!history_error) history_error = CommitHistoryPending(dir);
-  save.history_error = std::move(history_error);
-  return save;
+std::optional<WriteError> CommitHistoryPending(const std::filesystem::path& dir,
+                                               std::span<const std::uint8_t> store_bytes,
+                                               PendingHistory& pending) {
+  pending = ReadHistoryPending(dir);
+  if (pending.unreadable) return pending.unreadable;
+  pending.blocks.resize(CarriedBlocks(pending.blocks, store_bytes));
+  struct stat info {};
+  if (pending.blocks.empty() && ::lstat((dir / kHistoryPendingFileName).c_str(), &info) != 0)
+    return std::nullopt;
+  return AppendHistoryPending(dir, pending);
 }
 
 }  // namespace varnatek

@@ -1,11 +1,15 @@
-// The book's history, varnatek.log in the book directory: one entry for each
-// time a save changed, appended after the store file is in place and never
-// rewritten. A line cut short by a crash, or one that is not an entry, is
-// skipped when the file is read.
+// The book's history, varnatek.log in the book directory: its first line
+// names the format, then one entry for each time a save changed, appended
+// after the store file is in place and never rewritten. A line cut short by
+// a crash, or one that is not an entry, is skipped when the file is read; a
+// file whose first line is another is not a history of ours, and is neither
+// read nor appended to. The pending file carries a save's entries across
+// the store file's replace (book_save.h puts the steps in order).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,7 +18,6 @@
 
 #include "book/book.h"
 #include "book/script_form.h"
-#include "book/store_file.h"
 #include "files/file_io.h"
 
 namespace varnatek {
@@ -54,8 +57,29 @@ struct HistoryEntry {
 // a foreign or damaged line).
 std::vector<HistoryEntry> ParseHistory(std::string_view text);
 
+// The first line of a history file, which names the format and its version.
+// A file that begins with anything else is not a history of this program (or
+// of a later version of it): it is neither read nor appended to. An empty
+// file, or one cut short inside this line by a crash at its first append, is
+// a new history.
+inline constexpr char kHistoryFirstLine[] = "varnatek history 1\n";
+
+// Why a file that begins otherwise is refused.
+inline constexpr char kForeignHistoryReason[] =
+    "it is not a varnatek history (its first line is not \"varnatek history 1\")";
+
+// Reads dir/varnatek.log as a stream, in bounded memory whatever its length:
+// chunk is called with runs of whole lines (each ending with '\n'), in file
+// order, the first line left out; a last line cut short is not among them.
+// Only the bytes the file had when it was opened are read, so a save
+// appending meanwhile is not half seen. False, with why_not, when the file
+// exists but cannot be read or is not a history; a missing file is an empty
+// history.
+bool ReadHistoryChunks(const std::filesystem::path& dir,
+                       const std::function<void(std::string_view lines)>& chunk, std::string& why_not);
+
 // The entries of dir/varnatek.log; empty when it does not exist. why_not is
-// set when it exists but cannot be read.
+// set when it exists but cannot be read or is not a history.
 std::vector<HistoryEntry> ReadHistory(const std::filesystem::path& dir, std::string* why_not = nullptr);
 
 // The lines of entries as they are appended (each ends with '\n'). The
@@ -63,68 +87,79 @@ std::vector<HistoryEntry> ReadHistory(const std::filesystem::path& dir, std::str
 // writes it first when the file is new.
 std::string FormatHistoryLines(std::span<const HistoryEntry> entries);
 
-// The first line of a history file, which names the format and its version.
-inline constexpr char kHistoryFirstLine[] = "varnatek history 1\n";
-
 // One line of the file without its '\n', or nullopt when it is not a whole
 // entry. Every field must be in the form the file is written in.
 std::optional<HistoryEntry> ParseHistoryLine(std::string_view line);
-
-// The text of dir/varnatek.log: empty when it does not exist; false, with
-// why_not, when it exists but cannot be read.
-bool ReadHistoryText(const std::filesystem::path& dir, std::string& text, std::string* why_not = nullptr);
 
 // The moment of a save as its entries carry it: the local time's offset is
 // taken to whole minutes, as the file writes it (ScriptWhen).
 using HistoryTime = ScriptMoment;
 HistoryTime HistoryTimeNow();
 
-// Appends the lines of entries to dir/varnatek.log: opened with O_APPEND (made
-// with the format's first line when new), one write of whole lines, then a
-// flush to the disk. A file that does not end with a line end (a line cut
-// short by a crash) gets one first, so that the new lines never merge with
-// it; lines the file already ends with (an append that was made but whose
-// pending file was not yet removed) are not written again.
+// The size of dir/varnatek.log now: 0 when there is none.
+std::uint64_t HistorySize(const std::filesystem::path& dir);
+
+// Appends lines (whole lines, as FormatHistoryLines makes them) to
+// dir/varnatek.log: opened with O_APPEND (made with the format's first line
+// when new), one write, then a flush to the disk. A file that does not end
+// with a line end (a line cut short by a crash) gets one first, so that the
+// new lines never merge with it. grown_from is the file's size before this
+// append was first tried (a save recorded it beside its pending entries):
+// where the file has grown past it by the start of these very lines, that
+// part was made by an append cut short, and only the rest is written. A file
+// that is not a history (kForeignHistoryReason) is left as it is.
+std::optional<WriteError> AppendHistoryLines(const std::filesystem::path& dir, std::string_view lines,
+                                             std::optional<std::uint64_t> grown_from = std::nullopt);
 std::optional<WriteError> AppendHistory(const std::filesystem::path& dir,
                                         std::span<const HistoryEntry> entries);
 
-// The three steps of a save, in this order around the store file's replace:
-//
-//   1. WriteHistoryPending(dir, entries, new store bytes): the save's entries
-//      go whole into dir/varnatek.log.pending (the atomic replace), beside
-//      the checksum of the store file they are for. Entries still pending
-//      from an earlier save whose history could not be written are kept
-//      before them, so nothing pending is lost.
-//   2. The caller replaces the store file.
-//   3. CommitHistoryPending(dir): the pending entries that the store file now
-//      on disk carries are appended to the history and the pending file is
-//      removed. When the history cannot be written the pending file stays,
-//      and the next save (or start) appends it.
-//
-// A failure of either step is a failed write for the caller to report; the
-// book is saved all the same.
-std::optional<WriteError> WriteHistoryPending(const std::filesystem::path& dir,
-                                              std::span<const HistoryEntry> entries,
-                                              std::span<const std::uint8_t> store_bytes);
-std::optional<WriteError> CommitHistoryPending(const std::filesystem::path& dir);
-
-// At start, before anything else is written: a pending file left by a save
-// that was cut short is appended when current_store_bytes (the store file
-// as read, empty when there is none) is the file it was written for, and
-// dropped otherwise. Nothing happens when there is no pending file.
-std::optional<WriteError> RecoverHistoryPending(const std::filesystem::path& dir,
-                                                std::span<const std::uint8_t> current_store_bytes);
-
-// The save of a book with its history, at Esc as in varnatek import: the
-// entries go whole into the pending file first, then the store file is
-// replaced (its backup kept), then the entries are appended. A save cut short
-// anywhere loses no entry and doubles none; a history that cannot be written
-// costs neither the book nor its entries, which stay pending.
-struct BookSave {
-  StoreFileWrite store;
-  std::optional<WriteError> history_error;  // set only where the book was written
+// The pending file, dir/varnatek.log.pending: a save's entries, written
+// before the store file is replaced and removed once they are appended, so
+// that a save cut short anywhere loses no entry and doubles none. It holds
+// blocks, each the entries of one save beside the checksum of the store file
+// that save wrote, and the history's size before their append.
+struct PendingBlock {
+  std::string store_checksum;
+  std::vector<HistoryEntry> entries;
+  friend bool operator==(const PendingBlock&, const PendingBlock&) = default;
 };
-BookSave SaveBookWithHistory(const std::filesystem::path& dir, const Book& book,
-                             std::span<const HistoryEntry> entries);
+struct PendingHistory {
+  std::vector<PendingBlock> blocks;  // oldest first
+  std::optional<std::uint64_t> history_size;
+  // Something has the pending file's name but cannot be read (a directory, a
+  // FIFO, a file without permission): it is never written over, and a save
+  // appends its entries to the history directly.
+  std::optional<WriteError> unreadable;
+};
+
+// The checksum a block carries for the store file's bytes.
+std::string StoreChecksum(std::span<const std::uint8_t> store_bytes);
+
+// The blocks that the store file with these bytes carries: up to the last
+// one written for it. The rest belong to a save whose store file never
+// reached the disk.
+std::size_t CarriedBlocks(const std::vector<PendingBlock>& blocks, std::span<const std::uint8_t> store_bytes);
+
+// Reads dir/varnatek.log.pending once; nothing pending where there is none.
+PendingHistory ReadHistoryPending(const std::filesystem::path& dir);
+
+// Writes pending whole into dir/varnatek.log.pending (the atomic replace).
+std::optional<WriteError> WriteHistoryPending(const std::filesystem::path& dir,
+                                              const PendingHistory& pending);
+
+// Appends every block of pending (as its history_size allows) and, where
+// the pending file is this program's own, removes it; pending is then
+// empty. When the history cannot be written, pending is left as it was.
+std::optional<WriteError> AppendHistoryPending(const std::filesystem::path& dir, PendingHistory& pending);
+
+// At start, once the store file is read (store_bytes, empty when there is
+// none) and before anything else is written: the pending file left by a
+// save that was cut short is read, the blocks the store file carries are
+// appended and the rest dropped, and the file removed. pending is what stays
+// pending (all of it where the history cannot be written), for the next
+// save to carry on.
+std::optional<WriteError> CommitHistoryPending(const std::filesystem::path& dir,
+                                               std::span<const std::uint8_t> store_bytes,
+                                               PendingHistory& pending);
 
 }  // namespace varnatek

@@ -76,6 +76,7 @@ FoundJournal FindJournal(const std::filesystem::path& dir, const Book& stored) {
     ::unlink(file.c_str());
     return found;
   }
+  found.bytes = std::move(read.bytes);
   struct stat journal_info {};
   struct stat store_info {};
   const bool journal_known = ::stat(file.c_str(), &journal_info) == 0;

@@ -34,8 +34,10 @@ inline constexpr char kDamagedJournalSuffix[] = ".damaged";
 struct FoundJournal {
   // The journal exists but cannot be read: the program must not start.
   std::string why_not;
-  // A whole journal that differs from the store file: the session to offer.
+  // A whole journal that differs from the store file: the session to offer,
+  // and the journal's bytes as read.
   std::unique_ptr<Book> book;
+  std::vector<std::uint8_t> bytes;
   // When the journal and the store file were last written (0 where there is
   // no such file), and whether the store file was written after the journal,
   // so that the user sees the book was saved since.

@@ -1,3 +1,5 @@
+// Players matched in three steps: by a name unique in both books, then a row
+// left over in both with itself, then what remains in row order.
 #include "book/player_match.h"
 
 #include <string_view>

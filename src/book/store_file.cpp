@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -51,15 +52,19 @@ Book DecodeStoreFile(std::span<const std::uint8_t> bytes) {
 }
 
 LoadedBook LoadStoreFile(const std::filesystem::path& dir) {
-  const FileBytes read = ReadFileBytes(dir / kStoreFileName, kStoreFileSize);
-  if (read.missing) return {MakeDefaultBook(), {}};
-  if (!read.ok()) return {Book{}, read.why_not};
-  return {DecodeStoreFile(read.bytes), {}};
+  // One byte more than a store file holds, so that a longer file is not
+  // taken for the one a save wrote.
+  FileBytes read = ReadFileBytes(dir / kStoreFileName, kStoreFileSize + 1);
+  if (read.missing) return {MakeDefaultBook(), {}, {}};
+  if (!read.ok()) return {Book{}, {}, read.why_not};
+  Book book = DecodeStoreFile(read.bytes);
+  return {std::move(book), std::move(read.bytes), {}};
 }
 
 Book ReadStoreFile(const std::filesystem::path& dir) {
   LoadedBook loaded = LoadStoreFile(dir);
-  if (!loaded.ok()) throw std::runtime_error("cannot read " + (dir / kStoreFileName).string() + ": " + loaded.why_not);
+  if (!loaded.ok())
+    throw std::runtime_error("cannot read " + (dir / kStoreFileName).string() + ": " + loaded.why_not);
   return loaded.book;
 }
 
@@ -119,6 +124,11 @@ class BackupLink {
 }  // namespace
 
 StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::path& dir) {
+  return WriteStoreFile(dir, EncodeStoreFile(book), LoadStoreFile(dir).bytes);
+}
+
+StoreFileWrite WriteStoreFile(const std::filesystem::path& dir, std::span<const std::uint8_t> bytes,
+                              std::span<const std::uint8_t> stored) {
   const std::filesystem::path file = dir / kStoreFileName;
   const std::filesystem::path backup = dir / kBackupFileName;
   StoreFileWrite result;
@@ -130,12 +140,11 @@ StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::path& dir
   const auto target = StoreFileTarget(dir, why_not);
   if (!target) return book_failed(why_not);
 
-  const std::vector<std::uint8_t> bytes = EncodeStoreFile(book);
   struct stat info {};
   const bool exists = ::stat(target->c_str(), &info) == 0;
   // A store file that already holds the book needs no write, read-only or not.
   if (exists && static_cast<std::size_t>(info.st_size) == bytes.size() &&
-      ReadFileBytes(*target, bytes.size()).bytes == bytes) {
+      std::equal(bytes.begin(), bytes.end(), stored.begin(), stored.end())) {
     result.unchanged = true;
     return result;
   }
@@ -147,10 +156,14 @@ StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::path& dir
   }
   // The old file is kept under a second name, or where none can be made
   // there (another file system, one without hard links, a directory that
-  // takes no new name) as a copy of its bytes, read now while it is there.
+  // takes no new name) as a copy of the bytes it held.
+  // A file longer than what was read of it is read whole now.
   BackupLink link(*target, backup);
   FileBytes old;
-  if (!link.made()) old = ReadFileBytes(*target, static_cast<std::size_t>(info.st_size));
+  if (!link.made() && stored.size() != static_cast<std::size_t>(info.st_size))
+    old = ReadFileBytes(*target, static_cast<std::size_t>(info.st_size));
+  else
+    old.bytes.assign(stored.begin(), stored.end());
   if (auto error = ReplaceFile(*target, bytes)) return book_failed(error->reason);
   // The new book is in place; only now does the old one become the backup.
   if (link.made())

@@ -1,6 +1,7 @@
 // The store file "varnatek.dat": the whole book and where the user stood,
-// read once at start and written once at exit, and its backup
-// "varnatek.bak", the store file as it was before the last save.
+// read at start and written at each save, and its backup "varnatek.bak", the
+// store file as it was before the last save. Between the two the journal
+// keeps the session (journal.h).
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,7 @@ Book DecodeStoreFile(std::span<const std::uint8_t> bytes);
 // instead, and must then not be written over.
 struct LoadedBook {
   Book book;
+  std::vector<std::uint8_t> bytes;  // the file as read (empty where there is none)
   std::string why_not;
   bool ok() const { return why_not.empty(); }
 };
@@ -61,10 +63,17 @@ struct StoreFileWrite {
   bool unchanged = false;
 };
 
-// Writes dir/varnatek.dat whole or not at all. A store file that is a
-// symbolic link is written through it: the file it points to is replaced in
-// its own directory and the link stays. A store file without write
-// permission is not replaced ("read-only" in the reason).
+// Writes bytes (a book's EncodeStoreFile) to dir/varnatek.dat whole or not
+// at all. stored is what the store file holds as this program last read or
+// wrote it: a file that holds bytes already is left alone, and where no
+// second name for the backup can be made the backup is written from stored,
+// so the file is not read again. A store file that is a symbolic link is
+// written through it: the file it points to is replaced in its own
+// directory and the link stays. A store file without write permission is
+// not replaced ("read-only" in the reason).
+StoreFileWrite WriteStoreFile(const std::filesystem::path& dir, std::span<const std::uint8_t> bytes,
+                              std::span<const std::uint8_t> stored);
+// The same for a caller that has not read the store file: it is read first.
 StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::path& dir);
 
 // The reason WriteStoreFile gives for a store file without write permission.

@@ -21,9 +21,9 @@ std::string RightAligned(std::string_view text, std::size_t width) {
 }  // namespace
 
 std::string LevelListFileName(int level) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%2dlvl.txt", level);
-  return name;
+  char number[8];
+  std::snprintf(number, sizeof number, "%2d", level);
+  return number + std::string(kLevelListFileEnding);
 }
 
 std::optional<WriteError> WriteLevelList(const Book& book, const ViewState& view,

@@ -13,6 +13,9 @@
 
 namespace varnatek {
 
+// How every level list's file name ends.
+inline constexpr std::string_view kLevelListFileEnding = "lvl.txt";
+
 // The level list's file name for a level index: "%2dlvl.txt", so level 0
 // gives " 0lvl.txt".
 std::string LevelListFileName(int level);

@@ -34,7 +34,7 @@ void UpdateTotalSlots(Book& book) {
 }
 
 void UpdateShownTotalSlots(Book& book) {
-  if (book.MultiplayerMode != 0 && book.CurrentLevel >= kLevelCount) UpdateTotalSlots(book);
+  if (InMultiplayerMode(book) && book.CurrentLevel >= kLevelCount) UpdateTotalSlots(book);
 }
 
 std::uint32_t LevelTime(const Book& book, int row, int level) {

@@ -13,6 +13,7 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "site/site_data.h"
 
@@ -70,7 +71,7 @@ FileDescriptor OpenOutFolder(const fs::path& out_dir, int base_fd, SiteWriteRepo
       made /= part;
       if (::mkdirat(base_fd, made.c_str(), 0777) != 0 && errno != EEXIST) {
         if (errno == ENOTDIR)
-          report.refusal = ErrnoError(made, errno);
+          report.refusal = ErrnoError(out_dir, errno);
         else
           report.error = ErrnoError(made, errno);
         return fd;
@@ -87,8 +88,9 @@ FileDescriptor OpenOutFolder(const fs::path& out_dir, int base_fd, SiteWriteRepo
   return fd;
 }
 
-// Takes the folder's lock, waiting while another publish holds it. A file
-// system that locks nothing is written without the lock, as before locks.
+// Takes the folder's lock, waiting while another publish holds it. On a file
+// system that cannot lock, the site is written without the lock rather than
+// refused.
 bool LockFolder(const SiteFolder& folder, const SiteFolderOptions& options, SiteWriteReport& report) {
   const auto deadline = std::chrono::steady_clock::now() + options.lock_wait;
   bool told = false;
@@ -120,7 +122,10 @@ FileDescriptor OpenSubfolder(const SiteFolder& folder, const char* name, SiteWri
     const int open_error = errno;
     struct stat info {};
     if (::fstatat(folder.out.get(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) break;
+      if (errno != ENOENT) {
+        report.error = ErrnoError(shown, errno);
+        return fd;
+      }
       if (::mkdirat(folder.out.get(), name, 0777) != 0 && errno != EEXIST) {
         report.error = ErrnoError(shown, errno);
         return fd;
@@ -135,6 +140,7 @@ FileDescriptor OpenSubfolder(const SiteFolder& folder, const char* name, SiteWri
       return fd;
     }
   }
+  // Another program put a link there again each time.
   report.error = ErrnoError(shown, ELOOP);
   return {};
 }
@@ -209,9 +215,10 @@ std::vector<std::string> Names(int dir_fd) {
 // that a site can hold, in the folders a site has. Only the holder of the
 // folder's lock removes them, as another publish's are in use.
 void RemoveLeftovers(const SiteFolder& folder, SiteWriteReport& report) {
-  for (const std::string folder_name : {"", kSiteLevelFolder, kSitePlayerFolder}) {
-    std::string ignored;
-    const int dir_fd = folder_name.empty() ? folder.out.get() : folder.For(folder_name + "/", ignored);
+  const std::pair<std::string, int> folders[] = {{"", folder.out.get()},
+                                                 {kSiteLevelFolder, folder.level.get()},
+                                                 {kSitePlayerFolder, folder.player.get()}};
+  for (const auto& [folder_name, dir_fd] : folders) {
     for (const std::string& name : Names(dir_fd)) {
       const std::optional<std::string> target = TemporaryFileTarget(name);
       if (!target) continue;

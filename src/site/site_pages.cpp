@@ -807,7 +807,11 @@ std::string LevelPagePath(int level) {
 
 std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
                                 std::string_view title) {
-  const RecordHistory record_history = ReplayHistory(book, history);
+  return BuildReplayedSite(book, ReplayHistory(book, history), title);
+}
+
+std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& record_history,
+                                        std::string_view title) {
   SiteBook site_book = MakeSiteBook(book);
   ShareRanks(site_book, record_history);
   Site site{site_book, record_history, title, {}, {}, {}, {}, {}, {}};

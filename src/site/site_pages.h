@@ -11,6 +11,7 @@
 
 #include "book/book.h"
 #include "book/history.h"
+#include "site/record_history.h"
 
 namespace varnatek {
 
@@ -40,5 +41,9 @@ std::string LevelPagePath(int level);
 // command line); a text that is not is shown with replacement characters.
 std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
                                 std::string_view title = kDefaultSiteTitle);
+// The same from the history already replayed, so that its entries need not
+// be kept while the pages are made.
+std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& record_history,
+                                        std::string_view title);
 
 }  // namespace varnatek

@@ -34,8 +34,8 @@ constexpr std::string_view kMultiplayerHelpPage[] = {
 
 }  // namespace
 
-std::span<const std::string_view> HelpPage(std::uint8_t multiplayer_mode) {
-  if (multiplayer_mode == 0) return kPlayerHelpPage;
+std::span<const std::string_view> HelpPage(bool multiplayer) {
+  if (!multiplayer) return kPlayerHelpPage;
   return kMultiplayerHelpPage;
 }
 
@@ -43,9 +43,9 @@ void DrawHelpScreen(Screen& screen, const Book& book) {
   screen.Clear();
   screen.SetColour(kBrightWhite);
   int row = 1;
-  for (std::string_view line : HelpPage(book.MultiplayerMode)) screen.PrintAt(1, row++, line);
+  for (std::string_view line : HelpPage(InMultiplayerMode(book))) screen.PrintAt(1, row++, line);
   screen.SetFocus({1, row - 1});  // the whole page in view
-  screen.NameContent(ContentName(book.MultiplayerMode == 0 ? "player help" : "multiplayer help"));
+  screen.NameContent(ContentName(InMultiplayerMode(book) ? "multiplayer help" : "player help"));
 }
 
 }  // namespace varnatek

@@ -11,9 +11,8 @@
 
 namespace varnatek {
 
-// The lines of the page of a mode (0 the player view, any other the
-// multiplayer view).
-std::span<const std::string_view> HelpPage(std::uint8_t multiplayer_mode);
+// The lines of the page of the player view or of the multiplayer view.
+std::span<const std::string_view> HelpPage(bool multiplayer);
 
 // Clears the screen and draws the page of the current mode.
 void DrawHelpScreen(Screen& screen, const Book& book);

@@ -6,16 +6,43 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
+
+#include "app/export_command.h"
+#include "app/history_command.h"
+#include "app/import_command.h"
+#include "app/publish_command.h"
 
 namespace varnatek {
 namespace {
 
 using Arguments = std::vector<std::string>;
 
+// What the arguments come to: the parser of the subcommand they begin with
+// gets the rest, and the full-screen program's gets them all.
+using AnyParsed = std::variant<ScreenCommand, ImportCommand, ExportCommand, HistoryCommand, PublishCommand,
+                               TextOutput, UsageError>;
+
+template <typename C>
+AnyParsed Widen(const Parsed<C>& parsed) {
+  return std::visit([](const auto& alternative) -> AnyParsed { return alternative; }, parsed);
+}
+
+AnyParsed Parse(const Arguments& arguments) {
+  const Arguments rest = arguments.empty() ? Arguments{} : Arguments(arguments.begin() + 1, arguments.end());
+  if (!arguments.empty()) {
+    if (arguments[0] == "import") return Widen(ParseImport(rest));
+    if (arguments[0] == "export") return Widen(ParseExport(rest));
+    if (arguments[0] == "history") return Widen(ParseHistory(rest));
+    if (arguments[0] == "publish") return Widen(ParsePublish(rest));
+  }
+  return Widen(ParseScreen(arguments));
+}
+
 template <typename T>
 T Expect(const Arguments& arguments) {
-  const Command command = ParseCommandLine(arguments);
+  const AnyParsed command = Parse(arguments);
   const T* parsed = std::get_if<T>(&command);
   if (parsed == nullptr) {
     std::string shown;
@@ -70,11 +97,11 @@ TEST(ParseCommandLine, Import) {
 
 TEST(ParseCommandLine, Export) {
   const ExportCommand plain = Expect<ExportCommand>({"export"});
-  EXPECT_EQ(plain.format, ExportCommand::Format::kCsv);
+  EXPECT_EQ(plain.format, ExportFormat::kCsv);
   EXPECT_FALSE(plain.level);
   EXPECT_FALSE(plain.totals);
   const ExportCommand level = Expect<ExportCommand>({"export", "--format", "json", "--level", "55", "b"});
-  EXPECT_EQ(level.format, ExportCommand::Format::kJson);
+  EXPECT_EQ(level.format, ExportFormat::kJson);
   EXPECT_EQ(level.level, 54);  // the slot of OLP 1
   EXPECT_EQ(level.book_dir, "b");
   EXPECT_EQ(Expect<ExportCommand>({"export", "--level=1"}).level, 0);
@@ -94,13 +121,13 @@ TEST(ParseCommandLine, HistoryAndPublishForTheirRunners) {
   EXPECT_EQ(history.format, HistoryCommand::Format::kJson);
   EXPECT_EQ(history.book_dir, "b");
   EXPECT_EQ(Expect<HistoryCommand>({"history"}).format, HistoryCommand::Format::kText);
-  EXPECT_EQ(Expect<HistoryCommand>({"history"}).book_dir, "");
+  EXPECT_FALSE(Expect<HistoryCommand>({"history"}).book_dir);
 
   const PublishCommand publish = Expect<PublishCommand>({"publish", "--title", "Our book", "site", "b"});
   EXPECT_EQ(publish.title, "Our book");
   EXPECT_EQ(publish.out_dir, "site");
   EXPECT_EQ(publish.book_dir, "b");
-  EXPECT_EQ(Expect<PublishCommand>({"publish", "site"}).book_dir, "");
+  EXPECT_FALSE(Expect<PublishCommand>({"publish", "site"}).book_dir);
 }
 
 // Each is refused with a message that names the fault, and the usage of the
@@ -169,7 +196,7 @@ TEST(ParseCommandLine, RefusesHostileArguments) {
       {{"publish", "a", "b", "c"}, "unexpected argument \"c\"", "Usage: varnatek publish"},
   };
   for (const auto& c : cases) {
-    const Command command = ParseCommandLine(c.arguments);
+    const AnyParsed command = Parse(c.arguments);
     const UsageError* error = std::get_if<UsageError>(&command);
     const std::string shown = c.arguments.empty() ? "" : c.arguments.back().substr(0, 40);
     ASSERT_NE(error, nullptr) << shown;

@@ -1,3 +1,5 @@
+// The command loop on a scripted console: keys reach the key table or the
+// modal screen on top, and the loop ends as its keys say.
 #include "app/command_loop.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,7 @@ class CommandLoop : public ::testing::Test {
  protected:
   // Runs the loop over the keys, which must end in Esc.
   void Run(ScriptedConsole& console) {
-    RunCommandLoop(book_, session_, console, book_dir_);
+    RunCommandLoop(book_, view_, console, book_dir_);
     EXPECT_EQ(console.keys_left(), 0u);
   }
 
@@ -37,7 +39,7 @@ class CommandLoop : public ::testing::Test {
   TempDir dir_;
   std::filesystem::path book_dir_ = dir_ / "book";
   Book book_ = MakeDefaultBook();
-  ViewState session_;
+  ViewState view_;
 };
 
 TEST_F(CommandLoop, PageDownMovesTheCursorFirstAndScrollsAtTheBottom) {
@@ -177,7 +179,7 @@ TEST_F(CommandLoop, DigitsSelectThePreset) {
   ScriptedConsole console;
   console.Keys({'7', 0, '3', kEsc});  // an extended key with a digit's code selects nothing
   Run(console);
-  EXPECT_EQ(session_.CurrentPreset, 7);
+  EXPECT_EQ(view_.CurrentPreset, 7);
 }
 
 TEST_F(CommandLoop, WhichCommandsClearTheScreen) {

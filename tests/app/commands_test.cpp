@@ -1,3 +1,5 @@
+// The commands in their one home, run through the loop on a scripted
+// console: what each changes in the book and the view state.
 #include "app/commands.h"
 
 #include <gtest/gtest.h>

@@ -20,7 +20,7 @@ std::string_view BoundTo(Key key, std::uint8_t multiplayer_mode) {
 }
 
 bool PageHas(std::uint8_t multiplayer_mode, std::string_view line) {
-  for (const std::string_view shown : HelpPage(multiplayer_mode))
+  for (const std::string_view shown : HelpPage(multiplayer_mode != 0))
     if (shown == line) return true;
   return false;
 }

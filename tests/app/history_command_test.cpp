@@ -1,3 +1,5 @@
+// varnatek history's runner: the filters, the three forms read back by
+// their own parsers, and its refusals and failed writes.
 #include "app/history_command.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +55,9 @@ Output Printed(const HistoryCommand& command, const fs::path& dir = kSampleBook)
   TempDir files;
   std::FILE* out = std::fopen((files / "out").c_str(), "w");
   std::FILE* err = std::fopen((files / "err").c_str(), "w");
-  const int status = RunHistoryCommand(command, dir, out, err);
+  HistoryCommand in_dir = command;
+  in_dir.book_dir = dir.string();
+  const int status = RunHistory(in_dir, Streams{out, err});
   std::fclose(out);
   std::fclose(err);
   return {status, ReadText(files / "out"), ReadText(files / "err")};
@@ -157,17 +161,20 @@ TEST(HistoryCommand, RefusalsAndFailures) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << since;
   }
   TempDir dir;
+  ASSERT_FALSE(WriteStoreFile(MakeDefaultBook(), dir.path()).book_error);
   const Output none = Printed(Command(std::nullopt), dir.path());
   EXPECT_EQ(none.status, 0);
   EXPECT_EQ(none.out, "");
   fs::create_directory(dir / kHistoryFileName);
   const Output unreadable = Printed(Command(std::nullopt), dir.path());
   EXPECT_EQ(unreadable.status, 2);
-  EXPECT_TRUE(unreadable.err.starts_with("varnatek: history: cannot read ")) << unreadable.err;
+  EXPECT_TRUE(unreadable.err.starts_with("varnatek: cannot read ")) << unreadable.err;
   std::FILE* full = std::fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
   std::FILE* err = std::tmpfile();
-  EXPECT_EQ(RunHistoryCommand(Command(std::nullopt), kSampleBook, full, err), 1);
+  HistoryCommand sample = Command(std::nullopt);
+  sample.book_dir = kSampleBook.string();
+  EXPECT_EQ(RunHistory(sample, Streams{full, err}), 1);
   std::fclose(full);
   std::fclose(err);
 }
@@ -176,6 +183,7 @@ TEST(HistoryCommand, RefusalsAndFailures) {
 // for the sample's history and for names with every byte a name can hold.
 TEST(HistoryCommand, CsvAndJsonReadBackByParsers) {
   TempDir dir;
+  ASSERT_FALSE(WriteStoreFile(MakeDefaultBook(), dir.path()).book_error);
   std::vector<HistoryEntry> entries = ReadHistory(kSampleBook);
   std::string bytes;
   for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
@@ -188,8 +196,8 @@ TEST(HistoryCommand, CsvAndJsonReadBackByParsers) {
   std::string expected;
   for (const HistoryEntry& e : entries) {
     auto time = [&](std::uint32_t t) { return e.level && t != 0 ? std::to_string(t) : std::string(); };
-    expected += ScriptWhen(e.when, e.utc_offset) + "\t" + (e.level ? ScriptLevel(*e.level) : "") +
-                "\t" + ScriptName(e.name) + "\t" + ScriptName(e.old_name) + "\t" + time(e.old_time) + "\t" +
+    expected += ScriptWhen(e.when, e.utc_offset) + "\t" + (e.level ? ScriptLevel(*e.level) : "") + "\t" +
+                ScriptName(e.name) + "\t" + ScriptName(e.old_name) + "\t" + time(e.old_time) + "\t" +
                 time(e.new_time) + "\t" + std::string(CauseWord(e.cause)) + "\n";
   }
   HistoryCommand command;

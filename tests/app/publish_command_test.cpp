@@ -1,3 +1,5 @@
+// varnatek publish's runner: the saved book published, never the journal,
+// and its refusals and failed writes, each one line.
 #include "app/publish_command.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/book_directory.h"
+#include "app/messages.h"
 #include "book/journal.h"
 #include "book/store_file.h"
 #include "site/site_folder.h"
@@ -27,7 +29,7 @@ struct PublishRun {
 PublishRun Publish(const fs::path& out, const fs::path& book_dir,
                    std::optional<std::string> title = std::nullopt) {
   std::FILE* err = std::tmpfile();
-  const int status = RunPublishCommand({title, out.string(), book_dir.string()}, book_dir, err);
+  const int status = RunPublish({title, out.string(), book_dir.string()}, Streams{stdout, err});
   std::rewind(err);
   std::string text;
   for (int c; (c = std::fgetc(err)) != EOF;) text += static_cast<char>(c);
@@ -72,6 +74,7 @@ TEST(RunPublishCommand, RefusesAnUnreadableBookAndFailsAWrite) {
   EXPECT_FALSE(fs::exists(dir / "out"));
 
   fs::create_directory(dir / "empty");
+  ASSERT_FALSE(WriteStoreFile(MakeDefaultBook(), dir / "empty").book_error);
   testing::WriteText(dir / "file", "in the way");
   const PublishRun refused = Publish(dir / "file", dir / "empty");
   EXPECT_EQ(refused.status, kNotDoneStatus);

@@ -29,8 +29,8 @@ class ViewNeedsTest : public ::testing::Test {
     for (const Key& key : keys) key.extended ? console.Extended(key.code) : console.Keys({key.code});
     console.RecordScreens(true);
     Book book = MakeDefaultBook();
-    ViewState session;
-    EXPECT_THROW(RunCommandLoop(book, session, console, dir_.path()), ScriptExhausted);
+    ViewState view;
+    EXPECT_THROW(RunCommandLoop(book, view, console, dir_.path()), ScriptExhausted);
     return console.shown().back();
   }
   TempDir dir_;
@@ -98,8 +98,8 @@ TEST_F(ViewNeedsTest, TheFreeScrollKeysDoNothingInTheMultiplayerView) {
     console.Keys({kEsc});
     Book book = MakeDefaultBook();
     book.TimeTable[12][0] = 4321;
-    ViewState session;
-    RunCommandLoop(book, session, console, dir_.path());
+    ViewState view;
+    RunCommandLoop(book, view, console, dir_.path());
     return std::make_pair(EncodeStoreFile(book), console.screen());
   };
   const auto unmoved = run({});

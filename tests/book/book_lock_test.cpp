@@ -67,7 +67,8 @@ TEST(BookLock, TheHolderRemovesOnlyTheTemporaryFilesOfTheReplace) {
   BookLock::Refusal refusal;
   const BookLock lock = BookLock::Take(dir.path(), refusal);
   ASSERT_TRUE(lock.held());
-  lock.RemoveLeftoverTemporaryFiles(dir.path());
+  constexpr std::string_view kLevelLists[] = {"lvl.txt"};
+  lock.RemoveLeftoverTemporaryFiles(dir.path(), kLevelLists);
   for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
   for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 14)

@@ -144,8 +144,6 @@ TEST(ChangeTracker, LastCauseWinsAndAChangeUndoneIsNone) {
                                                     Time(ChangeCause::kImport, 0, "Player 1", 6000, 4400),
                                                     Time(ChangeCause::kImport, 0, "Ayla", 5100, 4400),
                                                 }));
-  tracker.Saved(book);
-  EXPECT_EQ(tracker.Entries(book, book, kAt), std::vector<HistoryEntry>{});
 }
 
 // A journal knows no moves: players are matched by their unique names, and

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "book/book_save.h"
 #include "book/history_printer.h"
 #include "book/store_file.h"
 #include "faults/child_process.h"
@@ -156,12 +158,27 @@ class HistoryDir : public ::testing::Test {
                                             Rename(kWhen, "Dag", "Dagny")};
   const std::vector<HistoryEntry> second_ = {
       TimeEntry(kWhen + 60, 1, "Borek", 10149, 9712, ChangeCause::kImport)};
-  const std::vector<std::uint8_t> store_x_ = EncodeStoreFile(MakeDefaultBook());
-  const std::vector<std::uint8_t> store_y_ = [] {
+  const Book book_x_ = MakeDefaultBook();
+  const Book book_y_ = [] {
     Book book = MakeDefaultBook();
     book.TimeTable[4][0] = 5956;
-    return EncodeStoreFile(book);
+    return book;
   }();
+  const std::vector<std::uint8_t> store_x_ = EncodeStoreFile(book_x_);
+  const std::vector<std::uint8_t> store_y_ = EncodeStoreFile(book_y_);
+
+  // A pending file as a save writes it before the store file's replace.
+  void Pending(const std::vector<std::vector<HistoryEntry>>& saves, const std::vector<std::uint8_t>& store) {
+    PendingHistory pending;
+    pending.history_size = HistorySize(dir_.path());
+    for (const auto& entries : saves) pending.blocks.push_back({StoreChecksum(store), entries});
+    ASSERT_EQ(WriteHistoryPending(dir_.path(), pending), std::nullopt);
+  }
+  // The start on the store file with these bytes.
+  std::optional<WriteError> Start(const std::vector<std::uint8_t>& store) {
+    PendingHistory left;
+    return CommitHistoryPending(dir_.path(), store, left);
+  }
 };
 
 TEST_F(HistoryDir, AppendMakesTheFileWithItsFirstLineAndAddsWholeLines) {
@@ -188,81 +205,178 @@ TEST_F(HistoryDir, FileCutInItsLastEntryReadsAsBeforeAndTakesTheNextAppendCleanl
 }
 
 TEST_F(HistoryDir, PendingEntriesAreAppendedOnceWhenTheStoreFileIsTheirs) {
-  ASSERT_EQ(WriteHistoryPending(dir_.path(), first_, store_x_), std::nullopt);
-  EXPECT_TRUE(fs::exists(pending()));
+  Pending({first_}, store_x_);
   EXPECT_FALSE(fs::exists(log()));
   Store(store_x_);
   // Killed here: the start finds the pending file and the store file it was for.
-  ASSERT_EQ(RecoverHistoryPending(dir_.path(), store_x_), std::nullopt);
+  ASSERT_EQ(Start(store_x_), std::nullopt);
   EXPECT_EQ(Read(), first_);
   EXPECT_FALSE(fs::exists(pending()));
-  ASSERT_EQ(RecoverHistoryPending(dir_.path(), store_x_), std::nullopt);
+  ASSERT_EQ(Start(store_x_), std::nullopt);
   EXPECT_EQ(Read(), first_);
 }
 
 TEST_F(HistoryDir, PendingEntriesOfAStoreFileNeverWrittenAreDropped) {
   Store(store_y_);
-  ASSERT_EQ(WriteHistoryPending(dir_.path(), first_, store_x_), std::nullopt);
+  Pending({first_}, store_x_);
   // The replace of the store file did not happen.
-  ASSERT_EQ(RecoverHistoryPending(dir_.path(), store_y_), std::nullopt);
+  ASSERT_EQ(Start(store_y_), std::nullopt);
   EXPECT_EQ(Read(), std::vector<HistoryEntry>{});
   EXPECT_FALSE(fs::exists(pending()));
 }
 
-// Killed after the append and before the pending file went, or in the middle
-// of the append's write: the next start appends what is missing, once.
+// Killed in the middle of the append's write, or after it and before the
+// pending file went: the next start appends what is missing, once. The
+// history's size before the append tells what that append made, whatever
+// the file ended with before (a line cut short included).
 TEST_F(HistoryDir, AnAppendAlreadyMadeIsNotMadeAgain) {
-  const std::string earlier = kHistoryFirstLine + FormatHistoryLines(second_);
   const std::string lines = FormatHistoryLines(first_);
-  for (const std::size_t made : {lines.size(), lines.find('\n') + 1, lines.find('\n') + 7, std::size_t{5}}) {
-    WriteText(log(), earlier + lines.substr(0, made));
-    ASSERT_EQ(WriteHistoryPending(dir_.path(), first_, store_x_), std::nullopt);
-    Store(store_x_);
-    ASSERT_EQ(CommitHistoryPending(dir_.path()), std::nullopt);
-    std::vector<HistoryEntry> expected = second_;
-    expected.insert(expected.end(), first_.begin(), first_.end());
-    EXPECT_EQ(Read(), expected) << made << " bytes made";
-    EXPECT_FALSE(fs::exists(pending()));
+  for (const std::string& earlier :
+       {kHistoryFirstLine + FormatHistoryLines(second_),
+        kHistoryFirstLine + FormatHistoryLines(second_).substr(0, 30), std::string()}) {
+    const std::string prefix = earlier.empty()           ? kHistoryFirstLine
+                               : earlier.ends_with('\n') ? ""
+                                                         : "\t(cut short)\n";
+    const std::string whole = prefix + lines;
+    for (const std::size_t made :
+         {whole.size(), whole.find('\n') + 1, whole.find('\n') + 7, std::size_t{5}, std::size_t{0}}) {
+      fs::remove(log());
+      if (!earlier.empty()) WriteText(log(), earlier);
+      Pending({first_}, store_x_);
+      WriteText(log(), earlier + whole.substr(0, made));
+      Store(store_x_);
+      ASSERT_EQ(Start(store_x_), std::nullopt);
+      std::vector<HistoryEntry> expected = ParseHistory(earlier);
+      expected.insert(expected.end(), first_.begin(), first_.end());
+      EXPECT_EQ(Read(), expected) << made << " bytes made after " << earlier.size();
+      EXPECT_FALSE(fs::exists(pending()));
+    }
   }
 }
 
+// Two saves of the same changes in the same second (the old store file put
+// back by hand in between) write the same lines: the second is appended all
+// the same, as the history had grown by the first before it began.
+TEST_F(HistoryDir, TheSameChangesSavedTwiceAreTwoEntries) {
+  BookOnDisk on_disk;
+  ASSERT_FALSE(SaveBook(dir_.path(), book_y_, first_, on_disk).store.book_error);
+  Store(store_x_);
+  on_disk = BookOnDisk{store_x_, {}};
+  const BookSave again = SaveBook(dir_.path(), book_y_, first_, on_disk);
+  ASSERT_FALSE(again.store.book_error);
+  EXPECT_EQ(again.history_errors, std::vector<WriteError>{});
+  std::vector<HistoryEntry> twice = first_;
+  twice.insert(twice.end(), first_.begin(), first_.end());
+  EXPECT_EQ(Read(), twice);
+}
+
 // The history cannot be written: the failure comes back, the entries stay
-// pending, and the next save appends them before its own.
+// pending, and the next save, or the next start, appends them before its
+// own, in order.
 TEST_F(HistoryDir, HistoryThatCannotBeWrittenKeepsItsEntriesForTheNextSave) {
-  WriteText(log(), kHistoryFirstLine + std::string(4000, 'x') + "\n");
-  const std::string report = InChild([&]() -> std::string {
-    if (WriteHistoryPending(dir_.path(), first_, store_x_)) return "the pending file was not written";
-    Store(store_x_);
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = fs::file_size(log()) + 10;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    const auto error = CommitHistoryPending(dir_.path());
-    if (!error) return "the append did not fail";
-    if (error->file != log()) return "the failure names " + error->file.string();
-    return {};
-  });
-  ASSERT_EQ(report, "");
-  EXPECT_EQ(Read(), std::vector<HistoryEntry>{});
-  ASSERT_TRUE(fs::exists(pending()));
+  WriteText(log(), kHistoryFirstLine + std::string(40000, 'x') + "\n");
+  const std::size_t size = fs::file_size(log());
+  for (const bool next_save : {true, false}) {
+    WriteText(log(), kHistoryFirstLine + std::string(40000, 'x') + "\n");
+    fs::remove(dir_ / kStoreFileName);
+    const std::string report = InChild([&]() -> std::string {
+      BookOnDisk on_disk;
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      const rlim_t was = limit.rlim_cur;
+      limit.rlim_cur = size + 10;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const BookSave save = SaveBook(dir_.path(), book_x_, first_, on_disk);
+      if (save.store.book_error) return "the book was not saved";
+      if (save.history_errors.size() != 1 || save.history_errors[0].file != log())
+        return "the failure is not the history's alone";
+      if (!save.unwritten_lines.empty()) return "pending entries were called unwritten";
+      if (!fs::exists(pending())) return "the pending file went";
+      if (!next_save) return {};
+      limit.rlim_cur = was;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      if (!SaveBook(dir_.path(), book_y_, second_, on_disk).history_errors.empty())
+        return "the next save failed";
+      return {};
+    });
+    ASSERT_EQ(report, "") << next_save;
+    std::vector<HistoryEntry> expected = first_;
+    if (next_save) {
+      expected.insert(expected.end(), second_.begin(), second_.end());
+    } else {
+      EXPECT_EQ(Read(), std::vector<HistoryEntry>{});
+      ASSERT_EQ(Start(store_x_), std::nullopt);
+    }
+    EXPECT_EQ(Read(), expected) << next_save;
+    EXPECT_FALSE(fs::exists(pending())) << next_save;
+  }
+}
 
-  // The next save: its store file is not written in the end, so only what
-  // the first one left is appended at the next start...
-  ASSERT_EQ(WriteHistoryPending(dir_.path(), second_, store_y_), std::nullopt);
-  ASSERT_EQ(RecoverHistoryPending(dir_.path(), store_x_), std::nullopt);
-  EXPECT_EQ(Read(), first_);
+// What has the pending file's name but is no file of ours (a directory, a
+// FIFO, a link to nothing) is left alone, and the entries go to the
+// history directly once the book is in place; where the history cannot take
+// them either, they come back for standard error in the history's form.
+TEST_F(HistoryDir, PendingFileThatCannotBeMadeSendsTheEntriesStraightToTheHistory) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  } obstacles[] = {
+      {"a directory", [](const fs::path& file) { fs::create_directory(file); }},
+      {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"a link to nothing", [](const fs::path& file) { fs::create_symlink("nowhere/at/all", file); }},
+  };
+  for (const auto& obstacle : obstacles) {
+    for (const bool history_writable : {true, false}) {
+      fs::remove_all(dir_ / kStoreFileName);
+      fs::remove_all(log());
+      fs::remove_all(pending());
+      obstacle.make(pending());
+      if (!history_writable) fs::create_directory(log());
+      std::optional<WriteError> start_error;
+      BookOnDisk on_disk = StartBookOnDisk(dir_.path(), {}, start_error);
+      const BookSave save = SaveBook(dir_.path(), book_y_, first_, on_disk);
+      EXPECT_FALSE(save.store.book_error) << obstacle.what;
+      EXPECT_EQ(fs::symlink_status(pending()).type() == fs::file_type::regular, false) << obstacle.what;
+      if (history_writable) {
+        EXPECT_EQ(Read(), first_) << obstacle.what;
+        EXPECT_EQ(save.unwritten_lines, "") << obstacle.what;
+      } else {
+        EXPECT_FALSE(save.history_errors.empty()) << obstacle.what;
+        EXPECT_EQ(save.unwritten_lines, FormatHistoryLines(first_)) << obstacle.what;
+      }
+      // Every failure is told, at the start or at the save.
+      EXPECT_TRUE(start_error || !save.history_errors.empty()) << obstacle.what;
+    }
+  }
+}
 
-  // ...and when it is written, both, in order.
-  WriteText(log(), kHistoryFirstLine);
-  ASSERT_EQ(WriteHistoryPending(dir_.path(), first_, store_x_), std::nullopt);
-  ASSERT_EQ(WriteHistoryPending(dir_.path(), second_, store_y_), std::nullopt);
-  Store(store_y_);
-  ASSERT_EQ(CommitHistoryPending(dir_.path()), std::nullopt);
-  std::vector<HistoryEntry> both = first_;
-  both.insert(both.end(), second_.begin(), second_.end());
-  EXPECT_EQ(Read(), both);
-  EXPECT_FALSE(fs::exists(pending()));
+// A file of that name that is not a history of this version is neither read
+// nor appended to; an empty one, or one cut inside its first line, is new.
+TEST_F(HistoryDir, ForeignHistoryIsLeftAloneAndAnEmptyOneIsNew) {
+  for (const char* foreign : {"varnatek history 2\n", "my own notes\n", "varnatek history 1 and more\n"}) {
+    fs::remove(pending());
+    WriteText(log(), foreign);
+    std::string why_not;
+    EXPECT_EQ(ReadHistory(dir_.path(), &why_not), std::vector<HistoryEntry>{});
+    EXPECT_EQ(why_not, kForeignHistoryReason) << foreign;
+    BookOnDisk on_disk;
+    const BookSave save = SaveBook(dir_.path(), book_y_, first_, on_disk);
+    ASSERT_EQ(save.history_errors.size(), 1u) << foreign;
+    EXPECT_EQ(save.history_errors[0].reason, kForeignHistoryReason);
+    EXPECT_EQ(ReadText(log()), foreign);
+    EXPECT_TRUE(fs::exists(pending())) << foreign;
+    fs::remove(dir_ / kStoreFileName);
+  }
+  for (const std::string& cut : {std::string(), std::string("varnatek his")}) {
+    fs::remove(pending());
+    WriteText(log(), cut);
+    std::string why_not;
+    EXPECT_EQ(ReadHistory(dir_.path(), &why_not), std::vector<HistoryEntry>{});
+    EXPECT_EQ(why_not, "");
+    ASSERT_EQ(AppendHistory(dir_.path(), first_), std::nullopt);
+    EXPECT_EQ(ReadText(log()), kHistoryFirstLine + FormatHistoryLines(first_)) << '"' << cut << '"';
+  }
 }
 
 // Root writes any file, so the child gives root up first.
@@ -272,15 +386,30 @@ TEST_F(HistoryDir, ReadOnlyHistoryIsAFailedWrite) {
   fs::permissions(log(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string report = InChild([&]() -> std::string {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return "cannot give up root";
-    if (WriteHistoryPending(dir_.path(), first_, store_x_)) return "the pending file was not written";
-    Store(store_x_);
-    const auto error = CommitHistoryPending(dir_.path());
-    if (!error || error->reason != std::strerror(EACCES)) return "no failure, or not the disk's";
+    BookOnDisk on_disk;
+    const BookSave save = SaveBook(dir_.path(), book_x_, first_, on_disk);
+    if (save.store.book_error) return "the book was not saved";
+    if (save.history_errors.size() != 1 || save.history_errors[0].reason != std::strerror(EACCES))
+      return "no failure, or not the disk's";
     return {};
   });
   EXPECT_EQ(report, "");
   EXPECT_EQ(ReadText(log()), kHistoryFirstLine);
   EXPECT_TRUE(fs::exists(pending()));
+}
+
+// A history read as a stream is the history read whole, however its lines
+// fall on the reads' boundaries; a line longer than a read is passed over.
+TEST_F(HistoryDir, StreamReadsEveryEntryAcrossItsChunks) {
+  std::vector<HistoryEntry> entries;
+  for (int i = 0; i < 40000; ++i)
+    entries.push_back(TimeEntry(kWhen + i, i % kLevelCount, "Eero" + std::to_string(i % 7), 0, 100 + i));
+  const std::string lines = FormatHistoryLines(entries);
+  const std::string long_line = std::string(3 << 20, 'y') + "\n";
+  const std::size_t half = lines.find('\n', lines.size() / 2) + 1;
+  WriteText(log(), kHistoryFirstLine + lines.substr(0, half) + long_line + lines.substr(half) +
+                       "2026-12-22T18:04:11+01:00\t4 IN");
+  EXPECT_EQ(Read(), entries);
 }
 
 }  // namespace

@@ -55,10 +55,13 @@ expect_terminal_restored
 [ -L "$dir/varnatek.dat" ] || fail "the link was replaced"
 wait_for_text "varnatek: cannot write varnatek.bak: Permission denied"
 history_has_text "varnatek: cannot write varnatek.jnl: Permission denied" || fail "the journal's failure is not named"
-# The history cannot be written in the book directory either: a failed
-# write of its own, which cost the book nothing.
+# The history cannot be written in the book directory either: failed
+# writes of their own, which cost the book nothing, and the save's entry
+# comes out last in the history's own form, to be kept by hand.
 history_has_text "varnatek: cannot write varnatek.log.pending: Permission denied" || fail "the history's failure is not named"
-[ "$(pane_history | grep -c '^varnatek: ')" = 3 ] || fail "expected three error lines"
+history_has_text "varnatek: cannot write varnatek.log: Permission denied" || fail "the history's failure is not named"
+pane_history | grep -q '^20[0-9-]*T[0-9:+-]* *1 INT *Player 1 *DNF *1:23.45 *typed$' || fail "the unwritten entry is not shown"
+[ "$(pane_history | grep -c '^varnatek: ')" = 5 ] || fail "expected five error lines"
 lacks_text "varnatek.dat:" || fail "the book is named as failed"
 [ "$(ls -A "$dir")" = varnatek.dat ] || fail "left in the book directory: $(ls -A "$dir")"
 [ "$(ls -A "$work/mine")" = real.dat ] || fail "left beside the book: $(ls -A "$work/mine")"

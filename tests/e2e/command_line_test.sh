@@ -30,7 +30,7 @@ mkdir "$work/cwd" "$work/cwd/import"
 grep -q '^1,Ayla,' "$work/out" || fail "export ./import did not read the book in ./import: $(head -c 200 "$work/out")"
 status=0
 (cd "$work/cwd" && "$bin" import </dev/null >"$work/out" 2>"$work/err") || status=$?
-[ "$status" = 2 ] && [ "$(cat "$work/err")" = 'varnatek: no book in .; varnatek --new . starts one there' ] ||
+[ "$status" = 2 ] && [ "$(cat "$work/err")" = 'varnatek: no book in .; ./import holds one' ] ||
   fail "import in a directory without a book: $status, $(cat "$work/err")"
 [ "$(ls -A "$work/cwd")" = import ] || fail "files appeared: $(ls -A "$work/cwd")"
 
@@ -66,5 +66,48 @@ start_in "$dir" "'$bin' >'$work/captured'; echo \"[exit \$?]\"; exec sleep 3600"
 expect_exit 2
 wait_for_text "standard output is not a terminal"
 [ -z "$(ls -A "$dir")" ] || fail "files appeared: $(ls -A "$dir")"
+
+# The statuses every command shares: a help or version that cannot be written
+# is a failed write (1), named as standard output.
+for args in "--help" "--version" "import --help" "export --help" "history --help" "publish --help"; do
+  status=0
+  # shellcheck disable=SC2086
+  "$bin" $args >/dev/full 2>"$work/err" || status=$?
+  [ "$status" = 1 ] || fail "\"$args\" into /dev/full exited with $status"
+  [ "$(cat "$work/err")" = "varnatek: cannot write standard output: No space left on device" ] ||
+    fail "\"$args\" into /dev/full: $(cat "$work/err")"
+done
+
+# An import whose book is saved but whose changes cannot be printed: 1, and
+# the line names standard output, not the save.
+cp -R "$src/examples/game" "$work/full-out"
+status=0
+"$bin" import "$work/full-out/book" </dev/null >/dev/full 2>"$work/err" || status=$?
+[ "$status" = 1 ] || fail "import into /dev/full exited with $status"
+[ "$(cat "$work/err")" = "varnatek: cannot write standard output: No space left on device" ] ||
+  fail "import into /dev/full: $(cat "$work/err")"
+[ -f "$work/full-out/book/varnatek.bak" ] && ! cmp -s "$work/full-out/book/varnatek.dat" "$src/examples/game/book/varnatek.dat" ||
+  fail "import into /dev/full did not save the book"
+
+# publish into an OUT_DIR that is not a directory: 2, the line naming it.
+touch "$work/a-file"
+status=0
+"$bin" publish "$work/a-file" "$src/examples/game/book" 2>"$work/err" || status=$?
+[ "$status" = 2 ] && [ "$(cat "$work/err")" = "varnatek: cannot publish into $work/a-file: Not a directory" ] ||
+  fail "publish into a file: $status, $(cat "$work/err")"
+[ ! -s "$work/a-file" ] || fail "publish wrote into the file"
+
+# What the user typed reaches the terminal with its control bytes shown as
+# escapes, each message on its one line.
+status=0
+"$bin" export --format $'\e]0;x\a\e[2J' </dev/null >"$work/out" 2>"$work/err" || status=$?
+[ "$status" = 2 ] || fail "a hostile --format exited with $status"
+[ "$(head -n 1 "$work/err")" = 'varnatek: --format takes csv or json, not "\x1b]0;x\x07\x1b[2J"' ] ||
+  fail "the escape sequence was not shown as text: $(head -n 1 "$work/err" | od -c | head -n 3)"
+! grep -q $'\e' "$work/err" || fail "an escape byte reached standard error"
+status=0
+(cd "$work" && "$bin" history $'two\nlines' </dev/null >"$work/out" 2>"$work/err") || status=$?
+[ "$status" = 2 ] && [ "$(cat "$work/err")" = 'varnatek: cannot use book directory "two\x0alines": no such directory' ] ||
+  fail "a directory name with a newline: $status, $(cat "$work/err")"
 
 pass

@@ -74,10 +74,10 @@ rm "$unreadable/varnatek.dat"
 mkfifo "$unreadable/varnatek.dat"
 before=$(snapshot "$unreadable")
 run_import "$work/out" unreadable/book
-expect_refusal unreadable "cannot read varnatek.dat: a FIFO, not a regular file"
+expect_refusal unreadable "cannot read unreadable/book/varnatek.dat: a FIFO, not a regular file"
 status=0
 (cd "$work" && "$bin" export unreadable/book </dev/null >"$work/out" 2>"$work/err") || status=$?
-expect_refusal unreadable "cannot read varnatek.dat: a FIFO, not a regular file"
+expect_refusal unreadable "cannot read unreadable/book/varnatek.dat: a FIFO, not a regular file"
 
 # Statistics files: missing (by default and by --stats), not a regular file,
 # one with CR-only line ends (whose 79-character pieces would otherwise be
@@ -105,7 +105,7 @@ before=$(snapshot "$full")
 status=0
 (cd "$work" && ulimit -f 20 && "$bin" import full/book </dev/null >"$work/out" 2>"$work/err") || status=$?
 [ "$status" = 1 ] || fail "the failed save exited with $status, expected 1: $(cat "$work/err")"
-[ "$(cat "$work/err")" = "varnatek: cannot write varnatek.dat: File too large" ] ||
+[ "$(cat "$work/err")" = "varnatek: cannot write full/book/varnatek.dat: File too large" ] ||
   fail "unclear message: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "the failed save printed changes"
 cmp -s "$full/varnatek.dat" "$src/examples/game/book/varnatek.dat" || fail "the old store file was touched"

@@ -90,6 +90,10 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT
+# A test stopped from outside (CTest's Ctrl-C, a hang-up) cleans up too.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # No status line (the pane is then the whole window), and a dead pane stays
 # so that its exit status and last screen can be read.

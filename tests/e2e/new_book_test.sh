@@ -1,8 +1,10 @@
 # A book directory named on the command line that holds no book (neither
 # varnatek.dat nor varnatek.jnl) is refused with one line and status 2, by the
 # full-screen program and by every subcommand, and nothing is written there;
-# --new starts the default book there, opens a book that is already there as
-# usual, and never creates the directory.
+# the line says where the book may be instead. --new starts the default book
+# there, making the directory, its parents and save/ where they are missing,
+# and opens a book that is already there as usual. A journal alone is a book
+# for the program, and every subcommand refuses it.
 source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed for the sample game"
 
@@ -16,23 +18,61 @@ expect_exit 2
 expect_terminal_restored
 
 # Every subcommand refuses it the same way, without a terminal.
-for command in "" import export; do
-  status=0
-  (cd "$work" && "$bin" $command "$(basename "$game")" </dev/null >"$work/out" 2>"$work/err") || status=$?
-  [ "$status" = 2 ] || fail "\"$command\" on a directory without a book exited with $status"
-  [ "$(cat "$work/err")" = "varnatek: no book in $(basename "$game"); varnatek --new $(basename "$game") starts one there" ] ||
-    fail "\"$command\": unclear refusal: $(cat "$work/err")"
-  [ ! -s "$work/out" ] || fail "\"$command\" wrote to stdout"
-done
+# every_command_refuses DIR MESSAGE: the program and each subcommand on DIR
+# (typed relative to $work) exit 2 with MESSAGE alone, and write nothing.
+every_command_refuses() {
+  local dir=$1 message=$2 command status
+  for command in "" import export history "publish $work/site"; do
+    status=0
+    # shellcheck disable=SC2086
+    (cd "$work" && "$bin" $command "$dir" </dev/null >"$work/out" 2>"$work/err") || status=$?
+    [ "$status" = 2 ] || fail "\"$command\" on $dir exited with $status"
+    [ "$(cat "$work/err")" = "varnatek: $message" ] || fail "\"$command\" on $dir: unclear refusal: $(cat "$work/err")"
+    [ ! -s "$work/out" ] || fail "\"$command\" on $dir wrote to stdout"
+  done
+  [ ! -e "$work/site" ] || fail "publish made its site folder beside a refused book"
+}
+name=$(basename "$game")
+every_command_refuses "$name" "no book in $name; varnatek --new $name starts one there"
 [ -z "$(ls -A "$game")" ] || fail "files appeared: $(ls -A "$game")"
 
-# --new never creates the directory.
+# Pointed at the game's directory: the book inside it is named, and where
+# there is none the line says where a book lives, offering no --new.
+mkdir -p "$work/g1/book" "$work/g2"
+cp "$src/examples/game/stats.txt" "$work/g1/stats.txt"
+cp "$src/examples/game/stats.txt" "$work/g2/stats.txt"
+cp "$src/examples/game/book/varnatek.dat" "$work/g1/book/varnatek.dat"
+every_command_refuses g1 "no book in g1; g1/book holds one"
+every_command_refuses g2 "no book in g2; it holds the game's stats.txt: the book lives in a directory inside the game's directory"
+[ "$(ls -A "$work/g2")" = stats.txt ] || fail "files appeared in g2: $(ls -A "$work/g2")"
+
+# --new on a directory that is not there, without a terminal: refused before
+# anything is made.
 status=0
-"$bin" --new "$work/missing" </dev/null 2>"$work/err" || status=$?
-[ "$status" = 2 ] || fail "--new on a missing directory exited with $status"
-[ "$(cat "$work/err")" = "varnatek: cannot use book directory \"$work/missing\": no such directory" ] ||
+"$bin" --new "$work/missing/book" </dev/null 2>"$work/err" || status=$?
+[ "$status" = 2 ] || fail "--new without a terminal exited with $status"
+[ "$(cat "$work/err")" = "varnatek: standard input is not a terminal" ] ||
   fail "unclear message: $(cat "$work/err")"
-[ ! -e "$work/missing" ] || fail "--new created the directory"
+[ ! -e "$work/missing" ] || fail "--new made a directory for a program that did not start"
+
+# --new makes the directory, its parents and save/ with the user's umask, and
+# starts the default book; S then keeps a player file at once.
+fresh_server
+start_in "$work" "umask 027; '$bin' --new missing/game/book; echo \"[exit \$?]\"; exec sleep 3600"
+wait_for_text "Player 1         Player 2         Player 3"
+wait_for_program
+for made in missing missing/game missing/game/book missing/game/book/save; do
+  [ -d "$work/$made" ] || fail "--new did not make $made"
+  [ "$(stat -c %a "$work/$made")" = 750 ] || fail "$made has mode $(stat -c %a "$work/$made"), not 750 of umask 027"
+done
+t send-keys -t "$target" s
+wait_for_text "Filename"
+t send-keys -t "$target" -l keep
+t send-keys -t "$target" Enter
+wait_until "save/keep.tim" test -e "$work/missing/game/book/save/keep.tim"
+t send-keys -t "$target" Escape
+expect_exit 0
+expect_size "$work/missing/game/book/varnatek.dat" 39410
 
 # --new starts the default book, and Esc saves it there.
 fresh_server
@@ -64,5 +104,16 @@ wait_for_program
 t send-keys -t "$target" C-c
 expect_exit 130
 [ -f "$journal_only/varnatek.jnl" ] || fail "the journal is gone"
+# Every subcommand refuses it, and writes nothing.
+for command in import export history "publish $work/site"; do
+  status=0
+  # shellcheck disable=SC2086
+  "$bin" $command "$journal_only" </dev/null >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" = 2 ] || fail "\"$command\" on a journal alone exited with $status"
+  [ "$(cat "$work/err")" = "varnatek: no book saved in $journal_only yet: start varnatek to take up its recovery journal or drop it" ] ||
+    fail "\"$command\" on a journal alone: unclear refusal: $(cat "$work/err")"
+done
+[ ! -e "$work/site" ] || fail "publish made its site folder for a journal alone"
+[ "$(ls -A "$journal_only")" = varnatek.jnl ] || fail "files appeared beside the journal: $(ls -A "$journal_only")"
 
 pass

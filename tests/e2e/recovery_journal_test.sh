@@ -1,16 +1,17 @@
 # The recovery journal: a session that ends without Esc or Ctrl-C (kill -9,
-# a closed terminal, SIGTERM) leaves varnatek.jnl with the book as it stood;
-# the next start shows what it changed, and R takes the session up again
-# while D drops it. Esc and Ctrl-C leave no journal behind.
+# a closed terminal, with or without its hang-up signal, SIGTERM) leaves
+# varnatek.jnl with the book as it stood; the next start shows what it
+# changed, and R takes the session up again while D drops it. Esc and Ctrl-C
+# leave no journal behind.
 source "$(dirname "$0")/lib.sh"
 
 journal_has_time() { [ -f "$dir/varnatek.jnl" ] && [ "$(od -An -tu4 -j0 -N4 "$dir/varnatek.jnl" | tr -d ' ')" = 8345 ]; }
 
 # A session on the book in $dir that types 1:23.45 into the first cell and
-# then waits until the journal holds it.
+# then waits until the journal holds it; PREFIX goes before the program.
 type_a_time() {
   fresh_server
-  start_program "$dir"
+  start_program "$dir" "${1:-}"
   wait_for_text "Press 'H' for help"
   wait_for_program
   t send-keys -t "$target" Enter 1 2 3 4 5
@@ -24,7 +25,7 @@ end_with() {
   pid=$(program_pid)
   case $1 in
     kill) kill -9 "$pid" ;;
-    hangup) t kill-server ;;
+    hangup | eof) t kill-server ;;
     term) kill -TERM "$pid" ;;
   esac
   wait_until "the program to end" process_gone "$pid"
@@ -38,9 +39,12 @@ start_with_journal() {
   wait_for_text "R: take it up again   D: drop it   Esc: leave and keep it"
 }
 
-for how in kill hangup term; do
+# eof: a program of a session of its own, whose terminal is not its
+# controlling one, gets no hang-up signal when the terminal goes; it meets
+# the end of its input (or EIO) instead, and ends all the same.
+for how in kill hangup eof term; do
   dir=$(new_dir)
-  type_a_time
+  if [ "$how" = eof ]; then type_a_time setsid; else type_a_time; fi
   end_with "$how"
   [ ! -e "$dir/varnatek.dat" ] || fail "$how: the store file was written"
   [ -z "$(find "$dir" -name '.varnatek*')" ] || fail "$how: temporary files left"

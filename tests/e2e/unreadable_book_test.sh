@@ -3,8 +3,9 @@
 # and the book directory stays exactly as it was.
 source "$(dirname "$0")/lib.sh"
 
-# The listing and the bytes of everything in a directory, links as links.
-snapshot() { (cd "$1" && ls -lA --time-style=+ && find . -type f ! -name fifo -exec md5sum {} +); }
+# The listing and the bytes of everything in a directory, links as links;
+# of a file the user cannot read, what the listing shows (its mode and size).
+snapshot() { (cd "$1" && ls -lA --time-style=+ && find . -type f -readable ! -name fifo -exec md5sum {} +); }
 
 # check NAME REASON [PREFIX]: the program in a directory laid out by
 # lay_out_NAME refuses with REASON in its line.

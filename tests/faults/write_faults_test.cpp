@@ -101,8 +101,9 @@ const WrittenFile kHistoryPending{"HistoryPending",
                                     entry.level = 3;
                                     entry.name = "Ayla";
                                     entry.new_time = 5906;
-                                    const HistoryEntry entries[] = {entry};
-                                    return WriteHistoryPending(dir, entries, EncodeStoreFile(book));
+                                    PendingHistory pending;
+                                    pending.blocks.push_back({StoreChecksum(EncodeStoreFile(book)), {entry}});
+                                    return WriteHistoryPending(dir, pending);
                                   },
                                   {}};
 

@@ -1,0 +1,73 @@
+// The one way every entry point opens a book: the full-screen program and
+// each subcommand say what they need (the book directory as typed, whether
+// they write, whether a missing book may be started) and get the book as
+// read from its store file, the lock where they write, and the journal's
+// state; or one line saying why not, the same line whichever command asked.
+// The process never changes its directory: the book directory is a path that
+// every reader and writer is given, so that every other name the user typed
+// stays as typed.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "book/book_lock.h"
+
+namespace varnatek {
+
+// What a command does with the book.
+enum class BookUse {
+  kRead,    // export, history, publish: no lock, the book as last saved
+  kWrite,   // import: the lock, and no recovery journal waiting
+  kScreen,  // the full-screen program: the lock; the journal is its to offer
+};
+
+struct BookRequest {
+  std::optional<std::string> book_dir{};  // as typed; nullopt: the current directory
+  BookUse use = BookUse::kRead;
+  int wait_seconds = 0;    // how long to wait for another program to leave the book
+  bool start_new = false;  // --new: a book directory without a book gets the default book
+  // A last refusal before anything is made or locked: the full-screen
+  // program's terminal check.
+  std::function<std::optional<std::string>()> before_taking{};
+};
+
+// What lies beside the store file: nothing, a journal beside a saved book, or
+// a journal alone (a first session that never saved).
+enum class JournalState { kNone, kBesideBook, kAlone };
+
+struct OpenedBook {
+  // The line for the error stream when the book is not opened (status 2);
+  // nothing else is set then.
+  std::string refusal;
+  std::filesystem::path dir;     // the book directory as typed, "." for the current one
+  std::optional<BookLock> lock;  // held, for kWrite and kScreen
+  std::unique_ptr<Book> book;    // the store file's, or the default book where none is saved
+  std::vector<std::uint8_t> stored_bytes;  // the store file as read (empty where there is none)
+  JournalState journal = JournalState::kNone;
+  bool ok() const { return refusal.empty(); }
+};
+
+// Refuses, in this order: a book directory that is not there (unless --new,
+// which makes it and its parents with the user's umask, and its save/), is
+// not a directory or cannot be entered; one without a book, unless the
+// request may start one (the full-screen program on the current directory,
+// or --new), with a hint where the book may be instead; for a subcommand, a
+// journal alone; another program holding the lock; a store file that cannot
+// be read; for kWrite, a journal beside the book. Reads the store file once.
+OpenedBook OpenBook(const BookRequest& request);
+
+// What a program killed during a write left in the book directory, the
+// level lists' temporary files included; only the lock's holder removes it.
+void RemoveLeftoverTemporaryFiles(const BookLock& lock, const std::filesystem::path& dir);
+
+// Whether anything has the name: a link to nothing or a file that cannot be
+// read counts, which its reader then refuses by name.
+bool NameExists(const std::filesystem::path& name);
+
+}  // namespace varnatek

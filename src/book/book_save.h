@@ -1,0 +1,59 @@
+// The save of a book with its history, at Esc as in varnatek import: the
+// entries go whole into the pending file first, then the store file is
+// replaced (its backup kept), then the entries are appended to the history.
+// A save cut short anywhere loses no entry and doubles none. The save works
+// from what the book directory held as last read or written, so that it
+// reads no file again.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "book/history.h"
+#include "book/store_file.h"
+#include "files/file_io.h"
+
+namespace varnatek {
+
+// What the book directory holds as this program last read or wrote it.
+struct BookOnDisk {
+  std::vector<std::uint8_t> store;  // the store file's bytes; empty where there is none
+  PendingHistory pending;           // entries a save could not yet append
+};
+
+// At start, with the store file as read: a save cut short between the store
+// file and the history is finished (CommitHistoryPending). The failure, if
+// any, is a failed write for the caller to report.
+BookOnDisk StartBookOnDisk(const std::filesystem::path& dir, std::vector<std::uint8_t> store_bytes,
+                           std::optional<WriteError>& history_error);
+
+// What a save did. The book is written unless store.book_error says why
+// not; history_errors are set only where it was written. Where the pending
+// file cannot be made the entries are appended to the history directly once
+// the store file is in place, and where neither can be written the save
+// still stands and unwritten_lines holds the entries in the history's own
+// form, for standard error, so that they can be kept by hand. A history that
+// cannot be written, or is not a history of this program, keeps its entries
+// pending for the next save.
+struct BookSave {
+  StoreFileWrite store;
+  std::vector<WriteError> history_errors;
+  std::string unwritten_lines;
+};
+
+// The line on standard error in front of a save's unwritten_lines.
+inline constexpr char kUnwrittenHistoryText[] =
+    "neither varnatek.log nor varnatek.log.pending could take the history of this save; its entries follow, "
+    "to be added to varnatek.log by hand";
+
+// Saves book with the entries of its changes; on_disk is kept in step with
+// what the directory then holds.
+BookSave SaveBook(const std::filesystem::path& dir, const Book& book, std::span<const HistoryEntry> entries,
+                  BookOnDisk& on_disk);
+
+}  // namespace varnatek
