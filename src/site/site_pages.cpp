@@ -142,6 +142,9 @@ void StartPage(HtmlWriter& html, const Site& site, const std::string& heading, s
   html.Open("header");
   html.Open("nav", {{"aria-label", "Site"}});
   html.Element("a", {{"href", std::string(root) + kSiteIndexPage}}, site.title);
+  html.Element("a", {{"href", std::string(root) + kSiteComparePage}, {"class", "more"}}, "All players");
+  if (site.history.present)
+    html.Element("a", {{"href", std::string(root) + kSiteHistoryPage}, {"class", "more"}}, "Record history");
   html.Close();
   html.Close();
   html.Open("main");
@@ -734,7 +737,9 @@ body {
   color: var(--text); background: var(--back);
 }
 a { color: var(--link); }
-header nav { padding: 0.75rem 0; border-bottom: 1px solid var(--rule); font-weight: 600; }
+header nav { padding: 0.75rem 0; border-bottom: 1px solid var(--rule); font-weight: 600;
+  display: flex; flex-wrap: wrap; gap: 0.25rem 1.25rem; }
+header nav .more { font-weight: 400; }
 h1 { font-size: 1.6rem; margin: 0.75rem 0 0.5rem; overflow-wrap: anywhere; }
 h2 { font-size: 1.2rem; margin: 1.5rem 0 0.5rem; }
 h3 { font-size: 1.05rem; margin: 1rem 0 0.25rem; }
