@@ -206,6 +206,7 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
   const auto row_of = [&state](const Holder& holder) {
     return holder.player < 0 ? -1 : state.players[holder.player].row;
   };
+  for (int level = 0; level < kLevelCount; ++level) history.start_rows[level] = row_of(holders[level]);
   std::map<std::string, int> former_rows;  // by the former name, the row it now leads to
   std::vector<int> levels;
   for (int save = 0; save < static_cast<int>(saves.size()); ++save) {

@@ -72,6 +72,7 @@ struct RecordHistory {
   HistoryMoment last;
   // Each level's record at the oldest entry, and every change after it.
   std::array<LevelRecord, kLevelCount> start{};
+  std::array<int, kLevelCount> start_rows{};  // the rows its holders stand in now, as a step's
   std::array<std::vector<RecordStep>, kLevelCount> steps;
   // By the row a player stands in now: the total at the oldest entry, its
   // changes, and the improvements, oldest first.

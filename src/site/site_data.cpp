@@ -70,6 +70,15 @@ void JsonRanking(std::string& out, const SiteBook& site, const std::vector<Ranke
 
 }  // namespace
 
+std::string HolderAnchor(const SiteBook& site, const std::array<bool, kPlayerCount>& paged, int level,
+                         int row) {
+  const std::vector<RankedRow>& ranking = site.levels[level];
+  const bool placed =
+      row >= 0 && paged[row] &&
+      std::any_of(ranking.begin(), ranking.end(), [row](const RankedRow& line) { return line.row == row; });
+  return placed ? "#" + site.slugs[row] : "";
+}
+
 std::string SiteFeed(const SiteBook& site, const RecordHistory& history,
                      const std::array<bool, kPlayerCount>& paged, std::string_view title) {
   const std::string id = IdOf(title);
@@ -96,12 +105,7 @@ std::string SiteFeed(const SiteBook& site, const RecordHistory& history,
     // One fall a level and save: the level and the moment name it for good.
     XmlElement(out, "id", id + ":level-" + NumberText(level) + ":" + std::to_string(step.moment.when));
     XmlElement(out, "updated", when);
-    // To the holder's place in the ranking, where the holder still has one.
-    const std::vector<RankedRow>& ranking = site.levels[level];
-    const bool placed = step.row >= 0 && paged[step.row] &&
-                        std::any_of(ranking.begin(), ranking.end(),
-                                    [&step](const RankedRow& line) { return line.row == step.row; });
-    XmlLink(out, LevelPagePath(level) + (placed ? "#" + site.slugs[step.row] : ""));
+    XmlLink(out, LevelPagePath(level) + HolderAnchor(site, paged, level, step.row));
     XmlElement(out, "summary",
                ScriptLevel(level) + ": " + RecordLine(step.record) +
                    (step.was.time == 0 ? ", the first time" : ", was " + RecordLine(step.was)) + ", " +

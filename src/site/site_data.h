@@ -20,6 +20,12 @@ inline constexpr std::size_t kFeedEntryCount = 50;
 // The version of the site's JSON form, its first field.
 inline constexpr int kSiteDataVersion = 1;
 
+// The anchor of a record holder's place in a level's ranking, "#ayla", where
+// the holder (a row, -1 for none) has a page and still a place there; empty
+// otherwise.
+std::string HolderAnchor(const SiteBook& site, const std::array<bool, kPlayerCount>& paged, int level,
+                         int row);
+
 // The feed of a history with entries: one entry per record fall, the newest
 // first, each with an id made of the level and the moment, which the same
 // fall keeps in every publish. paged: the rows with a page.

@@ -423,13 +423,22 @@ std::string ComparePage(const Site& site) {
 // --- Every record fall.
 
 // A holder's name as it was then, linked to the page the player has now.
-void HolderCell(HtmlWriter& html, const Site& site, const std::string& holder, int row) {
+void HolderCell(HtmlWriter& html, const Site& site, const std::string& holder, int row,
+                std::string_view root) {
   html.Open("td", {{"class", "name"}});
   if (row >= 0 && site.paged[row])
-    html.Element("a", {{"href", site.PlayerLink(row, "")}}, ScriptName(holder));
+    html.Element("a", {{"href", site.PlayerLink(row, root)}}, ScriptName(holder));
   else
     html.Text(ScriptName(holder));
   html.Close();
+}
+
+// The record a step took over, empty for a level's first.
+void WasCell(HtmlWriter& html, const RecordStep& step) {
+  if (step.was.time == 0)
+    html.Empty("td", {});
+  else
+    html.Element("td", RecordText(step.was));
 }
 
 std::string HistoryPage(const Site& site) {
@@ -457,22 +466,15 @@ std::string HistoryPage(const Site& site) {
     html.Open("td").Element("a", {{"href", site.LevelLink(level, "")}}, site.level_headings[level]).Close();
     // The record links to the holder's place in the level's ranking, where
     // the holder still has one.
-    const std::vector<RankedRow>& ranking = site.book.levels[level];
-    const bool placed = step.row >= 0 && site.paged[step.row] &&
-                        std::any_of(ranking.begin(), ranking.end(),
-                                    [&step](const RankedRow& line) { return line.row == step.row; });
-    if (placed)
+    const std::string anchor = HolderAnchor(site.book, site.paged, level, step.row);
+    if (!anchor.empty())
       html.Open("td", {{"class", "num"}})
-          .Element("a", {{"href", site.LevelLink(level, "") + "#" + site.book.slugs[step.row]}},
-                   ScriptTime(step.record.time))
+          .Element("a", {{"href", site.LevelLink(level, "") + anchor}}, ScriptTime(step.record.time))
           .Close();
     else
       NumberCell(html, ScriptTime(step.record.time));
-    HolderCell(html, site, step.record.holder, step.row);
-    if (step.was.time == 0)
-      html.Empty("td", {});
-    else
-      html.Element("td", RecordText(step.was));
+    HolderCell(html, site, step.record.holder, step.row, "");
+    WasCell(html, step);
     html.Close();
   }
   html.Close().Close();
@@ -488,7 +490,8 @@ void WriteRecordHistory(HtmlWriter& html, const Site& site, int level) {
   // where there was one, then every step; a step to none (the level's last
   // time emptied) is a gap in the chart and no record in the table.
   std::vector<RecordStep> steps;
-  if (history.start[level].time != 0) steps.push_back({history.first, history.start[level], {}});
+  if (history.start[level].time != 0)
+    steps.push_back({history.first, history.start[level], {}, history.start_rows[level], -1});
   for (const RecordStep& step : history.steps[level])
     if (!steps.empty() || step.record.time != 0) steps.push_back(step);
   if (steps.empty()) {
@@ -512,11 +515,8 @@ void WriteRecordHistory(HtmlWriter& html, const Site& site, int level) {
     html.Open("tr");
     html.Element("td", {{"class", "date"}}, DateText(step.moment));
     NumberCell(html, ScriptTime(step.record.time));
-    html.Element("td", {{"class", "name"}}, ScriptName(step.record.holder));
-    if (step.was.time == 0)
-      html.Empty("td", {});
-    else
-      html.Element("td", RecordText(step.was));
+    HolderCell(html, site, step.record.holder, step.row, "../");
+    WasCell(html, step);
     html.Close();
   }
   html.Close().Close();

@@ -17,6 +17,7 @@ formed here on their own, so that the pages are checked against the book and
 not against the program's own idea of it. Exits 77 (skipped) when Chromium,
 its driver or Selenium is missing, 1 on the first fault.
 """
+import contextlib
 import json
 import os
 import re
@@ -390,15 +391,22 @@ def check(site, book_dir):
         driver.quit()
 
 
-def history_rows(site, level):
+@contextlib.contextmanager
+def browser_at(width):
+    """A browser with its viewport at width, quit at the end."""
     driver = open_browser()
     try:
-        set_viewport(driver, WIDTHS[0])
+        set_viewport(driver, width)
+        yield driver
+    finally:
+        driver.quit()
+
+
+def history_rows(site, level):
+    with browser_at(WIDTHS[0]) as driver:
         driver.get(url_of(os.path.join(site, "level", "%02d.html" % level)))
         for row in driver.execute_script(HISTORY_ROWS):
             print("|".join(row))
-    finally:
-        driver.quit()
 
 
 def write_tie_book(book_dir):
@@ -421,22 +429,16 @@ return [...document.querySelectorAll('table.ranking tbody tr')].map(r => r.cells
 
 
 def ranking(site, level):
-    driver = open_browser()
-    try:
-        set_viewport(driver, WIDTHS[-1])
+    with browser_at(WIDTHS[-1]) as driver:
         driver.get(url_of(os.path.join(site, "index.html")))
         print("held " + driver.execute_script(HELD_BY, level))
         driver.get(url_of(os.path.join(site, "level", "%02d.html" % level)))
         print("\n".join(driver.execute_script(RANKING_ROWS)))
-    finally:
-        driver.quit()
 
 
 def follow(site, page):
     """Where a browser ends when it opens page: the site's path of the page it shows."""
-    driver = open_browser()
-    try:
-        set_viewport(driver, WIDTHS[0])
+    with browser_at(WIDTHS[0]) as driver:
         start = url_of(os.path.join(site, page))
         driver.get(start)
         for _ in range(100):
@@ -446,8 +448,6 @@ def follow(site, page):
         path = urllib.parse.unquote(urllib.parse.urlparse(driver.current_url).path)
         print(os.path.relpath(path, os.path.abspath(site)) + " " + driver.execute_script(
             "return document.querySelector('h1').textContent"))
-    finally:
-        driver.quit()
 
 
 def shoot(site, doc_dir):

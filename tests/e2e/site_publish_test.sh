@@ -7,16 +7,22 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/site_lib.sh"
 
+# rename_to_zed BOOK_DIR: the program on a copy of the sample game, the
+# first column's player (Eero) renamed Zed, left running.
+rename_to_zed() {
+  start_program "$1"
+  wait_for_text "Eero            Cosmin            Ayla"
+  wait_for_program
+  t send-keys -t "$target" n
+  t send-keys -t "$target" -l Zed
+  t send-keys -t "$target" Enter
+  wait_for_text "Zed"
+}
+
 # A program on the sample game, the first column's player renamed Zed.
 cp -R "$src/examples/game" "$work/game"
 book=$work/game/book
-start_program "$book"
-wait_for_text "Eero            Cosmin            Ayla"
-wait_for_program
-t send-keys -t "$target" n
-t send-keys -t "$target" -l Zed
-t send-keys -t "$target" Enter
-wait_for_text "Zed"
+rename_to_zed "$book"
 journal_written() { [ -f "$book/varnatek.jnl" ]; }
 wait_until "the journal" journal_written
 saved=$(cksum <"$book/varnatek.dat")
@@ -69,13 +75,7 @@ site=$work/renamed-site
 publish_site "$site" "$work/renamed/book" || fail "the publish before the rename"
 [ -z "$(grep -l refresh "$site/player/eero.html")" ] || fail "Eero's page leads elsewhere"
 fresh_server
-start_program "$work/renamed/book"
-wait_for_text "Eero            Cosmin            Ayla"
-wait_for_program
-t send-keys -t "$target" n
-t send-keys -t "$target" -l Zed
-t send-keys -t "$target" Enter
-wait_for_text "Zed"
+rename_to_zed "$work/renamed/book"
 t send-keys -t "$target" Escape
 expect_exit 0
 publish_site "$site" "$work/renamed/book" || fail "the publish after the rename"

@@ -301,7 +301,7 @@ TEST(BuildSite, ALevelsHistoryListsRecordsFromTheFirst) {
   const std::size_t history = first.find("<h2>Record history</h2>");
   ASSERT_NE(history, std::string::npos);
   EXPECT_NE(first.find("<tbody>\n<tr><td class=\"date\">2026-11-03</td><td class=\"num\">1:04.18</td><td "
-                       "class=\"name\">Ayla</td><td></td></tr>",
+                       "class=\"name\"><a href=\"../player/ayla.html\">Ayla</a></td><td></td></tr>",
                        history),
             std::string::npos);
   EXPECT_NE(first.find("<td>Ayla 1:04.18</td>", history), std::string::npos);
@@ -310,7 +310,9 @@ TEST(BuildSite, ALevelsHistoryListsRecordsFromTheFirst) {
     const char* page;
     const char* shown;
     std::vector<const char*> absent;
-  } levels[] = {{"level/05.html", "<td class=\"name\">Borek</td>", {"none", "DNF"}},
+  } levels[] = {{"level/05.html",
+                 "<td class=\"name\"><a href=\"../player/borek.html\">Borek</a></td>",
+                 {"none", "DNF"}},
                 {"level/90.html", "No record yet", {"none", "DNF", "<svg"}}};
   for (const auto& level : levels) {
     const std::string& bytes = FileAt(site, level.page)->bytes;
