@@ -83,4 +83,12 @@ publish_site "$site" "$work/renamed/book" || fail "the publish after the rename"
 grep -F '<meta http-equiv="refresh" content="0; url=zed.html">' "$site/player/eero.html" >/dev/null ||
   fail "the old address does not lead on: $(cat "$site/player/eero.html")"
 grep -Fx player/eero.html "$site/varnatek-site.txt" >/dev/null || fail "the manifest lacks the old address"
+# With a history too, the same book published again writes nothing.
+out=$site
+find "$out" -type f -exec touch -d '2 days ago' {} +
+files_and_times >"$work/renamed-aged"
+publish_site "$site" "$work/renamed/book" || fail "the publish after the rename, again"
+files_and_times >"$work/renamed-again"
+cmp -s "$work/renamed-aged" "$work/renamed-again" ||
+  fail "the second publish wrote: $(diff "$work/renamed-aged" "$work/renamed-again")"
 pass
