@@ -758,7 +758,7 @@ tr.record td { font-style: italic; }
 .note { display: block; color: var(--muted); font-size: 0.85em; }
 .empty, .updated { color: var(--muted); }
 .date { white-space: nowrap; }
-.falls td { overflow-wrap: anywhere; }
+.history td { overflow-wrap: anywhere; }
 .scroll { overflow-x: auto; max-width: 100%; }
 .compare { margin: 0; }
 .compare th[scope=row] { position: sticky; left: 0; background: var(--back); white-space: nowrap; }

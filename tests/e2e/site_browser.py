@@ -85,6 +85,16 @@ def write_hostile_book(book_dir):
     presets = PLAYERS * SLOTS * 4 + PLAYERS * NAME_SIZE
     data[presets:presets + 1000] = b"\1" * 1000
     open(os.path.join(book_dir, "varnatek.dat"), "wb").write(bytes(data))
+    # A history in which the first names set their times on 1 INT a day apart,
+    # each a hundredth better than the last, so that their names label one
+    # chart and fill the record history and the feed.
+    lines = ["varnatek history 1"]
+    rows = [row for row in range(10, 10 + len(names))][:12]
+    for day, row in enumerate(reversed(rows)):
+        time = 3000 + 37 * row
+        lines.append("2026-11-%02dT20:00:00+01:00\t1 INT\t%s\tDNF\t%s\ttyped" %
+                     (day + 1, glyphs(names[row - 10]), time_text(time)))
+    open(os.path.join(book_dir, "varnatek.log"), "w", encoding="utf-8").write("\n".join(lines) + "\n")
 
 
 def write_book(book_dir, times, names):
