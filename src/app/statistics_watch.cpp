@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 namespace varnatek {
 namespace {
@@ -119,7 +118,9 @@ bool StatisticsWatch::WaitForSettledChange() {
 
 bool StatisticsWatch::Settle() {
   StatisticsLook current = LookAtStatistics(file_);
-  std::optional<Clock::time_point> cut_since;
+  // When the last line was first seen cut short; none while it is whole.
+  bool cut = false;
+  Clock::time_point cut_since{};
   while (true) {
     // Still is measured from the last change seen; polling sees a change only
     // at its looks, so there still is one look that finds nothing new.
@@ -129,13 +130,16 @@ bool StatisticsWatch::Settle() {
     const StatisticsLook now = LookAtStatistics(file_);
     if (wake == Wake::kEvent || !(now == current)) {
       current = now;
-      cut_since.reset();
+      cut = false;
       continue;
     }
     if (current.exists && !current.ends_with_line_end) {
       const Clock::time_point at = Clock::now();
-      if (!cut_since) cut_since = at;
-      if (at - *cut_since < times_.cut_line) continue;
+      if (!cut) {
+        cut = true;
+        cut_since = at;
+      }
+      if (at - cut_since < times_.cut_line) continue;
     }
     last_ = current;
     return true;

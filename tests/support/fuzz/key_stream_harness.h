@@ -30,7 +30,7 @@
 #include "exchange/level_list.h"
 #include "exchange/stats_import.h"
 #include "files/byte_codec.h"
-#include "fuzz_support.h"
+#include "support/fuzz/fuzz_support.h"
 
 namespace varnatek::fuzz {
 
