@@ -843,29 +843,54 @@ std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& r
   std::stable_sort(site.paged_by_name.begin(), site.paged_by_name.end(),
                    [&](int a, int b) { return order_key(a) < order_key(b); });
 
-  // What each file is made of: the index, the levels, then the players.
+  // What each file is made of: the index, the levels, the players, then the
+  // pages and files of the whole site.
+  enum class Made { kIndex, kStyle, kLevel, kPlayer, kCompare, kHistory, kFeed, kData };
   struct Page {
-    int level = -1;
-    int row = -1;
+    Made made;
+    int index = -1;  // the level or the row
   };
   std::vector<SiteFile> files = {{kSiteIndexPage, ""}, {kSiteStyleSheet, kStyleSheet}};
-  std::vector<Page> pages = {{}, {}};
+  std::vector<Page> pages = {{Made::kIndex}, {Made::kStyle}};
   for (int level = 0; level < kLevelCount; ++level) {
     files.push_back({site.level_links[0][level], ""});
-    pages.push_back({level, -1});
+    pages.push_back({Made::kLevel, level});
   }
   for (int row = 0; row < kPlayerCount; ++row) {
     if (!site.paged[row]) continue;
     files.push_back({site.player_links[0][row], ""});
-    pages.push_back({-1, row});
+    pages.push_back({Made::kPlayer, row});
   }
-
-  files.push_back({kSiteComparePage, ComparePage(site)});
+  const auto add = [&](const char* path, Made made) {
+    files.push_back({path, ""});
+    pages.push_back({made});
+  };
+  add(kSiteComparePage, Made::kCompare);
   if (record_history.present) {
-    files.push_back({kSiteHistoryPage, HistoryPage(site)});
-    files.push_back({kSiteFeed, SiteFeed(site_book, record_history, site.paged, title)});
+    add(kSiteHistoryPage, Made::kHistory);
+    add(kSiteFeed, Made::kFeed);
   }
-  files.push_back({kSiteData, SiteData(site_book, record_history, title)});
+  add(kSiteData, Made::kData);
+  const auto make = [&](const Page& page) {
+    switch (page.made) {
+      case Made::kLevel:
+        return LevelPage(site, page.index);
+      case Made::kPlayer:
+        return PlayerPage(site, page.index);
+      case Made::kCompare:
+        return ComparePage(site);
+      case Made::kHistory:
+        return HistoryPage(site);
+      case Made::kFeed:
+        return SiteFeed(site_book, record_history, site.paged, title);
+      case Made::kData:
+        return SiteData(site_book, record_history, title);
+      case Made::kIndex:
+      case Made::kStyle:
+        break;
+    }
+    return IndexPage(site);
+  };
 
   // A former name keeps its address while no page of the site takes it, and
   // leads to its player's page.
@@ -885,8 +910,7 @@ std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& r
   // pages fall to the threads.
   std::atomic<std::size_t> next{2};
   const auto make_pages = [&] {
-    for (std::size_t i; (i = next++) < pages.size();)
-      files[i].bytes = pages[i].level >= 0 ? LevelPage(site, pages[i].level) : PlayerPage(site, pages[i].row);
+    for (std::size_t i; (i = next++) < pages.size();) files[i].bytes = make(pages[i]);
   };
   const unsigned helpers = std::min(std::max(std::thread::hardware_concurrency(), 1u), kMostPageThreads) - 1;
   std::vector<std::thread> threads;
