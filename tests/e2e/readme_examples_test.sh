@@ -15,13 +15,14 @@ printf '#!/bin/sh\nexit 0\n' >"$home/game/game"
 chmod +x "$home/game/game"
 
 # The examples of the script commands, in the order they stand: the README's
-# indented lines and the man page's example lines (those that start the
-# full-screen program, or also call man for the installed manual, are not
-# for a shell without a terminal).
+# indented lines and the man page's example lines that name the book in ~/game
+# (those that start the full-screen program, or also call man for the
+# installed manual, are not for a shell without a terminal; the history's
+# first line, shown as an example, is not a command).
 {
   sed -n 's/^    \(varnatek .*\)$/\1/p' "$src/README.md"
-  sed -n '/^\.SH EXAMPLES/,/^\.SH /p' "$src/doc/varnatek.1" | sed -n 's/\\-/-/g; s/^\(varnatek .*\)$/\1/p'
-} | grep -E '^varnatek (import|export|history|publish) ' | grep -v ' man ' >"$work/examples"
+  sed -n '/^\.EX$/,/^\.EE$/p' "$src/doc/varnatek.1" | sed -n 's/\\-/-/g; s/^\(varnatek .*\)$/\1/p'
+} | grep -E '^varnatek (import|export|history|publish) .*~/' | grep -v ' man ' >"$work/examples"
 [ "$(wc -l <"$work/examples")" -ge 6 ] || fail "too few examples found: $(cat "$work/examples")"
 grep -q -- '--level 4' "$work/examples" || fail "the export of level 4 is not among the examples"
 
