@@ -63,7 +63,7 @@ FileDescriptor OpenOutFolder(const fs::path& out_dir, int base_fd, SiteWriteRepo
   if (!fd.valid() && errno == ENOENT) {
     struct stat link {};
     if (::fstatat(base_fd, out_dir.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
-      report.refusal = WriteError{out_dir, "a symbolic link to nothing"};
+      report.refusal = WriteError{out_dir, kDanglingLinkReason};
       return fd;
     }
     fs::path made;
