@@ -187,8 +187,8 @@ std::vector<Screen> PresentedFrames(const BookDirectory& dir, std::deque<std::ui
   RecordingConsole console(std::move(codes));
   console.screen().SetCursorHidden(1);
   Book book = DecodeStoreFile(EncodeStoreFile(MakeBusyBook()));
-  ViewState session;
-  RunCommandLoop(book, session, console, dir.path());
+  ViewState view;
+  RunCommandLoop(book, view, console, dir.path());
   return console.frames();
 }
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "harness/key_stream_harness.h"
+#include "support/fuzz/key_stream_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static varnatek::fuzz::KeyStreamHarness harness;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "harness/store_file_harness.h"
+#include "support/fuzz/store_file_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static varnatek::fuzz::StoreFileHarness harness;

@@ -144,7 +144,7 @@ OpenedBook OpenBook(const BookRequest& request) {
   }
   // A book that exists but cannot be read is never written over: every
   // command stops before it has anything to write.
-  LoadedBook stored = LoadStoreFile(dir);
+  LoadedBook stored = opened.lock ? LoadStoreFile(dir, opened.lock->store_file()) : LoadStoreFile(dir);
   if (!stored.ok()) return Refused(ReadRefusalText(dir / kStoreFileName, stored.why_not));
   // Seen once the lock is held: a program that had the book open has left.
   if (NameExists(dir / kJournalFileName))

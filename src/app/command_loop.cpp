@@ -1,9 +1,10 @@
-// The key table and the one loop: draw, present, wait, act.
+// The key table and the one loop: draw, present, wait, act, carry out.
 #include "app/command_loop.h"
 
 #include <vector>
 
 #include "exchange/ranking.h"
+#include "terminal/window.h"
 #include "views/help_screen.h"
 #include "views/multiplayer_view.h"
 #include "views/player_view.h"
@@ -75,42 +76,46 @@ constexpr KeyBinding kKeyTable[] = {
     {{kEsc, KeyKind::kAny}, kBothModes, Leave, "leave"},
 };
 
-bool Accepts(const KeyBinding& binding, const Book& book, Key key) {
-  const ModeMask mode = InMultiplayerMode(book) ? kMultiplayerMode : kPlayerMode;
-  return binding.key.Matches(key) && (binding.modes & mode) != 0;
-}
-
 CommandResult RunCommand(CommandContext& context) {
-  for (const KeyBinding& binding : kKeyTable)
-    if (Accepts(binding, context.book, context.key)) return binding.run(context);
+  if (const KeyBinding* binding = BindingFor(context.key, context.book)) return binding->run(context);
   return Reaction::kKeepScreen;
 }
 
 class Loop {
  public:
-  Loop(CommandContext context, std::optional<RecoveryScreen> recovery) : c_(context) {
+  Loop(Book& book, ViewState& view, Console& console, const std::filesystem::path& dir, LoopHooks* hooks,
+       std::optional<RecoveryScreen> recovery)
+      : console_(console), hooks_(hooks), c_{book, view, dir, {}, [&console] { console.PollInterrupt(); }} {
     if (recovery) modals_.push_back(RecoveryModal{std::move(*recovery)});
   }
 
   LoopEnd Run() {
     for (;;) {
       Draw();
-      c_.console.Present();
-      c_.key = c_.console.ReadKey();
-      c_.cause = ChangeCause::kTyped;
-      c_.moved = RowsInOrder();
+      console_.Present();
+      c_.key = console_.ReadKey();
       if (c_.key == kUnholdableCharacter) {
-        c_.console.Bell();
+        console_.Bell();
         continue;
       }
+      // Moving the window changes nothing the book or the journal hold.
+      if (const auto move = ScrollKeyMove(c_.key); move && ScrollKeysFree() && console_.ScrollWindow(*move))
+        continue;
+      cause_ = ChangeCause::kTyped;
+      moved_ = RowsInOrder();
       const std::optional<LoopEnd> end = Act();
-      if (c_.hooks) c_.hooks->AfterKey(c_.book, c_.cause, c_.moved);
+      if (hooks_) hooks_->AfterKey(c_.book, cause_, moved_);
       if (end) return *end;
     }
   }
 
  private:
-  Screen& screen() { return c_.console.screen(); }
+  Screen& screen() { return console_.screen(); }
+
+  // The multiplayer view alone gives Up, Down, PgUp, PgDn, Home and End no
+  // meaning, so on a smaller terminal they are the window's there; on every
+  // other screen they are the screen's keys, and the window follows its focus.
+  bool ScrollKeysFree() const { return modals_.empty() && InMultiplayerMode(c_.book); }
 
   // The view is drawn over what the screen holds, the total slots brought up
   // to date first when it shows one; a modal screen of its own clears it.
@@ -136,15 +141,28 @@ class Loop {
 
   // The key goes to the modal screen on top, else to the key table.
   std::optional<LoopEnd> Act() {
-    if (modals_.empty()) {
-      CommandResult result = RunCommand(c_);
-      if (result.open) {
-        modals_.push_back(std::move(*result.open));
-        return std::nullopt;
-      }
-      return React(result.reaction);
-    }
+    if (modals_.empty()) return CarryOut(RunCommand(c_));
     return std::visit([this](auto& modal) { return OnKey(modal); }, modals_.back());
+  }
+
+  // What a command did: its change kept for the hooks, a file it could not
+  // read or write told at once by the bell and to the hooks for the line at
+  // exit, then its modal screen opened or its reaction.
+  std::optional<LoopEnd> CarryOut(CommandResult result) {
+    cause_ = result.cause;
+    moved_ = result.moved;
+    if (result.failure) {
+      console_.Bell();
+      if (hooks_ && result.failure->kind == FileFailure::Kind::kWrite)
+        hooks_->WriteFailed(result.failure->error);
+      if (hooks_ && result.failure->kind == FileFailure::Kind::kRead)
+        hooks_->ReadFailed(result.failure->error);
+    }
+    if (result.open) {
+      modals_.push_back(std::move(*result.open));
+      return std::nullopt;
+    }
+    return React(result.reaction);
   }
 
   std::optional<LoopEnd> React(Reaction reaction) {
@@ -156,7 +174,7 @@ class Loop {
   // The program stays open until the book is written or the user leaves
   // without it (Ctrl-C at the notice); the journal keeps the session.
   std::optional<LoopEnd> TrySave() {
-    const std::optional<WriteError> error = c_.hooks ? c_.hooks->Save(c_.book) : std::nullopt;
+    const std::optional<WriteError> error = hooks_ ? hooks_->Save(c_.book) : std::nullopt;
     if (!error) return LoopEnd::kSaved;
     modals_.push_back(SaveFailureModal{*error});
     return std::nullopt;
@@ -175,7 +193,7 @@ class Loop {
       case BoxOutcome::kOpen:
         return std::nullopt;
       case BoxOutcome::kRefused:
-        c_.console.Bell();
+        console_.Bell();
         return std::nullopt;
       case BoxOutcome::kCancelled:
         return Close(Reaction::kClearScreen);
@@ -185,7 +203,7 @@ class Loop {
     const TextCommand command = prompt.command;
     const std::string text = InputBoxText(prompt.box);
     modals_.pop_back();
-    return React(FinishTextCommand(command, c_, text));
+    return CarryOut(FinishTextCommand(command, c_, text));
   }
 
   // Esc leaves the time entry with the time as it was.
@@ -194,7 +212,7 @@ class Loop {
     if (outcome.what == TimeEntryOutcome::kOpen) return std::nullopt;
     modals_.pop_back();
     if (outcome.what == TimeEntryOutcome::kCancelled) return React(Reaction::kKeepScreen);
-    return React(FinishTimeEntry(c_, outcome.time));
+    return CarryOut(FinishTimeEntry(c_, outcome.time));
   }
 
   // Any keystroke closes the help screen, which leaves a cleared screen; Esc
@@ -213,7 +231,7 @@ class Loop {
     const std::optional<RecoveryChoice> choice = RecoveryKey(recovery.screen, c_.key);
     if (!choice) return std::nullopt;
     if (*choice == RecoveryChoice::kLeave) return LoopEnd::kNotStarted;
-    if (c_.hooks) c_.hooks->Recovered(*choice, c_.book);
+    if (hooks_) hooks_->Recovered(*choice, c_.book);
     return Close(Reaction::kClearScreen);
   }
 
@@ -223,17 +241,29 @@ class Loop {
     return TrySave();
   }
 
+  Console& console_;
+  LoopHooks* hooks_;
   CommandContext c_;
   std::vector<Modal> modals_;
+  // The change of the key being carried out, for the hooks.
+  ChangeCause cause_ = ChangeCause::kTyped;
+  RowMoves moved_ = RowsInOrder();
 };
 
 }  // namespace
 
 std::span<const KeyBinding> KeyTable() { return kKeyTable; }
 
+const KeyBinding* BindingFor(Key key, const Book& book) {
+  const ModeMask mode = InMultiplayerMode(book) ? kMultiplayerMode : kPlayerMode;
+  for (const KeyBinding& binding : kKeyTable)
+    if (binding.key.Matches(key) && (binding.modes & mode) != 0) return &binding;
+  return nullptr;
+}
+
 LoopEnd RunCommandLoop(Book& book, ViewState& view, Console& console, const std::filesystem::path& dir,
                        LoopHooks* hooks, std::optional<RecoveryScreen> recovery) {
-  return Loop({book, view, console, dir, hooks, {}}, std::move(recovery)).Run();
+  return Loop(book, view, console, dir, hooks, std::move(recovery)).Run();
 }
 
 }  // namespace varnatek

@@ -1,6 +1,8 @@
 // The one loop of the full-screen program: each turn draws the view, or the
 // modal screen on top of it, presents the frame, waits for one key and gives
-// it to the modal screen on top or to the key table.
+// it to the modal screen on top or to the key table, then carries out what
+// the command did (the bell, the hooks); a scroll key the open screen leaves
+// free moves the window of a smaller terminal instead.
 #pragma once
 
 #include <filesystem>
@@ -10,11 +12,34 @@
 
 #include "app/commands.h"
 #include "book/book.h"
+#include "book/change_tracker.h"
+#include "book/history.h"
+#include "files/file_io.h"
 #include "terminal/console.h"
 #include "views/command_key.h"
 #include "views/recovery_screen.h"
 
 namespace varnatek {
+
+// Told what the loop does, for keeping the book safe while it runs.
+class LoopHooks {
+ public:
+  virtual ~LoopHooks() = default;
+  // After every key, with the book as it stands, what made the key's change
+  // and how it moved the rows (moved[i] is the row, before the key, of the
+  // player now in row i): the change is kept at once, and followed for the
+  // history.
+  virtual void AfterKey(const Book& book, ChangeCause cause, const RowMoves& moved) = 0;
+  // A file a command wrote (S, X) could not be written; the bell has rung.
+  virtual void WriteFailed(const WriteError& error) = 0;
+  // A file a command reads (L, I) could not be read; the bell has rung.
+  virtual void ReadFailed(const WriteError& error) = 0;
+  // Esc in the view: writes the book. The error when it could not be written.
+  virtual std::optional<WriteError> Save(const Book& book) = 0;
+  // R or D on the recovery screen: R puts the journal's book in place of
+  // book.
+  virtual void Recovered(RecoveryChoice choice, Book& book) = 0;
+};
 
 // How the loop ended: with the book saved at Esc, or at the recovery screen
 // before the program started on the book.
@@ -42,5 +67,9 @@ struct KeyBinding {
 // The key table, tested in its order: the first row whose key and mode fit
 // runs. A key that no row takes leaves the screen as it is.
 std::span<const KeyBinding> KeyTable();
+
+// The row that runs for a key in the book's view; nullptr when no row takes
+// the key.
+const KeyBinding* BindingFor(Key key, const Book& book);
 
 }  // namespace varnatek

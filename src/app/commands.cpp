@@ -19,18 +19,15 @@ namespace {
 constexpr std::uint8_t kPageLevels = 20;
 constexpr std::uint8_t kJump = 10;
 
-// A write that fails is never silent: the bell, and the hooks keep it for the
-// line at exit.
-void Report(CommandContext& c, const std::optional<WriteError>& error) {
-  if (!error) return;
-  c.console.Bell();
-  if (c.hooks) c.hooks->WriteFailed(*error);
+// A write that fails is never silent: the result carries it to the loop.
+CommandResult Written(Reaction reaction, const std::optional<WriteError>& error) {
+  CommandResult result = reaction;
+  if (error) result.failure = FileFailure{FileFailure::Kind::kWrite, *error};
+  return result;
 }
 
-// A file that cannot be read makes its command do nothing, and says so.
-void ReportRead(CommandContext& c, const std::filesystem::path& file, const std::string& why_not) {
-  c.console.Bell();
-  if (c.hooks) c.hooks->ReadFailed(WriteError{file, why_not});
+FileFailure ReadFailure(const std::filesystem::path& file, const std::string& why_not) {
+  return {FileFailure::Kind::kRead, WriteError{file, why_not}};
 }
 
 CommandResult Prompt(TextCommand command, std::string_view prompt, std::uint8_t max_length) {
@@ -171,18 +168,18 @@ CommandResult JumpLevelsDown(CommandContext& c) {
 CommandResult Import(CommandContext& c) {
   // A statistics file of any size: Ctrl-C and signals are answered while it is read.
   const std::filesystem::path file = StatisticsFile(c.dir);
-  const ImportResult result = ImportAndOrder(c.book, file, [&c] { c.console.PollInterrupt(); });
-  const StatisticsRead& read = result.read;
-  c.cause = ChangeCause::kImport;
-  c.moved = result.moved;
+  const ImportResult imported = ImportAndOrder(c.book, file, c.poll_interrupt);
+  const StatisticsRead& read = imported.read;
+  CommandResult result(Reaction::kClearScreen, ChangeCause::kImport);
+  result.moved = imported.moved;
   // The rows are ordered all the same; what the file did not give is told.
   if (!read.opened)
-    ReportRead(c, file, read.missing ? "no such file" : read.why_not);
+    result.failure = ReadFailure(file, read.missing ? "no such file" : read.why_not);
   else if (!read.has_line_ends)
-    ReportRead(c, file, "its lines do not end with LF or CR LF");
+    result.failure = ReadFailure(file, "its lines do not end with LF or CR LF");
   else if (read.sections == 0)
-    ReportRead(c, file, "no level found in it");
-  return Reaction::kClearScreen;
+    result.failure = ReadFailure(file, "no level found in it");
+  return result;
 }
 CommandResult RemoveTimes(CommandContext&) {
   return Prompt(TextCommand::kRemoveTimes, "Enter name to confirm", 16);
@@ -215,11 +212,8 @@ CommandResult Goto(CommandContext&) { return Prompt(TextCommand::kGoto, "Goto le
 
 // A file that cannot be written leaves the old one and rings the bell.
 CommandResult Export(CommandContext& c) {
-  if (!InMultiplayerMode(c.book))
-    Report(c, ExportPelFile(c.book, c.dir));
-  else
-    Report(c, WriteLevelList(c.book, c.view, c.dir));
-  return Reaction::kKeepScreen;
+  if (!InMultiplayerMode(c.book)) return Written(Reaction::kKeepScreen, ExportPelFile(c.book, c.dir));
+  return Written(Reaction::kKeepScreen, WriteLevelList(c.book, c.view, c.dir));
 }
 
 // Turning the reference ratings on keeps the screen; turning them off clears
@@ -239,30 +233,27 @@ CommandResult Leave(CommandContext&) { return Reaction::kLeave; }
 
 }  // namespace commands
 
-Reaction FinishTextCommand(TextCommand command, CommandContext& c, const std::string& text) {
+CommandResult FinishTextCommand(TextCommand command, CommandContext& c, const std::string& text) {
   Book& book = c.book;
   switch (command) {
     case TextCommand::kName:
       // At most 15 characters of the text name the cursor player.
       SetName(book.PlayerNames[CursorPlayer(book)], text);
-      c.cause = ChangeCause::kRenamed;
-      break;
-    case TextCommand::kLoad:
-      c.cause = ChangeCause::kPlayerFile;
+      return {Reaction::kClearScreen, ChangeCause::kRenamed};
+    case TextCommand::kLoad: {
+      CommandResult result(Reaction::kClearScreen, ChangeCause::kPlayerFile);
       if (std::string why_not; !LoadPlayerFile(book, text, c.dir, &why_not))
-        ReportRead(c, c.dir / kSaveDirectoryName / (text + ".tim"), why_not);
-      break;
+        result.failure = ReadFailure(c.dir / kSaveDirectoryName / (text + ".tim"), why_not);
+      return result;
+    }
     case TextCommand::kSave:
-      Report(c, SavePlayerFile(book, text, c.dir));
-      break;
+      return Written(Reaction::kClearScreen, SavePlayerFile(book, text, c.dir));
     case TextCommand::kRemoveTimes:
       RemovePlayer(book, text, false);
-      c.cause = ChangeCause::kEmptied;
-      break;
+      return {Reaction::kClearScreen, ChangeCause::kEmptied};
     case TextCommand::kRemoveTimesAndName:
       RemovePlayer(book, text, true);
-      c.cause = ChangeCause::kEmptied;
-      break;
+      return {Reaction::kClearScreen, ChangeCause::kEmptied};
     case TextCommand::kFind:
       if (const int row = FindPlayerRow(book, text); row >= 0)
         CursorPlayer(book) = static_cast<std::uint8_t>(row);
@@ -275,7 +266,7 @@ Reaction FinishTextCommand(TextCommand command, CommandContext& c, const std::st
 }
 
 // The typed digits stand in the cursor cell until the view draws its time there.
-Reaction FinishTimeEntry(CommandContext& c, std::uint32_t time) {
+CommandResult FinishTimeEntry(CommandContext& c, std::uint32_t time) {
   c.book.TimeTable[CursorPlayer(c.book)][CursorLevel(c.book)] = time;
   return Reaction::kKeepScreen;
 }

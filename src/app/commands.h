@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,53 +14,47 @@
 #include "book/change_tracker.h"
 #include "book/history.h"
 #include "files/file_io.h"
-#include "terminal/console.h"
+#include "terminal/dos_keys.h"
 
 namespace varnatek {
-
-// Told what the loop does, for keeping the book safe while it runs.
-class LoopHooks {
- public:
-  virtual ~LoopHooks() = default;
-  // After every key, with the book as it stands, what made the key's change
-  // and how it moved the rows (moved[i] is the row, before the key, of the
-  // player now in row i): the change is kept at once, and followed for the
-  // history.
-  virtual void AfterKey(const Book& book, ChangeCause cause, const RowMoves& moved) = 0;
-  // A file a command wrote (S, X) could not be written; the bell has rung.
-  virtual void WriteFailed(const WriteError& error) = 0;
-  // A file a command reads (L, I) could not be read; the bell has rung.
-  virtual void ReadFailed(const WriteError& error) = 0;
-  // Esc in the view: writes the book. The error when it could not be written.
-  virtual std::optional<WriteError> Save(const Book& book) = 0;
-  // R or D on the recovery screen: R puts the journal's book in place of
-  // book.
-  virtual void Recovered(RecoveryChoice choice, Book& book) = 0;
-};
 
 // What the loop does after a key: draw over the screen as it stands, clear it
 // first, or leave (with the book saved).
 enum class Reaction { kKeepScreen, kClearScreen, kLeave };
 
+// A file a command could not read (L, I) or write (S, X): the command did
+// nothing with it, and the user is told at once (the bell) and at exit.
+struct FileFailure {
+  enum class Kind { kRead, kWrite } kind;
+  WriteError error;
+};
+
+// What a command works on. poll_interrupt is for long work between key
+// waits (the import of a statistics file of any size): it answers Ctrl-C, a
+// signal and a resize as a key wait would, and may throw
+// ProgramInterrupted.
 struct CommandContext {
   Book& book;
   ViewState& view;
-  Console& console;
   const std::filesystem::path& dir;
-  LoopHooks* hooks;
   Key key;  // the key that runs the command
-  // What the command's changes are, for the history: a typed time unless the
-  // command says otherwise, and the rows as they stood unless it moved them.
-  ChangeCause cause = ChangeCause::kTyped;
-  RowMoves moved = RowsInOrder();
+  std::function<void()> poll_interrupt;
 };
 
-// A command's answer: its reaction, or a modal screen to open.
+// What a command did, for the loop to carry out: its reaction or the modal
+// screen to open, what its changes are for the history (a typed time unless
+// it says otherwise, and the rows as they stood unless it moved them), and a
+// file it could not read or write.
 struct CommandResult {
   Reaction reaction = Reaction::kKeepScreen;
   std::optional<Modal> open;
+  ChangeCause cause = ChangeCause::kTyped;
+  RowMoves moved = RowsInOrder();
+  std::optional<FileFailure> failure;
+
   CommandResult(Reaction r) : reaction(r) {}              // NOLINT: a reaction is a result
   CommandResult(Modal modal) : open(std::move(modal)) {}  // NOLINT: so is a modal
+  CommandResult(Reaction r, ChangeCause c) : reaction(r), cause(c) {}
 };
 
 using CommandFunction = CommandResult (*)(CommandContext&);
@@ -103,10 +98,10 @@ CommandResult Leave(CommandContext& c);
 }  // namespace commands
 
 // What a text command does with the text typed into its box.
-Reaction FinishTextCommand(TextCommand command, CommandContext& c, const std::string& text);
+CommandResult FinishTextCommand(TextCommand command, CommandContext& c, const std::string& text);
 
 // The time entry's time goes into the cursor cell; 0 removes the time.
-Reaction FinishTimeEntry(CommandContext& c, std::uint32_t time);
+CommandResult FinishTimeEntry(CommandContext& c, std::uint32_t time);
 
 // The choice "Find Player" makes for a text: the row whose name has the
 // longest beginning in common with it (the lowest row among equals), or -1

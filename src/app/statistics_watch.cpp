@@ -1,3 +1,6 @@
+// The wait for a settled statistics file: inotify on the file's directory
+// where the kernel gives it, the file's size and times looked at once a
+// second where not.
 #include "app/statistics_watch.h"
 
 #include <poll.h>
@@ -8,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 namespace varnatek {
 namespace {
@@ -126,7 +128,9 @@ bool StatisticsWatch::WaitForSettledChange() {
 
 bool StatisticsWatch::Settle() {
   StatisticsLook current = LookAtStatistics(file_);
-  std::optional<Clock::time_point> cut_since;
+  // When the last line was first seen cut short; none while it is whole.
+  bool cut = false;
+  Clock::time_point cut_since{};
   while (true) {
     // Still is measured from the last change seen; polling sees a change only
     // at its looks, so there still is one look that finds nothing new.
@@ -136,13 +140,16 @@ bool StatisticsWatch::Settle() {
     const StatisticsLook now = LookAtStatistics(file_);
     if (wake == Wake::kEvent || !(now == current)) {
       current = now;
-      cut_since.reset();
+      cut = false;
       continue;
     }
     if (current.exists && !current.ends_with_line_end) {
       const Clock::time_point at = Clock::now();
-      if (!cut_since) cut_since = at;
-      if (at - *cut_since < times_.cut_line) continue;
+      if (!cut) {
+        cut = true;
+        cut_since = at;
+      }
+      if (at - cut_since < times_.cut_line) continue;
     }
     last_ = current;
     return true;

@@ -31,6 +31,11 @@ class BookLock {
 
   bool held() const { return dir_fd_.valid(); }
 
+  // The lock's own open of the store file, where one existed at the take and
+  // could be locked (LoadStoreFile reads the book through it); none
+  // otherwise.
+  const FileDescriptor& store_file() const { return store_fd_; }
+
   // Removes what a program killed during a write left: in dir the temporary
   // files of the store file, its backup, the journal, the history's pending
   // file and of the files whose names end with one of other_endings (the

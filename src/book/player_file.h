@@ -13,8 +13,8 @@
 
 namespace varnatek {
 
-// Player files and pel files live here, below the book's directory. The
-// program never creates it.
+// Player files and pel files live here, below the book's directory. Only
+// --new, which starts a book, makes it.
 inline constexpr char kSaveDirectoryName[] = "save";
 
 // The form written: the 16-byte name field, then the 92 slots.

@@ -51,14 +51,28 @@ Book DecodeStoreFile(std::span<const std::uint8_t> bytes) {
   return book;
 }
 
-LoadedBook LoadStoreFile(const std::filesystem::path& dir) {
-  // One byte more than a store file holds, so that a longer file is not
-  // taken for the one a save wrote.
-  FileBytes read = ReadFileBytes(dir / kStoreFileName, kStoreFileSize + 1);
+namespace {
+
+// One byte more than a store file holds, so that a longer file is not taken
+// for the one a save wrote.
+constexpr std::size_t kStoreReadSize = kStoreFileSize + 1;
+
+LoadedBook BookOfRead(FileBytes read) {
   if (read.missing) return {MakeDefaultBook(), {}, {}};
   if (!read.ok()) return {Book{}, {}, read.why_not};
   Book book = DecodeStoreFile(read.bytes);
   return {std::move(book), std::move(read.bytes), {}};
+}
+
+}  // namespace
+
+LoadedBook LoadStoreFile(const std::filesystem::path& dir) {
+  return BookOfRead(ReadFileBytes(dir / kStoreFileName, kStoreReadSize));
+}
+
+LoadedBook LoadStoreFile(const std::filesystem::path& dir, const FileDescriptor& opened) {
+  if (!opened.valid()) return LoadStoreFile(dir);
+  return BookOfRead(ReadOpenedFileBytes(opened, kStoreReadSize));
 }
 
 Book ReadStoreFile(const std::filesystem::path& dir) {

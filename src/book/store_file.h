@@ -40,6 +40,10 @@ struct LoadedBook {
   bool ok() const { return why_not.empty(); }
 };
 LoadedBook LoadStoreFile(const std::filesystem::path& dir);
+// The same through an open of the store file made already (the book lock's,
+// BookLock::store_file), so that the file is opened once; where opened holds
+// none, the file is read by its name.
+LoadedBook LoadStoreFile(const std::filesystem::path& dir, const FileDescriptor& opened);
 
 // LoadStoreFile for callers that know the file can be read: throws
 // std::runtime_error when it cannot.

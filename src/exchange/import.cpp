@@ -1,3 +1,5 @@
+// The import's three steps in their one order: the statistics merged, the
+// record rows lowered, the players ordered.
 #include "exchange/import.h"
 
 #include "exchange/ordering.h"

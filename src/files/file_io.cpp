@@ -126,17 +126,12 @@ OpenedFile OpenRegular(int dir_fd, const char* name, int extra_flags) {
   return opened;
 }
 
-FileBytes ReadOpened(OpenedFile opened, std::size_t max_size) {
+FileBytes ReadFromStart(int fd, std::size_t max_size) {
   FileBytes read;
-  if (!opened.ok()) {
-    read.missing = opened.missing;
-    read.why_not = std::move(opened.why_not);
-    return read;
-  }
   read.bytes.resize(max_size);
   std::size_t done = 0;
   while (done < max_size) {
-    const ssize_t n = ::read(opened.fd.get(), read.bytes.data() + done, max_size - done);
+    const ssize_t n = ::pread(fd, read.bytes.data() + done, max_size - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) read.why_not = std::strerror(errno);
     if (n <= 0) break;
@@ -144,6 +139,16 @@ FileBytes ReadOpened(OpenedFile opened, std::size_t max_size) {
   }
   read.bytes.resize(done);
   return read;
+}
+
+FileBytes ReadOpened(OpenedFile opened, std::size_t max_size) {
+  if (!opened.ok()) {
+    FileBytes read;
+    read.missing = opened.missing;
+    read.why_not = std::move(opened.why_not);
+    return read;
+  }
+  return ReadFromStart(opened.fd.get(), max_size);
 }
 
 }  // namespace
@@ -162,6 +167,10 @@ FileBytes ReadFileBytes(const std::filesystem::path& file, std::size_t max_size)
 
 FileBytes ReadFileBytesIn(int dir_fd, const std::string& name, std::size_t max_size) {
   return ReadOpened(OpenRegularFileIn(dir_fd, name), max_size);
+}
+
+FileBytes ReadOpenedFileBytes(const FileDescriptor& fd, std::size_t max_size) {
+  return ReadFromStart(fd.get(), max_size);
 }
 
 std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,

@@ -64,6 +64,9 @@ struct FileBytes {
 };
 FileBytes ReadFileBytes(const std::filesystem::path& file, std::size_t max_size);
 FileBytes ReadFileBytesIn(int dir_fd, const std::string& name, std::size_t max_size);
+// The same through a regular file opened already, read from its start
+// whatever its offset, which stays where it was.
+FileBytes ReadOpenedFileBytes(const FileDescriptor& fd, std::size_t max_size);
 
 // Replaces target with bytes, or leaves it exactly as it was. The bytes go
 // to a new temporary file beside the target (named by TemporaryFileName), are

@@ -1,3 +1,5 @@
+// A notice of a few lines centred on a cleared screen, each line in the
+// middle of its row, the whole block in the middle of the screen.
 #include "terminal/centred_notice.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The exit status of an interrupted program, as a shell reports it.
 #include "terminal/console.h"
 
 #include <signal.h>

@@ -28,6 +28,10 @@ struct ProgramInterrupted {
   int exit_status() const;
 };
 
+// What moves the window onto the screen of a smaller terminal by hand: a line,
+// a page, or to an end.
+enum class WindowMove { kLineUp, kLineDown, kPageUp, kPageDown, kTop, kBottom };
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -40,6 +44,11 @@ class Console {
   // Tells the user at once that something failed (a write, a character that
   // cannot be stored), with no cell changed.
   virtual void Bell() = 0;
+  // Moves the window onto the screen that a terminal of fewer rows shows, for
+  // a scroll key the open screen leaves free; the next Present shows it.
+  // False where the whole screen is in view, so that the key goes to the
+  // screen as any other.
+  virtual bool ScrollWindow(WindowMove) { return false; }
   // For long work between key waits: takes what the terminal has sent without
   // waiting, and throws ProgramInterrupted at once for Ctrl-C, a signal that
   // ends the program or the end of input, as a key wait would. Other keys

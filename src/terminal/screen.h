@@ -59,11 +59,6 @@ struct ViewNeeds {
   // The last row that holds anything (0 for a blank screen): the window
   // never scrolls past it. Counted by the screen itself.
   int last_content_row = 0;
-  // The screen gives Up, Down, PgUp, PgDn, Home and End no meaning, so the
-  // terminal layer may take them to move the window. It clears this when it
-  // hands a key to the program: a screen drawn after the key has the scroll
-  // keys only where it says so itself.
-  bool scroll_keys_free = false;
   friend bool operator==(const ViewNeeds&, const ViewNeeds&) = default;
 };
 
@@ -98,7 +93,6 @@ class Screen {
   void SetFocus(RowRange rows) { needs_.focus = rows; }
   void SetContext(RowRange rows) { needs_.context = rows; }
   void NameContent(std::uint32_t name) { needs_.content = name; }
-  void LeaveScrollKeysFree(bool free) { needs_.scroll_keys_free = free; }
   ViewNeeds needs() const;
 
   // Flag 1 hides the text cursor; any other value gives it its normal shape.

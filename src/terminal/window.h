@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "terminal/console.h"
 #include "terminal/frame_output.h"
 #include "terminal/key_decoder.h"
 #include "terminal/screen.h"
@@ -35,9 +36,6 @@ struct WindowLayout {
   int band_bottom = -1;
   friend bool operator==(const WindowLayout&, const WindowLayout&) = default;
 };
-
-// What moves the window by hand, where the screen leaves the keys free.
-enum class WindowMove { kLineUp, kLineDown, kPageUp, kPageDown, kTop, kBottom };
 
 // The move of a scroll key (Up, Down, PgUp, PgDn, Home, End); nullopt for
 // every other key.

@@ -36,7 +36,6 @@ void DrawInputBox(Screen& screen, const InputBox& box) {
   screen.PrintAt(x + n + 4, kFieldRow, box.field.c_str());
   // The whole box in view while it is open, over whatever the screen pins.
   screen.SetFocus({kTopRow, kBottomRow});
-  screen.LeaveScrollKeysFree(false);
 }
 
 BoxOutcome InputBoxKey(InputBox& box, Key key) {

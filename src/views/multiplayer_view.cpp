@@ -80,10 +80,9 @@ void DrawMultiplayerView(Screen& screen, const Book& book, const ViewState& view
   }
 
   // On a terminal of fewer rows the heading stays and the ranking scrolls by
-  // the keys this view has no use for.
+  // the keys this view has no use for (the loop moves the window for them).
   screen.PinRows({{kHeadingRow, kHeadingRow}});
   screen.SetFocus({});
-  screen.LeaveScrollKeysFree(true);
   // A ranking of another level, preset or order is seen from its first place.
   std::array<std::uint8_t, 2 + kPlayerCount> content{level, preset};
   std::copy(ranking.order.begin(), ranking.order.end(), content.begin() + 2);

@@ -198,7 +198,6 @@ void DrawPlayerView(Screen& screen, const Book& book) {
   screen.SetContext({std::max(cursor_row - kScrollMargin, kFirstLevelRow),
                      std::min(cursor_row + kScrollMargin, last_level_row)});
   screen.NameContent(ContentName("player view"));
-  screen.LeaveScrollKeysFree(false);
 }
 
 }  // namespace varnatek

@@ -1,3 +1,5 @@
+// The recovery screen drawn as centred lines, and what R, D, Esc and any
+// other key do on it.
 #include "views/recovery_screen.h"
 
 #include "terminal/centred_notice.h"

@@ -1,3 +1,5 @@
+// The notice of a save that failed at Esc: what failed, and the keys that
+// try again or leave.
 #include "views/save_failure_notice.h"
 
 #include <array>

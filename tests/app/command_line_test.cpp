@@ -92,6 +92,8 @@ TEST(ParseCommandLine, Import) {
   EXPECT_EQ(full.wait_seconds, 30);
   EXPECT_EQ(full.book_dir, "book");
   EXPECT_EQ(Expect<ImportCommand>({"import", "--wait", "0"}).wait_seconds, 0);
+  // The longest wait is a day; one second more is refused (below).
+  EXPECT_EQ(Expect<ImportCommand>({"import", "--wait", "86400"}).wait_seconds, 86400);
   EXPECT_EQ(Expect<ImportCommand>({"import", "--", "--stats"}).book_dir, "--stats");
   EXPECT_FALSE(plain.watch || plain.publish || plain.title);
   const ImportCommand watch =

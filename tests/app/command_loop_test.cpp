@@ -1,11 +1,18 @@
 // The command loop on a scripted console: keys reach the key table or the
-// modal screen on top, and the loop ends as its keys say.
+// modal screen on top, the scroll keys a screen leaves free move the window,
+// what a command did reaches the bell and the hooks (the session's own among
+// them: the journal and the history), and the loop ends as its keys say.
 #include "app/command_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "app/book_opener.h"
+#include "app/book_session.h"
+#include "book/history.h"
+#include "book/journal.h"
+#include "book/store_file.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 
@@ -19,7 +26,7 @@ class CommandLoop : public ::testing::Test {
  protected:
   // Runs the loop over the keys, which must end in Esc.
   void Run(ScriptedConsole& console) {
-    RunCommandLoop(book_, session_, console, book_dir_);
+    RunCommandLoop(book_, view_, console, book_dir_);
     EXPECT_EQ(console.keys_left(), 0u);
   }
 
@@ -35,11 +42,21 @@ class CommandLoop : public ::testing::Test {
 
   void SetUp() override { std::filesystem::create_directory(book_dir_); }
 
+  // Ann in row 20 of the book, and a statistics file that gives her 1:14.42
+  // on the first level.
+  void WriteAnnsStatistics() {
+    SetName(book_.PlayerNames[20], "Ann");
+    std::string stats;
+    for (int i = 0; i < 8; ++i) stats += "preamble\r\n";
+    stats += "Level 1\r\n  01:14:42  Ann\r\n\r\n";
+    testing::WriteText(dir_ / "stats.txt", stats);
+  }
+
   // The game directory, with the book directory below it.
   TempDir dir_;
   std::filesystem::path book_dir_ = dir_ / "book";
   Book book_ = MakeDefaultBook();
-  ViewState session_;
+  ViewState view_;
 };
 
 TEST_F(CommandLoop, PageDownMovesTheCursorFirstAndScrollsAtTheBottom) {
@@ -179,7 +196,7 @@ TEST_F(CommandLoop, DigitsSelectThePreset) {
   ScriptedConsole console;
   console.Keys({'7', 0, '3', kEsc});  // an extended key with a digit's code selects nothing
   Run(console);
-  EXPECT_EQ(session_.CurrentPreset, 7);
+  EXPECT_EQ(view_.CurrentPreset, 7);
 }
 
 TEST_F(CommandLoop, WhichCommandsClearTheScreen) {
@@ -287,11 +304,7 @@ TEST_F(CommandLoop, ExportWritesThePelFileOrTheLevelList) {
 }
 
 TEST_F(CommandLoop, ImportMergesTheGamesStatisticsAndOrdersThePlayers) {
-  SetName(book_.PlayerNames[20], "Ann");
-  std::string stats;
-  for (int i = 0; i < 8; ++i) stats += "preamble\r\n";
-  stats += "Level 1\r\n  01:14:42  Ann\r\n\r\n";
-  testing::WriteText(dir_ / "stats.txt", stats);
+  WriteAnnsStatistics();
   ScriptedConsole console;
   console.Keys({'I', kEsc});
   Run(console);
@@ -299,6 +312,164 @@ TEST_F(CommandLoop, ImportMergesTheGamesStatisticsAndOrdersThePlayers) {
   EXPECT_EQ(NameText(book_.PlayerNames[10]), "Ann");
   EXPECT_EQ(book_.TimeTable[10][0], 7442u);
   EXPECT_EQ(book_.TimeTable[0][0], 0u);
+}
+
+// What the hooks hear from the loop: the change of every key, and the files
+// that could not be read or written.
+class RecordingHooks : public LoopHooks {
+ public:
+  struct Change {
+    ChangeCause cause;
+    RowMoves moved;
+  };
+  void AfterKey(const Book&, ChangeCause cause, const RowMoves& moved) override {
+    changes.push_back({cause, moved});
+  }
+  void WriteFailed(const WriteError& error) override {
+    writes_failed.push_back(error.file.filename().string());
+  }
+  void ReadFailed(const WriteError& error) override {
+    reads_failed.push_back(error.file.filename().string());
+  }
+  std::optional<WriteError> Save(const Book&) override { return std::nullopt; }
+  void Recovered(RecoveryChoice, Book&) override {}
+
+  std::vector<Change> changes;
+  std::vector<std::string> writes_failed, reads_failed;
+};
+
+// A command returns what it did and the loop carries it out: the cause of
+// the change to the hooks after the key, and a file that could not be read or
+// written to the bell and the hooks. There is no save/ here, so S and X fail.
+TEST_F(CommandLoop, TheLoopCarriesOutWhatEachCommandDid) {
+  SetName(book_.PlayerNames[0], "Zed");
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> keys;
+    ChangeCause cause;
+    std::vector<std::string> reads_failed, writes_failed;
+  } cases[] = {
+      {"a typed time", {kEnter, '1', '2', '3', '4', '5'}, ChangeCause::kTyped, {}, {}},
+      {"a name", {'n', 'A', kEnter}, ChangeCause::kRenamed, {}, {}},
+      {"a player file that is not there", {'l', 'q', kEnter}, ChangeCause::kPlayerFile, {"q.tim"}, {}},
+      {"a player file that cannot be written", {'s', 'q', kEnter}, ChangeCause::kTyped, {}, {"q.tim"}},
+      {"the pel file", {'x'}, ChangeCause::kTyped, {}, {"Player 3.pel"}},
+      {"times removed", {'r', 'Z', 'e', 'd', kEnter}, ChangeCause::kEmptied, {}, {}},
+      {"no statistics file", {'i'}, ChangeCause::kImport, {"stats.txt"}, {}},
+  };
+  for (const auto& c : cases) {
+    ScriptedConsole console;
+    for (const std::uint8_t key : c.keys) console.Keys({key});
+    console.Keys({kEsc});
+    RecordingHooks hooks;
+    RunCommandLoop(book_, view_, console, book_dir_, &hooks);
+    // One change per key; the last key but Esc made the command's.
+    ASSERT_EQ(hooks.changes.size(), c.keys.size() + 1) << c.what;
+    EXPECT_EQ(hooks.changes[c.keys.size() - 1].cause, c.cause) << c.what;
+    EXPECT_EQ(hooks.reads_failed, c.reads_failed) << c.what;
+    EXPECT_EQ(hooks.writes_failed, c.writes_failed) << c.what;
+    EXPECT_EQ(console.bells(), static_cast<int>(c.reads_failed.size() + c.writes_failed.size())) << c.what;
+  }
+}
+
+TEST_F(CommandLoop, TheImportTellsTheHooksHowItMovedTheRows) {
+  WriteAnnsStatistics();
+  ScriptedConsole console;
+  console.Keys({'i', kEsc});
+  RecordingHooks hooks;
+  RunCommandLoop(book_, view_, console, book_dir_, &hooks);
+  ASSERT_EQ(hooks.changes.size(), 2u);
+  EXPECT_EQ(hooks.changes[0].cause, ChangeCause::kImport);
+  EXPECT_EQ(hooks.changes[0].moved[10], 20);  // Ann, from row 20 to row 10
+  EXPECT_EQ(hooks.changes[1].moved, RowsInOrder());
+}
+
+// Where a smaller terminal shows a window, the scroll keys the multiplayer
+// view leaves free move it, and reach no command: the book and the journal
+// see no key. Every other screen gets them as any key; without a window the
+// multiplayer view gets them too.
+TEST_F(CommandLoop, TheFreeScrollKeysMoveTheWindowAndOnlyThat) {
+  const auto scroll_keys = [](ScriptedConsole& console) {
+    for (const std::uint8_t scan : {kScanDown, kScanPgDn, kScanEnd, kScanHome, kScanUp, kScanPgUp})
+      console.Extended(scan);
+  };
+  const std::vector<WindowMove> moves = {WindowMove::kLineDown, WindowMove::kPageDown, WindowMove::kBottom,
+                                         WindowMove::kTop,      WindowMove::kLineUp,   WindowMove::kPageUp};
+  for (const bool window : {true, false}) {
+    book_ = MakeDefaultBook();
+    ScriptedConsole console;
+    console.ShowWindow(window);
+    console.Keys({'m'});
+    scroll_keys(console);
+    // Over the goto box the keys are the box's; in the player view, the cursor's.
+    console.Keys({'g'}).Extended(kScanDown).Keys({kEsc, 'm'}).Extended(kScanDown).Keys({kEsc});
+    RecordingHooks hooks;
+    RunCommandLoop(book_, view_, console, book_dir_, &hooks);
+    EXPECT_EQ(console.window_moves(), window ? moves : std::vector<WindowMove>{});
+    EXPECT_EQ(hooks.changes.size(), window ? 7u : 13u);
+    EXPECT_EQ(book_.CursorRow, 1);
+    EXPECT_EQ(book_.CurrentLevel, 0);
+  }
+}
+
+// The session's own hooks on a scripted console: after the keys the journal
+// holds the book as they left it, and Esc writes the history of what they
+// changed and removes the journal. A file that could not be read is one line
+// at exit.
+class LoopWithSessionHooks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(book_dir_ / "save");
+    ASSERT_FALSE(WriteStoreFile(MakeDefaultBook(), book_dir_).book_error);
+  }
+  int Run(ScriptedConsole& console, std::vector<std::string>& error_lines) {
+    BookRequest request;
+    request.book_dir = book_dir_.string();
+    request.use = BookUse::kScreen;
+    OpenedBook opened = OpenBook(request);
+    EXPECT_TRUE(opened.ok()) << opened.refusal;
+    std::string refusal;
+    const std::unique_ptr<BookSession> session = BookSession::Open(std::move(opened), refusal);
+    EXPECT_TRUE(session) << refusal;
+    if (!session) return -1;
+    return session->Run(console, {[] {}, [] {}}, error_lines);
+  }
+  TempDir dir_;
+  std::filesystem::path book_dir_ = dir_ / "book";
+};
+
+TEST_F(LoopWithSessionHooks, TheJournalKeepsWhatTheKeysDidAndEscTurnsItIntoHistory) {
+  ScriptedConsole typed;
+  typed.Keys({kEnter}).Type("12345").Keys({'n'}).Type("Ann").Keys({kEnter});
+  std::vector<std::string> error_lines;
+  EXPECT_EQ(Run(typed, error_lines), 1);  // the keys ran out: no save
+  const Book stored = ReadStoreFile(book_dir_);
+  const FoundJournal journal = FindJournal(book_dir_, stored);
+  ASSERT_TRUE(journal.book);
+  EXPECT_EQ(journal.book->TimeTable[0][0], 8345u);
+  EXPECT_EQ(NameText(journal.book->PlayerNames[0]), "Ann");
+  EXPECT_TRUE(ReadHistory(book_dir_).empty());
+
+  // Taken up again (R), then a player file that is not there, and Esc.
+  ScriptedConsole again;
+  again.Keys({'r', 'l'}).Type("none").Keys({kEnter, kEsc});
+  error_lines.clear();
+  EXPECT_EQ(Run(again, error_lines), 0);  // saved; the read is told, not failed
+  EXPECT_EQ(again.bells(), 1);
+  ASSERT_EQ(error_lines.size(), 1u);
+  EXPECT_NE(error_lines[0].find("none.tim"), std::string::npos) << error_lines[0];
+  EXPECT_FALSE(std::filesystem::exists(book_dir_ / kJournalFileName));
+  const Book saved = ReadStoreFile(book_dir_);
+  EXPECT_EQ(saved.TimeTable[0][0], 8345u);
+  const std::vector<HistoryEntry> history = ReadHistory(book_dir_);
+  ASSERT_EQ(history.size(), 2u);
+  const bool time_first = history[0].level.has_value();
+  const HistoryEntry& time = history[time_first ? 0 : 1];
+  const HistoryEntry& rename = history[time_first ? 1 : 0];
+  EXPECT_EQ(time.level, 0);
+  EXPECT_EQ(time.new_time, 8345u);
+  EXPECT_EQ(rename.old_name, "Player 1");
+  EXPECT_EQ(rename.name, "Ann");
 }
 
 }  // namespace

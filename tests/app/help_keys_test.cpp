@@ -11,12 +11,12 @@
 namespace varnatek {
 namespace {
 
-// What the key table runs for a key in a view; empty when nothing.
+// What the loop runs for a key in a view; empty when nothing.
 std::string_view BoundTo(Key key, std::uint8_t multiplayer_mode) {
-  const ModeMask mode = multiplayer_mode == 0 ? kPlayerMode : kMultiplayerMode;
-  for (const KeyBinding& binding : KeyTable())
-    if (binding.key.Matches(key) && (binding.modes & mode) != 0) return binding.name;
-  return {};
+  Book book = MakeDefaultBook();
+  book.MultiplayerMode = multiplayer_mode;
+  const KeyBinding* binding = BindingFor(key, book);
+  return binding ? binding->name : std::string_view{};
 }
 
 bool PageHas(std::uint8_t multiplayer_mode, std::string_view line) {

@@ -1,6 +1,7 @@
 // What each screen asks a terminal of fewer rows to keep in view, as the
 // command loop leaves it at each key wait, and the scroll keys that the
-// multiplayer view leaves free doing nothing there.
+// multiplayer view leaves free doing nothing there when the whole screen is
+// in view.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,26 +49,24 @@ TEST_F(ViewNeedsTest, EachScreenKeepsWhatTheUserWorksOnInView) {
     std::vector<Key> keys;
     std::array<RowRange, ViewNeeds::kMaxPinned> pinned;
     RowRange focus;
-    bool scroll_keys_free;
   };
   const Case cases[] = {
-      {"player view", {}, player_pins, {4, 4}, false},
-      {"player view, cursor moved", {kDown, kDown}, player_pins, {6, 6}, false},
-      {"player view, last level row", {kPgDn, kPgDn, kPgDn}, player_pins, {43, 43}, false},
-      {"time entry", {kPgDn, kPgDn, {kEnter}, {'1'}}, player_pins, {43, 43}, false},
-      {"name box", {{'n'}, {'a'}}, player_pins, {12, 14}, false},
-      {"help, player view", {{'h'}}, no_pins, {1, 12}, false},
-      {"multiplayer view", {{'m'}}, heading_pin, {}, true},
-      {"help, multiplayer view", {{'m'}, {'h'}}, no_pins, {1, 7}, false},
-      {"goto box over the multiplayer view", {{'m'}, {'g'}}, heading_pin, {12, 14}, false},
-      {"preset editor", {{'a'}, kDown, kDown, kDown}, no_pins, {4, 4}, false},
-      {"preset editor, right half", {{'a'}, {kScanRight, true}, kPgDn}, no_pins, {1, 1}, false},
+      {"player view", {}, player_pins, {4, 4}},
+      {"player view, cursor moved", {kDown, kDown}, player_pins, {6, 6}},
+      {"player view, last level row", {kPgDn, kPgDn, kPgDn}, player_pins, {43, 43}},
+      {"time entry", {kPgDn, kPgDn, {kEnter}, {'1'}}, player_pins, {43, 43}},
+      {"name box", {{'n'}, {'a'}}, player_pins, {12, 14}},
+      {"help, player view", {{'h'}}, no_pins, {1, 12}},
+      {"multiplayer view", {{'m'}}, heading_pin, {}},
+      {"help, multiplayer view", {{'m'}, {'h'}}, no_pins, {1, 7}},
+      {"goto box over the multiplayer view", {{'m'}, {'g'}}, heading_pin, {12, 14}},
+      {"preset editor", {{'a'}, kDown, kDown, kDown}, no_pins, {4, 4}},
+      {"preset editor, right half", {{'a'}, {kScanRight, true}, kPgDn}, no_pins, {1, 1}},
   };
   for (const Case& c : cases) {
     const ViewNeeds needs = LastWait(c.keys).needs();
     EXPECT_EQ(needs.pinned, c.pinned) << c.screen;
     EXPECT_EQ(needs.focus, c.focus) << c.screen << ": focus " << needs.focus.first << "-" << needs.focus.last;
-    EXPECT_EQ(needs.scroll_keys_free, c.scroll_keys_free) << c.screen;
   }
 }
 
@@ -88,8 +87,8 @@ TEST_F(ViewNeedsTest, ANoticeKeepsAllItsLinesInViewOnTwentyFourRows) {
   EXPECT_EQ(shown, "one|two|three|four|");
 }
 
-// The terminal takes the keys the multiplayer view leaves free; where it
-// shows the whole screen they reach the view, and must change nothing there.
+// The keys the multiplayer view leaves free move a window; where the whole
+// screen is in view they reach the view, and must change nothing there.
 TEST_F(ViewNeedsTest, TheFreeScrollKeysDoNothingInTheMultiplayerView) {
   const auto run = [this](std::vector<Key> keys) {
     ScriptedConsole console;

@@ -1,3 +1,6 @@
+// One program per book: a second take is refused while the first holds the
+// lock, a linked store file is locked too, and only the holder clears what a
+// killed program left.
 #include "book/book_lock.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The rules of the book's own rows: which rows are empty places.
 #include "book/book.h"
 
 #include <gtest/gtest.h>

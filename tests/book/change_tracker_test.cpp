@@ -1,3 +1,6 @@
+// The players followed through a session, for the history: one entry per
+// change with its cause, rows moved by an import being no change, renames
+// and emptied players.
 #include "book/change_tracker.h"
 
 #include <gtest/gtest.h>

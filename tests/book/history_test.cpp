@@ -1,3 +1,6 @@
+// varnatek.log: its lines and their one form, lines that are not whole
+// entries skipped, the append with its first line, the pending file and what
+// a save does when either cannot be written.
 #include "book/history.h"
 
 #include <gtest/gtest.h>

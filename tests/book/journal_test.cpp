@@ -1,3 +1,5 @@
+// The recovery journal: what its description of a session counts, the
+// writer's delay after a burst of changes, and a damaged journal put aside.
 #include "book/journal.h"
 
 #include <fcntl.h>

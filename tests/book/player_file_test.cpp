@@ -1,3 +1,5 @@
+// Player files: both forms read by their length, the name field copied
+// whole, a file cut short, and the pel file read back.
 #include "book/player_file.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The one form of levels, times, names, dates, CSV fields and JSON strings
+// for scripts, each read back by its own reader.
 #include "book/script_form.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The store file: its eleven pieces little-endian, every byte round-tripped,
+// short and long files, the view state clamped.
 #include "book/store_file.h"
 
 #include <fcntl.h>

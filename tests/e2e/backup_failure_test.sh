@@ -66,4 +66,20 @@ lacks_text "varnatek.dat:" || fail "the book is named as failed"
 [ "$(ls -A "$dir")" = varnatek.dat ] || fail "left in the book directory: $(ls -A "$dir")"
 [ "$(ls -A "$work/mine")" = real.dat ] || fail "left beside the book: $(ls -A "$work/mine")"
 
+# varnatek import in the same place: the book is saved through the link, the
+# backup and the history cannot be, and the status says a write failed.
+cp "$src/examples/game/book/varnatek.dat" "$work/mine/sample.dat"
+[ -z "$as_user" ] || chown 65534:65534 "$work/mine/sample.dat"
+dir=$(new_dir)
+ln -s "$work/mine/sample.dat" "$dir/varnatek.dat"
+chmod 555 "$dir"
+status=0
+$as_user "$bin" import --stats "$src/examples/game/stats.txt" "$dir" </dev/null >"$work/out" 2>"$work/err" || status=$?
+[ "$status" = 1 ] || fail "import: status $status with the backup unwritten: $(cat "$work/err")"
+[ "$(wc -l <"$work/out")" -gt 100 ] || fail "import: the changes were not listed"
+cmp -s "$work/mine/sample.dat" "$src/examples/game/book/varnatek.dat" && fail "import: the book was not saved"
+grep -F "varnatek: cannot write $dir/varnatek.bak: Permission denied" "$work/err" >/dev/null ||
+  fail "import: the backup's failure is not named: $(cat "$work/err")"
+! grep -F "varnatek.dat:" "$work/err" || fail "import: the book is named as failed"
+
 pass

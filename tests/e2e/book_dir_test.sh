@@ -1,6 +1,7 @@
-# varnatek BOOK_DIR works as if started in BOOK_DIR: the book is read and
+# varnatek BOOK_DIR works on the book in BOOK_DIR: the book is read and
 # written there and the import reads BOOK_DIR/../stats.txt, whatever the
-# current directory holds. A book directory that cannot be used ends the
+# current directory holds, and the files named on stderr begin with BOOK_DIR
+# as typed. A book directory that cannot be used ends the
 # program with one line on stderr and status 2, nothing read or written.
 source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed for the sample game"
@@ -20,10 +21,19 @@ t send-keys -t "$target" i
 wait_for_text "Ayla            Borek            Cosmin"
 wait_for_in_row 4 "59.06          1:01.33          1:06.78"
 # M, X: the level list goes into the book directory too.
+# A file that L cannot read is named at the end from where the program was
+# started, the book directory as typed.
+t send-keys -t "$target" l
+wait_for_text "Filename"
+t send-keys -t "$target" -l nope
+t send-keys -t "$target" Enter
+wait_for_no_text "Filename"
 t send-keys -t "$target" M
 wait_for_text "1 INT"
 t send-keys -t "$target" x Escape
 expect_exit 0
+history_has_text "varnatek: cannot read ../../game/book/save/nope.tim: no such file" ||
+  fail "the unreadable player file is not named from the book directory as typed"
 cmp -s "$work/game/book/varnatek.dat" "$src/examples/game/book/varnatek.dat" && fail "the book was not written in BOOK_DIR"
 [ -f "$work/game/book/ 0lvl.txt" ] || fail "the level list is not in BOOK_DIR: $(ls -A "$work/game/book")"
 [ -z "$(ls -A "$work/here/book/save")" ] && [ "$(ls -A "$work/here/book")" = save ] ||

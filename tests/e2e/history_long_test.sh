@@ -7,9 +7,15 @@ source "$(dirname "$0")/history_lib.sh"
 
 # A sanitizer's build takes terabytes of address space at start: there the
 # commands run without the cap, and their memory is not measured.
+# Their reading is many times slower too, so there the histories are smaller:
+# what they still show is that a long history is read whole and right.
 limits=1
+sparse=512M
+entry_bytes=60000000
 (ulimit -v 300000 && exec "$bin" --version) >/dev/null 2>&1 || {
   limits=0
+  sparse=32M
+  entry_bytes=6000000
   echo "SKIP: the memory limits, which this build cannot start under" >&2
 }
 
@@ -31,7 +37,7 @@ in_memory_limit() {
 # sparse file): more than the whole address space the commands get.
 new_game
 cp "$book/varnatek.log" "$work/log"
-truncate -s 512M "$book/varnatek.log"
+truncate -s "$sparse" "$book/varnatek.log"
 for command in "history" "history --player Eero" "history --format json"; do
   in_memory_limit 300000 "$bin" $command "$book"
   [ "$status" = 0 ] || fail "$command: status $status: $(cat "$work/err")"
@@ -45,7 +51,7 @@ in_memory_limit 300000 "$bin" publish "$work/site" "$book"
 # stays far below the file's size.
 new_game
 line=$(tail -n 1 "$book/varnatek.log")
-{ cat "$book/varnatek.log"; awk -v line="$line" 'BEGIN { for (n = 60000000 / (length(line) + 1); n > 0; n--) print line }'; } >"$work/log60"
+{ cat "$book/varnatek.log"; awk -v line="$line" -v bytes="$entry_bytes" 'BEGIN { for (n = bytes / (length(line) + 1); n > 0; n--) print line }'; } >"$work/log60"
 mv "$work/log60" "$book/varnatek.log"
 name=$(cut -f3 <<<"$line")
 if [ $limits = 1 ] && [ -x /usr/bin/time ]; then

@@ -1,6 +1,6 @@
 # A save reads each file once: one varnatek import on a book with a history
-# and a pending file opens the store file for reading at most twice (the
-# lock's open and the read), the pending file and the journal's name once.
+# and a pending file opens the store file once (the lock's open, which the
+# book is read through), the pending file and the journal's name once.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/history_lib.sh"
 
@@ -16,10 +16,12 @@ new_game
 # What a save cut short left pending, for a store file that was never
 # written: read at start and dropped.
 printf 'varnatek history pending 1\nstore\t0000000000000000\t39410\n' >"$book/varnatek.log.pending"
-strace -f -qq -e trace=open,openat -o "$work/trace" "$bin" import "$book" </dev/null >"$work/out" 2>"$work/err" ||
+# (The leak checker of a sanitizer's build cannot run under a tracer.)
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  strace -f -qq -e trace=open,openat -o "$work/trace" "$bin" import "$book" </dev/null >"$work/out" 2>"$work/err" ||
   fail "the import failed: $(cat "$work/err")"
 [ "$(wc -l <"$work/out")" -gt 100 ] || fail "the import changed nothing"
-[ "$(opens varnatek.dat)" -le 2 ] || fail "the store file was opened $(opens varnatek.dat) times to read"
+[ "$(opens varnatek.dat)" = 1 ] || fail "the store file was opened $(opens varnatek.dat) times to read"
 [ "$(opens varnatek.log.pending)" = 1 ] || fail "the pending file was opened $(opens varnatek.log.pending) times to read"
 [ "$(opens varnatek.jnl)" -le 1 ] || fail "the journal was opened $(opens varnatek.jnl) times to read"
 [ ! -e "$book/varnatek.log.pending" ] || fail "the pending file stayed"

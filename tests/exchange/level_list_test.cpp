@@ -1,3 +1,5 @@
+// The level list X writes in the multiplayer view and the pel file it writes
+// in the player view.
 #include "exchange/level_list.h"
 
 #include <gtest/gtest.h>

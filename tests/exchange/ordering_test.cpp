@@ -1,3 +1,5 @@
+// The steps after an import: the ordering total, the record rows lowered,
+// rows 10 to 99 sorted stably with the pinned rows kept.
 #include "exchange/ordering.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Reading the game's statistics file: time lines, level headers, the poll
+// for long imports, and what a read came to.
 #include "exchange/stats_import.h"
 
 #include <gtest/gtest.h>

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "../../fuzz/harness/key_stream_harness.h"
-#include "../../fuzz/harness/store_file_harness.h"
 #include "book/store_file.h"
+#include "support/fuzz/key_stream_harness.h"
+#include "support/fuzz/store_file_harness.h"
 #include "support/temp_dir.h"
 
 namespace varnatek {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "../../fuzz/harness/history_harness.h"
-#include "../../fuzz/harness/key_stream_harness.h"
-#include "../../fuzz/harness/player_file_harness.h"
-#include "../../fuzz/harness/statistics_harness.h"
-#include "../../fuzz/harness/store_file_harness.h"
+#include "support/fuzz/history_harness.h"
+#include "support/fuzz/key_stream_harness.h"
+#include "support/fuzz/player_file_harness.h"
+#include "support/fuzz/statistics_harness.h"
+#include "support/fuzz/store_file_harness.h"
 #include "support/temp_dir.h"
 
 namespace varnatek {

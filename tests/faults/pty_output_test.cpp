@@ -14,14 +14,15 @@
 #include "book/book.h"
 #include "book/store_file.h"
 #include "files/cp437.h"
-#include "terminal/screen.h"
 #include "support/pty_driver.h"
 #include "support/temp_dir.h"
+#include "terminal/screen.h"
 
 namespace varnatek {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::HexBytes;
 using testing::PtyDriver;
 using testing::TempDir;
 
@@ -49,16 +50,6 @@ Book EveryByteBook() {
 
 bool OneOf(std::string_view set, unsigned c) {
   return c != 0 && set.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-std::string Hex(std::string_view bytes) {
-  std::string out;
-  char hex[4];
-  for (const char c : bytes) {
-    std::snprintf(hex, sizeof hex, " %02X", static_cast<unsigned char>(c));
-    out += hex;
-  }
-  return out;
 }
 
 // One piece of the output as a terminal takes it: an escape sequence, or one
@@ -145,8 +136,8 @@ std::string CheckOutput(std::string_view out, std::string& text) {
     if (piece.fault != nullptr && count++ < kFaultsShown) {
       const std::size_t from = i < 16 ? 0 : i - 16;
       faults += std::string(piece.fault) + " at byte " + std::to_string(i) + " of " +
-                std::to_string(out.size()) + ":" + Hex(out.substr(from, i - from)) + " [" +
-                Hex(out.substr(i, 16)) + " ]\n";
+                std::to_string(out.size()) + ":" + HexBytes(out.substr(from, i - from)) + " [" +
+                HexBytes(out.substr(i, 16)) + " ]\n";
     }
     if (piece.fault == nullptr && piece.text) text.append(out.substr(i, piece.size));
     i += piece.size;
@@ -162,7 +153,7 @@ TEST(PtyOutput, NamesOfEveryByteReachTheTerminalOnlyAsGlyphs) {
   ASSERT_TRUE(program.started());
   // The first screen comes once the terminal is raw; keys sent before it
   // would be echoed back into the output.
-  ASSERT_TRUE(program.ReadUntil("Press 'H' for help", 30s)) << Hex(program.output());
+  ASSERT_TRUE(program.ReadUntil("Press 'H' for help", 30s)) << HexBytes(program.output());
 
   // Each column of the player view through all players, then the ranking
   // of the first level, which lists all 100 names; Esc last, alone, so that

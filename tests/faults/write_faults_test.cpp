@@ -149,8 +149,8 @@ Seen RunCommand(const WrittenFile& file, const fs::path& book_dir) {
   console.RecordScreens(true);
   for (const std::uint8_t key : file.keys) console.Keys({key});
   Book book = FaultBook();
-  ViewState session;
-  RunCommandLoop(book, session, console, book_dir);
+  ViewState view;
+  RunCommandLoop(book, view, console, book_dir);
   return {console.shown(), EncodeStoreFile(book)};
 }
 

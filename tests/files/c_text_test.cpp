@@ -1,3 +1,5 @@
+// The C library's text rules the readers depend on: white space, leading
+// numbers, the first word.
 #include "files/c_text.h"
 
 #include <gtest/gtest.h>

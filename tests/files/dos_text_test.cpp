@@ -1,3 +1,5 @@
+// DOS text: CR LF read as LF, lines handed out 79 characters at a time, and
+// every line written with CR LF.
 #include "files/dos_text.h"
 
 #include <gtest/gtest.h>

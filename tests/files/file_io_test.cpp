@@ -1,3 +1,5 @@
+// The atomic replace: the rights of a new and a replaced file, the umask
+// never changed, links lending nothing, the temporary file's form.
 #include "files/file_io.h"
 
 #include <gtest/gtest.h>

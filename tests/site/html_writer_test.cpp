@@ -1,3 +1,5 @@
+// The site's HTML writer: every text and attribute escaped, broken UTF-8 and
+// control bytes turned into U+FFFD, elements nested.
 #include "site/html_writer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The record history replayed from the book and varnatek.log: who held each
+// record, under the name of the save that set it.
 #include "site/record_history.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The site's rule for equal times: a shared rank in the order they were set,
+// the record credited to the first to set it, and a player's averages.
 #include "site/shared_ranks.h"
 
 #include <gtest/gtest.h>

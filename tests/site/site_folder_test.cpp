@@ -1,3 +1,5 @@
+// The site's folder: only its own names, unchanged files left alone, nothing
+// written or removed through a link, one publish at a time.
 #include "site/site_folder.h"
 
 #include <fcntl.h>

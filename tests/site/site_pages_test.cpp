@@ -1,3 +1,5 @@
+// The site's pages: slugs for file names, the files of empty and full books,
+// the same bytes from the same book, hostile names escaped.
 #include "site/site_pages.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "support/pty_driver.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -10,6 +11,9 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace varnatek::testing {
 namespace {
@@ -97,7 +101,8 @@ bool PtyDriver::ReadUntil(std::string_view text, std::chrono::milliseconds limit
   return true;
 }
 
-std::string PtyDriver::ReadUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds first_byte_limit) {
+std::string PtyDriver::ReadUntilQuiet(std::chrono::milliseconds quiet,
+                                      std::chrono::milliseconds first_byte_limit) {
   // Bytes read while keys were written have come already.
   Clock::time_point deadline = output_.size() > taken_ ? last_byte_ + quiet : Clock::now() + first_byte_limit;
   for (;;) {
@@ -108,6 +113,41 @@ std::string PtyDriver::ReadUntilQuiet(std::chrono::milliseconds quiet, std::chro
   std::string came = output_.substr(taken_);
   taken_ = output_.size();
   return came;
+}
+
+int PtyDriver::UnreadInput() const {
+  // What the program has still to read waits on its side of the pty.
+  const char* name = ::ptsname(master_);
+  if (name == nullptr) return -1;
+  const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave < 0) return -1;
+  int unread = -1;
+  if (::ioctl(slave, FIONREAD, &unread) != 0) unread = -1;
+  ::close(slave);
+  return unread;
+}
+
+bool PtyDriver::ReadUntilTaken(std::size_t bytes, std::chrono::milliseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  for (;;) {
+    if (output_.size() - taken_ >= bytes && UnreadInput() == 0) return true;
+    // Short polls: the program reading a key writes nothing the poll sees.
+    pollfd fd{master_, POLLIN, 0};
+    if (Clock::now() >= deadline) return false;
+    if (Poll(fd, std::min(deadline, Clock::now() + std::chrono::milliseconds(5))) && !ReadSome())
+      return false;
+  }
+}
+
+bool PtyDriver::Resize(unsigned short columns, unsigned short rows) {
+  winsize size{};
+  size.ws_col = columns;
+  size.ws_row = rows;
+  return ::ioctl(master_, TIOCSWINSZ, &size) == 0;
+}
+
+void PtyDriver::Signal(int signal_number) {
+  if (pid_ > 0 && !reaped_) ::kill(pid_, signal_number);
 }
 
 int PtyDriver::Finish(std::chrono::milliseconds limit) {
@@ -126,6 +166,16 @@ int PtyDriver::Finish(std::chrono::milliseconds limit) {
   if (reaped != pid_) return -1;
   reaped_ = true;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string HexBytes(std::string_view bytes) {
+  std::string out;
+  char hex[4];
+  for (const char c : bytes) {
+    std::snprintf(hex, sizeof hex, " %02X", static_cast<unsigned char>(c));
+    out += hex;
+  }
+  return out;
 }
 
 }  // namespace varnatek::testing

@@ -52,6 +52,17 @@ class PtyDriver {
   std::string ReadUntilQuiet(std::chrono::milliseconds quiet,
                              std::chrono::milliseconds first_byte_limit = std::chrono::seconds(5));
 
+  // Reads until the program has read every key written to it and at least
+  // bytes more of output than ReadUntilQuiet has handed out have come; false
+  // when the program ended or the limit ran out first. The condition for a
+  // key's frame where its size is known beforehand.
+  bool ReadUntilTaken(std::size_t bytes, std::chrono::milliseconds limit);
+
+  // Gives the pty a new size; the kernel tells the program by SIGWINCH.
+  bool Resize(unsigned short columns, unsigned short rows);
+  // Sends a signal to the program.
+  void Signal(int signal_number);
+
   // Reads to the end of the output and reaps the program. Its exit status,
   // or 128 + the signal that ended it; a program that had not ended within
   // limit is killed (128 + 9).
@@ -62,6 +73,9 @@ class PtyDriver {
  private:
   // False at the end of the output: the program closed the pty (EIO).
   bool ReadSome();
+  // The bytes written to the program that it has not read yet; -1 when the
+  // pty cannot tell.
+  int UnreadInput() const;
 
   int master_ = -1;
   pid_t pid_ = -1;
@@ -72,5 +86,8 @@ class PtyDriver {
   std::size_t taken_ = 0;  // how much of output_ ReadUntilQuiet has handed out
   rusage usage_{};
 };
+
+// Bytes as " 1B 5B 48": raw output in a test's report.
+std::string HexBytes(std::string_view bytes);
 
 }  // namespace varnatek::testing

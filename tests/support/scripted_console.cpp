@@ -1,9 +1,12 @@
+// The scripted console: its keys handed out one at a time, the DOS form of
+// an extended key put together, and the window moves it stands for.
 #include "support/scripted_console.h"
 
 namespace varnatek::testing {
 
 Key ScriptedConsole::ReadKey() {
   if (record_) shown_.push_back(screen_);
+  if (at_key_wait_) at_key_wait_();
   if (keys_.empty()) throw ScriptExhausted();
   const std::uint8_t code = keys_.front();
   keys_.pop_front();
@@ -12,6 +15,11 @@ Key ScriptedConsole::ReadKey() {
   const std::uint8_t scan = keys_.front();
   keys_.pop_front();
   return {scan, true};
+}
+
+bool ScriptedConsole::ScrollWindow(WindowMove move) {
+  if (window_) window_moves_.push_back(move);
+  return window_;
 }
 
 ScriptedConsole& ScriptedConsole::Keys(std::initializer_list<std::uint8_t> keys) {

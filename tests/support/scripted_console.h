@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string_view>
@@ -26,6 +27,7 @@ class ScriptedConsole : public Console {
   void Present() override { ++presented_; }
   Key ReadKey() override;
   void Bell() override { ++bells_; }
+  bool ScrollWindow(WindowMove move) override;
 
   // Appends keys: plain bytes, typed text, or an extended key (0, scan code),
   // as the DOS keyboard gives them: the 0 and the scan code are one key.
@@ -41,6 +43,13 @@ class ScriptedConsole : public Console {
   int bells() const { return bells_; }
   // How many frames were presented.
   int presented() const { return presented_; }
+  // With a window on, the console stands for a terminal of fewer rows: the
+  // scroll keys the screen leaves free move the window, and are kept here.
+  void ShowWindow(bool on) { window_ = on; }
+  const std::vector<WindowMove>& window_moves() const { return window_moves_; }
+  // Called at each key wait before the key is handed out, so that a test can
+  // look at what the program keeps there.
+  void AtEachKeyWait(std::function<void()> look) { at_key_wait_ = std::move(look); }
 
  private:
   Screen screen_;
@@ -49,6 +58,9 @@ class ScriptedConsole : public Console {
   bool record_ = false;
   int bells_ = 0;
   int presented_ = 0;
+  bool window_ = false;
+  std::vector<WindowMove> window_moves_;
+  std::function<void()> at_key_wait_;
 };
 
 }  // namespace varnatek::testing

@@ -1,3 +1,5 @@
+// The screen the views draw into: where text lands, what Clear leaves, and
+// the cursor flag.
 #include "terminal/screen.h"
 
 #include <gtest/gtest.h>

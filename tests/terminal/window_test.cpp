@@ -30,7 +30,6 @@ ViewNeeds RankingNeeds(int ranked = 50, std::uint8_t level = 0) {
   Screen screen;
   for (int row = 1; row <= ranked; ++row) screen.PrintAt(1, row, "rank " + std::to_string(row));
   screen.PinRows({{1, 1}});
-  screen.LeaveScrollKeysFree(true);
   const std::uint8_t what[] = {level};
   screen.NameContent(ContentName("ranking", what));
   return screen.needs();

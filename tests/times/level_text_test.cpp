@@ -1,3 +1,4 @@
+// A level's heading and label, and every heading read back.
 #include "times/level_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The input box: typed keys, Esc and refused control bytes, and the box
+// drawn centred.
 #include "views/input_box.h"
 
 #include <gtest/gtest.h>

@@ -19,12 +19,12 @@ class MultiplayerViewTest : public ::testing::Test {
   void Draw() {
     book_.MultiplayerMode = 1;
     UpdateShownTotalSlots(book_);
-    DrawMultiplayerView(screen_, book_, session_);
+    DrawMultiplayerView(screen_, book_, view_);
   }
 
   // The order of the ranking the view draws.
   std::vector<int> Order() const {
-    const RankingOrder order = RankLevel(book_, book_.CurrentLevel, session_.CurrentPreset).order;
+    const RankingOrder order = RankLevel(book_, book_.CurrentLevel, view_.CurrentPreset).order;
     return {order.begin(), order.end()};
   }
 
@@ -40,7 +40,7 @@ class MultiplayerViewTest : public ::testing::Test {
   }
 
   Book book_ = MakeDefaultBook();
-  ViewState session_;
+  ViewState view_;
   Screen screen_;
 };
 
@@ -184,7 +184,7 @@ TEST_F(MultiplayerViewTest, UsesTheCurrentPreset) {
   book_.TimeTable[40][0] = 1000;
   book_.TimeTable[41][0] = 2000;
   book_.ShowPresets[5][40] = 0;
-  session_.CurrentPreset = 5;
+  view_.CurrentPreset = 5;
   Draw();
   EXPECT_EQ(Order()[0], 41);
   EXPECT_EQ(screen_.TextAt(1, 1, 12), " 1 Player 42");

@@ -20,7 +20,7 @@ constexpr std::uint8_t kScanDelete = 83;
 
 class PresetEditorTest : public ::testing::Test {
  protected:
-  void Run(ScriptedConsole& console) { testing::RunPresetEditor(console, book_, session_); }
+  void Run(ScriptedConsole& console) { testing::RunPresetEditor(console, book_, view_); }
 
   // The book rows the preset shows.
   std::vector<int> ShownRows(int preset) const {
@@ -40,7 +40,7 @@ class PresetEditorTest : public ::testing::Test {
   }
 
   Book book_ = MakeDefaultBook();
-  ViewState session_;
+  ViewState view_;
 };
 
 TEST_F(PresetEditorTest, DrawsEveryRowWithItsFlagAndTheCursorOnRowZero) {
@@ -149,7 +149,7 @@ TEST_F(PresetEditorTest, DigitSwitchesThePresetAndKeepsTheCursor) {
 
   EXPECT_EQ(ShownRows(0), AllRowsBut({})) << "preset 0 is left alone";
   EXPECT_EQ(ShownRows(3), AllRowsBut({2, 5}));
-  EXPECT_EQ(session_.CurrentPreset, 3);
+  EXPECT_EQ(view_.CurrentPreset, 3);
   // The screen at the Enter wait: preset 3's flags, the cursor still on row 2.
   const Screen& after_digit = console.shown()[console.shown().size() - 2];
   EXPECT_EQ(after_digit.TextAt(30, 6, 4), "Hide");
@@ -162,12 +162,12 @@ TEST_F(PresetEditorTest, ExtendedKeysDoNotActAsTheLettersAndDigitsTheyShareCodes
   for (std::uint8_t scan : {kScanUp, kScanPgUp, kScanDelete, kScanAltB}) {
     book_ = MakeDefaultBook();
     book_.ShowPresets[4][7] = 0;
-    session_.CurrentPreset = 4;
+    view_.CurrentPreset = 4;
     ScriptedConsole console;
     console.Extended(scan).Keys({kEsc});
     Run(console);
     EXPECT_EQ(ShownRows(4), AllRowsBut({7})) << int{scan};
-    EXPECT_EQ(session_.CurrentPreset, 4) << int{scan};
+    EXPECT_EQ(view_.CurrentPreset, 4) << int{scan};
   }
 }
 
@@ -180,10 +180,10 @@ TEST_F(PresetEditorTest, EscOfEitherKindEndsAtOnce) {
       console.Keys({kEsc});
     }
     console.Keys({kEnter});
-    session_.CurrentPreset = 6;
+    view_.CurrentPreset = 6;
     Run(console);
     EXPECT_EQ(console.keys_left(), 1u) << "no key is read after Esc";
-    EXPECT_EQ(session_.CurrentPreset, 6);
+    EXPECT_EQ(view_.CurrentPreset, 6);
     EXPECT_EQ(ShownRows(6), AllRowsBut({}));
   }
 }

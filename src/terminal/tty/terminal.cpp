@@ -400,21 +400,15 @@ Key Terminal::ReadKey() {
     // While the notice is up only Esc reaches the program: it does there
     // what it does on the screen the notice stands for.
     if (!t.LargeEnough() && (key.extended || key.code != kEsc)) continue;
-    // A scroll key the screen has no use for moves the window, and only that.
-    const auto move = ScrollKeyMove(key);
-    if (move && t.Windowed()) {
-      const ViewNeeds needs = t.screen.needs();  // counted afresh on each call
-      if (needs.scroll_keys_free) {
-        t.window.Move(*move, needs, t.rows);
-        t.Present();
-        continue;
-      }
-    }
-    // The key may open another screen over this one, which has the scroll
-    // keys only where it says so itself.
-    t.screen.LeaveScrollKeysFree(false);
     return key;
   }
+}
+
+bool Terminal::ScrollWindow(WindowMove move) {
+  Impl& t = *impl_;
+  if (!t.Windowed() || !t.LargeEnough()) return false;
+  t.window.Move(move, t.screen.needs(), t.rows);
+  return true;
 }
 
 // The terminal's own bell, which it shows as its user has set it up (a

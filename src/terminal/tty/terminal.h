@@ -30,6 +30,7 @@ class Terminal : public Console {
   void Present() override;
   Key ReadKey() override;
   void Bell() override;
+  bool ScrollWindow(WindowMove move) override;
   void PollInterrupt() override;
 
   // Gives the terminal back as it was: modes, cursor, normal screen. After

@@ -13,7 +13,7 @@
 #include "book/player_file.h"
 #include "exchange/level_list.h"
 #include "files/dos_text.h"
-#include "fuzz_support.h"
+#include "support/fuzz/fuzz_support.h"
 
 namespace varnatek::fuzz {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "book/history.h"
-#include "fuzz_support.h"
+#include "support/fuzz/fuzz_support.h"
 
 namespace varnatek::fuzz {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "../../tests/support/temp_dir.h"
 #include "book/book.h"
 #include "exchange/ranking.h"
+#include "support/temp_dir.h"
 
 namespace varnatek::fuzz {
 

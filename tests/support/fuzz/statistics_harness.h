@@ -21,7 +21,7 @@
 #include "exchange/ordering.h"
 #include "exchange/stats_import.h"
 #include "files/dos_text.h"
-#include "fuzz_support.h"
+#include "support/fuzz/fuzz_support.h"
 
 namespace varnatek::fuzz {
 

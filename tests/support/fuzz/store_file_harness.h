@@ -10,7 +10,7 @@
 #include <string>
 
 #include "book/store_file.h"
-#include "fuzz_support.h"
+#include "support/fuzz/fuzz_support.h"
 #include "views/multiplayer_view.h"
 #include "views/player_view.h"
 
@@ -64,10 +64,10 @@ class StoreFileHarness {
     // draws, in two presets and over every row.
     Screen screen;
     DrawPlayerView(screen, book);
-    ViewState session;
+    ViewState view;
     for (std::uint8_t preset = 0; preset < kPresetCount; preset += 9) {
-      session.CurrentPreset = preset;
-      DrawMultiplayerView(screen, book, session);
+      view.CurrentPreset = preset;
+      DrawMultiplayerView(screen, book, view);
       CheckRanking(RankLevel(book, book.CurrentLevel, preset), problems);
     }
     CheckRanking(RankLevel(book, book.CurrentLevel, kEveryRow), problems);

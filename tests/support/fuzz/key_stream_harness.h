@@ -30,7 +30,7 @@
 #include "exchange/level_list.h"
 #include "exchange/stats_import.h"
 #include "files/byte_codec.h"
-#include "fuzz_support.h"
+#include "support/fuzz/fuzz_support.h"
 
 namespace varnatek::fuzz {
 
@@ -40,8 +40,8 @@ struct KeysExhausted {};
 // Hands out the input's bytes as keys and checks the book at every wait.
 class FuzzConsole : public Console {
  public:
-  FuzzConsole(std::span<const std::uint8_t> keys, const Book& book, const ViewState& session)
-      : keys_(keys), book_(book), session_(session), first_mode_(book.MultiplayerMode) {}
+  FuzzConsole(std::span<const std::uint8_t> keys, const Book& book, const ViewState& view)
+      : keys_(keys), book_(book), view_(view), first_mode_(book.MultiplayerMode) {}
 
   Screen& screen() override { return screen_; }
 
@@ -79,8 +79,8 @@ class FuzzConsole : public Console {
     // A store file may bring any nonzero mode; the switch only ever sets 0 or 1.
     if (book_.MultiplayerMode > 1 && book_.MultiplayerMode != first_mode_)
       problems_ += "MultiplayerMode became neither 0 nor 1\n";
-    if (session_.CurrentPreset >= kPresetCount) problems_ += "CurrentPreset is out of range\n";
-    CheckRanking(RankLevel(book_, book_.CurrentLevel, session_.CurrentPreset), problems_);
+    if (view_.CurrentPreset >= kPresetCount) problems_ += "CurrentPreset is out of range\n";
+    CheckRanking(RankLevel(book_, book_.CurrentLevel, view_.CurrentPreset), problems_);
     if (!problems_.empty()) problems_ += "at key " + std::to_string(next_) + "\n";
   }
 
@@ -88,7 +88,7 @@ class FuzzConsole : public Console {
   std::span<const std::uint8_t> keys_;
   std::size_t next_ = 0;
   const Book& book_;
-  const ViewState& session_;
+  const ViewState& view_;
   const std::uint8_t first_mode_;
   std::string problems_;
   bool exhausted_ = false;
