@@ -148,7 +148,7 @@ std::filesystem::path StatisticsPath(const ImportCommand& command, const std::fi
 }
 
 ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const Streams& streams,
-                         bool headed, const std::function<bool()>& may_save) {
+                         bool headed, const ImportHooks& hooks) {
   const std::filesystem::path& dir = opened.dir;
   if (!command.dry_run) RemoveLeftoverTemporaryFiles(*opened.lock, dir);
   const Book& before = *opened.book;
@@ -161,12 +161,14 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
   // The entries of a save cut short between the store file and the history.
   BookOnDisk on_disk;
   if (!command.dry_run) {
+    if (hooks.before_writing && !hooks.before_writing()) return outcome;
     std::optional<WriteError> error;
     on_disk = StartBookOnDisk(dir, std::move(opened.stored_bytes), error);
     if (error) {
       PrintError(streams.err, WriteErrorText(*error));
       status = kWriteFailedStatus;
     }
+    if (hooks.after_finishing) hooks.after_finishing();
   }
 
   // --stats as typed, relative to where the command was typed; by default
@@ -191,7 +193,7 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
   const HistoryTime now = HistoryTimeNow();
   std::string unwritten_history;
   if (!command.dry_run && *after != before) {
-    if (may_save && !may_save()) return outcome;
+    if (hooks.before_writing && !hooks.before_writing()) return outcome;
     ChangeTracker tracker(before);
     tracker.AfterCommand(ChangeCause::kImport, *after, result.moved);
     BookSave save = SaveBook(dir, *after, tracker.Entries(before, *after, now), on_disk);

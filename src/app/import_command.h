@@ -45,13 +45,23 @@ struct ImportOutcome {
   bool changed = false;  // the book was saved with changes
 };
 
+// What a caller may do around the steps of an import that write the book
+// directory: finishing a save a kill cut short, and the save.
+struct ImportHooks {
+  // Asked before each of them; false stops the import there, nothing more
+  // written.
+  std::function<bool()> before_writing;
+  // After the first, which leaves nothing half written; the save's own end
+  // is the end of the import.
+  std::function<void()> after_finishing;
+};
+
 // One import into a book opened for writing (its lock held): the statistics
 // read, the book saved with its history when anything changed, and a line
 // per changed time on the output stream. headed: the lines come after one of
-// the import's time in the history's form. may_save, where given, is asked
-// just before the book is written; false leaves the book as it was.
+// the import's time in the history's form.
 ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const Streams& streams,
-                         bool headed = false, const std::function<bool()>& may_save = {});
+                         bool headed = false, const ImportHooks& hooks = {});
 
 // The subcommand: its arguments parsed, and run.
 int ImportMain(const std::vector<std::string>& arguments, const Streams& streams);

@@ -132,10 +132,15 @@ class Watch {
     OpenedBook opened;
     if (!TakeBook(opened)) return !stop_.Requested();
     std::optional<HeldSignals> held;
-    const ImportOutcome outcome = ImportOnce(opened, command_, streams_, true, [&] {
-      held.emplace();
-      return !stop_.Requested();
-    });
+    const ImportOutcome outcome =
+        ImportOnce(opened, command_, streams_, true,
+                   {.before_writing =
+                        [&] {
+                          held.emplace();
+                          return !stop_.Requested();
+                        },
+                    // The statistics are read with the signals free: a long read stops at once.
+                    .after_finishing = [&] { held.reset(); }});
     opened = OpenedBook();  // the lock let go
     held.reset();
     if (stop_.Requested()) return false;

@@ -12,7 +12,7 @@ start_watch() {
   watch=$!
 }
 # The watch has made its first import and waits for a change.
-watching() { grep -qF "for changes; TERM, INT or HUP ends the watch" "$work/$1.err"; }
+watching() { grep -qsF "for changes; TERM, INT or HUP ends the watch" "$work/$1.err"; }
 wait_for_watching() { wait_until "the watch to wait for a change" watching "$1"; }
 
 # stop_watch SIGNAL: ends the watch by SIGNAL; it must end within 2 s with

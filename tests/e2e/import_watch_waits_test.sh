@@ -1,7 +1,8 @@
 # varnatek import --watch takes the book only for each import: with the
 # full-screen program open on the book a run that lands waits, told once, and
 # is imported after Esc; with a recovery journal beside the book nothing is
-# imported until it is dropped. What stops it from starting is refused with
+# imported until it is dropped; a publish that fails is told and the watch
+# goes on; --publish without --watch publishes after the import. What stops it from starting is refused with
 # status 2: a book directory with only a journal, a directory for the
 # statistics file that is not there, --dry-run and --wait.
 source "$(dirname "$0")/lib.sh"
@@ -44,6 +45,26 @@ rm "$book/varnatek.jnl"
 wait_until "the import once the journal is dropped" entry_for 58.89 58.88
 [ "$(grep -cF "recovery journal" "$work/night.err")" = 1 ] || fail "told more than once: $(cat "$work/night.err")"
 stop_watch INT
+
+# A publish that fails is told in one line, and the watch goes on.
+echo "not a folder" >"$work/afile"
+start_watch failing --publish afile night/book
+wait_for_watching failing
+[ "$(grep -c "cannot publish into" "$work/failing.err")" = 1 ] || fail "the failed publish: $(cat "$work/failing.err")"
+run_text 3 | write_by_rename "$stats"
+wait_until "the import after a failed publish" entry_for 58.88 58.87
+told_twice() { [ "$(grep -c "cannot publish into" "$work/failing.err")" = 2 ]; }
+wait_until "the second publish to fail" told_twice
+stop_watch HUP
+[ "$(cat "$work/afile")" = "not a folder" ] || fail "the file named as OUT_DIR changed"
+
+# --publish without --watch: the import, then the site of the saved book.
+plain=$(sample plain)
+run_import "$work/out" --publish plain-site --title "One run" plain/book
+[ "$status" = 0 ] || fail "import --publish: status $status: $(cat "$work/err")"
+grep -qF $'1 INT\tBorek\tDNF\t1:01.33' "$work/out" || fail "import --publish did not import"
+grep -qF "1:01.33" "$work/plain-site/level/01.html" || fail "the import's time is not on the level's page"
+grep -qF "One run" "$work/plain-site/index.html" || fail "the title was not used"
 
 # What stops it from starting: status 2 at once, one line, nothing written.
 alone=$(sample alone)
