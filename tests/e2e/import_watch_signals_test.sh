@@ -64,7 +64,8 @@ if ! strace -f -qq -o /dev/null true 2>/dev/null; then
   skip "the signal during the save needs strace with ptrace here"
 fi
 book=$(sample saving)
-(cd "$work" && exec strace -f -qq -o /dev/null \
+# The leak checker of the sanitizer build cannot work under a tracer.
+(cd "$work" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" exec strace -f -qq -o /dev/null \
   -e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:delay_enter=1500000 \
   "$bin" import --watch saving/book </dev/null >"$work/saving.out" 2>"$work/saving.err") &
 tracer=$!
