@@ -18,6 +18,7 @@
 #include "app/messages.h"
 #include "app/publish_command.h"
 #include "app/statistics_watch.h"
+#include "book/journal.h"
 
 namespace varnatek {
 namespace {
@@ -122,6 +123,15 @@ class Watch {
           PrintError(streams_.err, opened.refusal);
       }
       if (opened.refused == BookRefusal::kOther) return false;
+      // The journal is looked for without the lock, which the program
+      // started to take it up must find free.
+      if (opened.refused == BookRefusal::kJournalBeside) {
+        const std::filesystem::path journal =
+            std::filesystem::path(command_.book_dir.value_or(".")) / kJournalFileName;
+        while (NameExists(journal))
+          if (stop_.Wait(kBusyRetryMs)) return false;
+        continue;
+      }
       if (stop_.Wait(kBusyRetryMs)) return false;
     }
   }
