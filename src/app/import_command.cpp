@@ -29,7 +29,10 @@ namespace {
 
 constexpr std::string_view kImportUsage =
     "Usage: varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [BOOK_DIR]\n"
-    "       varnatek import --watch [--stats FILE] [--publish OUT_DIR [--title TEXT]] [BOOK_DIR]\n";
+    "       varnatek import [--stats FILE] [--wait SECONDS] --publish OUT_DIR\n"
+    "                       [--title TEXT] [BOOK_DIR]\n"
+    "       varnatek import --watch [--stats FILE] [--publish OUT_DIR [--title TEXT]]\n"
+    "                       [BOOK_DIR]\n";
 constexpr std::string_view kImportHelp =
     "\n"
     "Imports the game's statistics file into the book in BOOK_DIR (by default the\n"

@@ -15,8 +15,9 @@ namespace varnatek {
 
 struct OpenedBook;
 
-// varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [--watch]
-//                 [--publish OUT_DIR] [--title TEXT] [BOOK_DIR]
+// varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [BOOK_DIR], or
+// with --publish OUT_DIR [--title TEXT] in place of --dry-run, or --watch in
+// place of both --dry-run and --wait
 struct ImportCommand {
   std::optional<std::string> stats;  // as typed; by default BOOK_DIR/../stats.txt
   bool dry_run = false;
