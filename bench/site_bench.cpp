@@ -63,7 +63,7 @@ struct PublishedBook {
     fs::create_directory(book_dir);
     const Book book = MakeBusyBook();
     WriteStoreFile(book, book_dir);
-    const std::string history = FormatHistoryLines(BusyHistory(book));
+    const std::string history = kHistoryFirstLine + FormatHistoryLines(BusyHistory(book));
     testing::WriteText(book_dir / kHistoryFileName, history);
     Publish();
     for (const auto& entry : fs::recursive_directory_iterator(out_dir))

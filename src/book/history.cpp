@@ -319,10 +319,16 @@ std::optional<WriteError> AppendHistoryLines(const std::filesystem::path& dir, s
   if (lines.empty()) return std::nullopt;
   FileDescriptor fd(
       ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
-  if (!fd.valid()) return failure(errno);
+  if (!fd.valid()) {
+    const int error = errno;
+    struct stat link {};
+    if (error == ENOENT && ::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+      return WriteError{file, kDanglingLinkReason};
+    return failure(error);
+  }
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return failure(errno);
-  if (!S_ISREG(info.st_mode)) return WriteError{file, "not a regular file"};
+  if (!S_ISREG(info.st_mode)) return WriteError{file, NotRegularReason(info.st_mode)};
   const auto size = static_cast<std::uint64_t>(info.st_size);
   std::string head;
   if (!ReadHead(fd.get(), size, head)) return failure(errno);

@@ -61,6 +61,8 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+}  // namespace
+
 std::string NotRegularReason(mode_t mode) {
   if (S_ISDIR(mode)) return std::strerror(EISDIR);
   if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
@@ -68,8 +70,6 @@ std::string NotRegularReason(mode_t mode) {
   if (S_ISSOCK(mode)) return "a socket, not a regular file";
   return "not a regular file";
 }
-
-}  // namespace
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
   if (this != &other) {
@@ -102,7 +102,7 @@ OpenedFile OpenRegular(int dir_fd, const char* name, int extra_flags) {
     struct stat link {};
     const bool is_link = ::fstatat(dir_fd, name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode);
     if (error == ENOENT && is_link)
-      opened.why_not = "a dangling symbolic link";
+      opened.why_not = kDanglingLinkReason;
     else if (error == ELOOP && is_link && (extra_flags & O_NOFOLLOW) != 0)
       opened.why_not = "a symbolic link, not a regular file";
     else if (error == ENOENT)

@@ -2,6 +2,8 @@
 // a complete temporary file in the same directory, renamed over the old one.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -38,6 +40,12 @@ class FileDescriptor {
  private:
   int fd_ = -1;
 };
+
+// Why something of a name is not a file to read or write: a symbolic link
+// that leads nowhere, or (by its mode) a directory, a FIFO, a device or a
+// socket. Every command names these in the same words.
+inline constexpr char kDanglingLinkReason[] = "a dangling symbolic link";
+std::string NotRegularReason(mode_t mode);
 
 // A file opened for reading, or why not. Only a regular file is opened: the
 // name is opened without waiting and then looked at, so that a FIFO or a

@@ -126,6 +126,20 @@ void AppendEscaped(std::string& out, std::string_view text) {
   }
 }
 
+std::string ValidText(std::string_view text) {
+  std::string out;
+  while (!text.empty()) {
+    const std::size_t length = Utf8Length(text);
+    const auto byte = static_cast<std::uint8_t>(text[0]);
+    if (length == 0 || (length == 1 && (byte < 0x20 || byte == 0x7F)))
+      out += kReplacement;
+    else
+      out += text.substr(0, length);
+    text.remove_prefix(std::max<std::size_t>(length, 1));
+  }
+  return out;
+}
+
 HtmlWriter::HtmlWriter(std::string_view lang) {
   // About the size of a level page; a player's grows from there.
   out_.reserve(32 * 1024);

@@ -50,4 +50,8 @@ class HtmlWriter {
 // always valid UTF-8 without control codes whatever it is given.
 void AppendEscaped(std::string& out, std::string_view text);
 
+// The same text without the references: only the bytes that are not UTF-8,
+// and the control characters, as U+FFFD (for a JSON string, say).
+std::string ValidText(std::string_view text);
+
 }  // namespace varnatek

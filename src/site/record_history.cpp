@@ -115,6 +115,20 @@ std::string DateText(HistoryMoment moment) {
   return when.substr(0, when.find('T'));
 }
 
+std::vector<RecordFall> RecordFalls(const RecordHistory& history) {
+  std::vector<RecordFall> falls;
+  for (int level = 0; level < kLevelCount; ++level) {
+    for (const RecordStep& step : history.steps[level]) {
+      const bool fell = step.record.time != 0 && (step.was.time == 0 || step.record.time < step.was.time);
+      if (fell) falls.push_back({level, &step});
+    }
+  }
+  std::stable_sort(falls.begin(), falls.end(), [](const RecordFall& a, const RecordFall& b) {
+    return a.step->moment.when > b.step->moment.when;
+  });
+  return falls;
+}
+
 RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entries) {
   RecordHistory history;
   for (auto& row : history.set_in) row.fill(kSetBeforeHistory);
@@ -192,6 +206,7 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
   const auto row_of = [&state](const Holder& holder) {
     return holder.player < 0 ? -1 : state.players[holder.player].row;
   };
+  for (int level = 0; level < kLevelCount; ++level) history.start_rows[level] = row_of(holders[level]);
   std::map<std::string, int> former_rows;  // by the former name, the row it now leads to
   std::vector<int> levels;
   for (int save = 0; save < static_cast<int>(saves.size()); ++save) {

@@ -72,6 +72,7 @@ struct RecordHistory {
   HistoryMoment last;
   // Each level's record at the oldest entry, and every change after it.
   std::array<LevelRecord, kLevelCount> start{};
+  std::array<int, kLevelCount> start_rows{};  // the rows its holders stand in now, as a step's
   std::array<std::vector<RecordStep>, kLevelCount> steps;
   // By the row a player stands in now: the total at the oldest entry, its
   // changes, and the improvements, oldest first.
@@ -86,6 +87,17 @@ struct RecordHistory {
   // the player renamed last from it, and none that a player has now.
   std::vector<FormerName> former_names;
 };
+
+// A fall of a level's record: a first time there, or one faster than the
+// record.
+struct RecordFall {
+  int level;
+  const RecordStep* step;
+};
+
+// Every fall of the history's records, newest first, and in one save by
+// level; they point into history.
+std::vector<RecordFall> RecordFalls(const RecordHistory& history);
 
 // Entries of one save share their moment and are taken together, so that a
 // record that a player and a record row reach in one import is the player's,

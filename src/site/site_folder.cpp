@@ -15,6 +15,8 @@
 #include <thread>
 #include <utility>
 
+#include "site/site_data.h"
+
 namespace varnatek {
 namespace {
 
@@ -61,7 +63,7 @@ FileDescriptor OpenOutFolder(const fs::path& out_dir, int base_fd, SiteWriteRepo
   if (!fd.valid() && errno == ENOENT) {
     struct stat link {};
     if (::fstatat(base_fd, out_dir.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
-      report.refusal = WriteError{out_dir, "a symbolic link to nothing"};
+      report.refusal = WriteError{out_dir, kDanglingLinkReason};
       return fd;
     }
     fs::path made;
@@ -235,7 +237,9 @@ void RemoveLeftovers(const SiteFolder& folder, SiteWriteReport& report) {
 }  // namespace
 
 bool IsSitePath(std::string_view path) {
-  if (path == kSiteIndexPage || path == kSiteStyleSheet || path == kSiteHistoryPage) return true;
+  if (path == kSiteIndexPage || path == kSiteStyleSheet || path == kSiteHistoryPage ||
+      path == kSiteComparePage || path == kSiteFeed || path == kSiteData)
+    return true;
   const std::size_t slash = path.find('/');
   if (slash == std::string_view::npos || !path.ends_with(".html")) return false;
   const std::string_view folder = path.substr(0, slash);

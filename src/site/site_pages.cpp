@@ -11,6 +11,7 @@
 #include "site/record_history.h"
 #include "site/shared_ranks.h"
 #include "site/site_book.h"
+#include "site/site_data.h"
 #include "site/step_chart.h"
 #include "times/ratings.h"
 #include "times/slots.h"
@@ -127,11 +128,23 @@ void StartPage(HtmlWriter& html, const Site& site, const std::string& heading, s
   html.Void("meta", {{"name", "viewport"}, {"content", "width=device-width, initial-scale=1"}});
   html.Element("title", title);
   html.Void("link", {{"rel", "stylesheet"}, {"href", std::string(root) + kSiteStyleSheet}});
+  if (site.history.present)
+    html.Void("link", {{"rel", "alternate"},
+                       {"type", "application/atom+xml"},
+                       {"title", "New records"},
+                       {"href", std::string(root) + kSiteFeed}});
+  html.Void("link", {{"rel", "alternate"},
+                     {"type", "application/json"},
+                     {"title", "The site's data"},
+                     {"href", std::string(root) + kSiteData}});
   html.Close();
   html.Open("body");
   html.Open("header");
   html.Open("nav", {{"aria-label", "Site"}});
   html.Element("a", {{"href", std::string(root) + kSiteIndexPage}}, site.title);
+  html.Element("a", {{"href", std::string(root) + kSiteComparePage}, {"class", "more"}}, "All players");
+  if (site.history.present)
+    html.Element("a", {{"href", std::string(root) + kSiteHistoryPage}, {"class", "more"}}, "Record history");
   html.Close();
   html.Close();
   html.Open("main");
@@ -253,26 +266,7 @@ std::string RecordText(const LevelRecord& record) {
 
 // --- The index.
 
-struct NewRecord {
-  int level;
-  const RecordStep* step;
-};
-
-// Every fall of a record (a first time, or one faster than the record),
-// newest first, and in one save by level.
-std::vector<NewRecord> RecordFalls(const RecordHistory& history) {
-  std::vector<NewRecord> records;
-  for (int level = 0; level < kLevelCount; ++level) {
-    for (const RecordStep& step : history.steps[level]) {
-      const bool fell = step.record.time != 0 && (step.was.time == 0 || step.record.time < step.was.time);
-      if (fell) records.push_back({level, &step});
-    }
-  }
-  std::stable_sort(records.begin(), records.end(), [](const NewRecord& a, const NewRecord& b) {
-    return a.step->moment.when > b.step->moment.when;
-  });
-  return records;
-}
+using NewRecord = RecordFall;
 
 std::vector<NewRecord> NewestRecords(const RecordHistory& history) {
   std::vector<NewRecord> records = RecordFalls(history);
@@ -342,6 +336,7 @@ std::string IndexPage(const Site& site) {
   html.Element("a", {{"href", "#totals"}}, "Totals");
   html.Element("a", {{"href", "#levels"}}, "Levels");
   html.Element("a", {{"href", "#players"}}, "Players");
+  html.Element("a", {{"href", kSiteComparePage}}, "All players side by side");
   html.Close();
   if (site.history.present) WriteNewestRecords(html, site);
   html.Element("h2", {{"id", "totals"}}, "Totals");
@@ -367,16 +362,83 @@ std::string IndexPage(const Site& site) {
   return html.Finish();
 }
 
+// --- Every player side by side.
+
+// The levels as rows and the players as columns, as the player view shows
+// one player, for everyone at once; each level's best time is marked. The
+// table scrolls in its own box, the levels' column kept in view.
+std::string ComparePage(const Site& site) {
+  HtmlWriter html(kLanguage);
+  StartPage(html, site, "All players", "");
+  const SiteBook& book = site.book;
+  if (site.paged_by_name.empty()) {
+    html.Element("p", {{"class", "empty"}}, "No players yet.");
+    return html.Finish();
+  }
+  html.Element("p", {{"class", "empty"}},
+               "Every player\xE2\x80\x99s time on every level; the best time of a level in bold, marked "
+               "\xE2\x80\x9C\xE2\x98\x85\xE2\x80\x9D.");
+  html.Open("div",
+            {{"class", "scroll"}, {"role", "region"}, {"aria-label", "All players"}, {"tabindex", "0"}});
+  html.Open("table", {{"class", "compare"}});
+  html.Open("thead").Open("tr");
+  html.Element("th", {{"scope", "col"}, {"class", "text"}}, "Level");
+  for (const int row : site.paged_by_name)
+    html.Open("th", {{"scope", "col"}, {"class", "num"}})
+        .Element("a", {{"href", site.PlayerLink(row, "")}}, site.names[row])
+        .Close();
+  html.Close().Close();
+  html.Open("tbody");
+  for (int level = 0; level < kLevelCount; ++level) {
+    html.Open("tr");
+    html.Open("th", {{"scope", "row"}})
+        .Element("a", {{"href", site.LevelLink(level, "")}}, site.level_headings[level])
+        .Close();
+    const std::uint32_t best = book.levels[level].empty() ? 0 : book.levels[level].front().time;
+    for (const int row : site.paged_by_name) {
+      const std::uint32_t time = book.book.TimeTable[row][level];
+      if (time == 0)
+        html.Empty("td", {{"class", "num"}});
+      else if (time == best)
+        html.Element("td", {{"class", "num best"}, {"title", "The best time"}}, ScriptTime(time));
+      else
+        html.Element("td", {{"class", "num"}}, ScriptTime(time));
+    }
+    html.Close();
+  }
+  for (int kind = 0; kind < kTotalKindCount; ++kind) {
+    html.Open("tr", {{"class", "total"}});
+    html.Element("th", {{"scope", "row"}}, kTotalHeadings[kind]);
+    for (const int row : site.paged_by_name)
+      NumberCell(html, ScriptTime(PenalisedSum(book.book.TimeTable[row], kTotalRanges[kind])));
+    html.Close();
+  }
+  html.Close().Close();
+  html.Close();
+  html.Element("p", {{"class", "empty"}},
+               "A level without a time counts " + ScriptTime(kMissingTimePenalty) + " in a total.");
+  return html.Finish();
+}
+
 // --- Every record fall.
 
 // A holder's name as it was then, linked to the page the player has now.
-void HolderCell(HtmlWriter& html, const Site& site, const std::string& holder, int row) {
+void HolderCell(HtmlWriter& html, const Site& site, const std::string& holder, int row,
+                std::string_view root) {
   html.Open("td", {{"class", "name"}});
   if (row >= 0 && site.paged[row])
-    html.Element("a", {{"href", site.PlayerLink(row, "")}}, ScriptName(holder));
+    html.Element("a", {{"href", site.PlayerLink(row, root)}}, ScriptName(holder));
   else
     html.Text(ScriptName(holder));
   html.Close();
+}
+
+// The record a step took over, empty for a level's first.
+void WasCell(HtmlWriter& html, const RecordStep& step) {
+  if (step.was.time == 0)
+    html.Empty("td", {});
+  else
+    html.Element("td", RecordText(step.was));
 }
 
 std::string HistoryPage(const Site& site) {
@@ -404,22 +466,15 @@ std::string HistoryPage(const Site& site) {
     html.Open("td").Element("a", {{"href", site.LevelLink(level, "")}}, site.level_headings[level]).Close();
     // The record links to the holder's place in the level's ranking, where
     // the holder still has one.
-    const std::vector<RankedRow>& ranking = site.book.levels[level];
-    const bool placed = step.row >= 0 && site.paged[step.row] &&
-                        std::any_of(ranking.begin(), ranking.end(),
-                                    [&step](const RankedRow& line) { return line.row == step.row; });
-    if (placed)
+    const std::string anchor = HolderAnchor(site.book, site.paged, level, step.row);
+    if (!anchor.empty())
       html.Open("td", {{"class", "num"}})
-          .Element("a", {{"href", site.LevelLink(level, "") + "#" + site.book.slugs[step.row]}},
-                   ScriptTime(step.record.time))
+          .Element("a", {{"href", site.LevelLink(level, "") + anchor}}, ScriptTime(step.record.time))
           .Close();
     else
       NumberCell(html, ScriptTime(step.record.time));
-    HolderCell(html, site, step.record.holder, step.row);
-    if (step.was.time == 0)
-      html.Empty("td", {});
-    else
-      html.Element("td", RecordText(step.was));
+    HolderCell(html, site, step.record.holder, step.row, "");
+    WasCell(html, step);
     html.Close();
   }
   html.Close().Close();
@@ -435,7 +490,8 @@ void WriteRecordHistory(HtmlWriter& html, const Site& site, int level) {
   // where there was one, then every step; a step to none (the level's last
   // time emptied) is a gap in the chart and no record in the table.
   std::vector<RecordStep> steps;
-  if (history.start[level].time != 0) steps.push_back({history.first, history.start[level], {}});
+  if (history.start[level].time != 0)
+    steps.push_back({history.first, history.start[level], {}, history.start_rows[level], -1});
   for (const RecordStep& step : history.steps[level])
     if (!steps.empty() || step.record.time != 0) steps.push_back(step);
   if (steps.empty()) {
@@ -459,11 +515,8 @@ void WriteRecordHistory(HtmlWriter& html, const Site& site, int level) {
     html.Open("tr");
     html.Element("td", {{"class", "date"}}, DateText(step.moment));
     NumberCell(html, ScriptTime(step.record.time));
-    html.Element("td", {{"class", "name"}}, ScriptName(step.record.holder));
-    if (step.was.time == 0)
-      html.Empty("td", {});
-    else
-      html.Element("td", RecordText(step.was));
+    HolderCell(html, site, step.record.holder, step.row, "../");
+    WasCell(html, step);
     html.Close();
   }
   html.Close().Close();
@@ -684,7 +737,9 @@ body {
   color: var(--text); background: var(--back);
 }
 a { color: var(--link); }
-header nav { padding: 0.75rem 0; border-bottom: 1px solid var(--rule); font-weight: 600; }
+header nav { padding: 0.75rem 0; border-bottom: 1px solid var(--rule); font-weight: 600;
+  display: flex; flex-wrap: wrap; gap: 0.25rem 1.25rem; }
+header nav .more { font-weight: 400; }
 h1 { font-size: 1.6rem; margin: 0.75rem 0 0.5rem; overflow-wrap: anywhere; }
 h2 { font-size: 1.2rem; margin: 1.5rem 0 0.5rem; }
 h3 { font-size: 1.05rem; margin: 1rem 0 0.25rem; }
@@ -703,7 +758,15 @@ tr.record td { font-style: italic; }
 .note { display: block; color: var(--muted); font-size: 0.85em; }
 .empty, .updated { color: var(--muted); }
 .date { white-space: nowrap; }
-.falls td { overflow-wrap: anywhere; }
+.history td { overflow-wrap: anywhere; }
+.scroll { overflow-x: auto; max-width: 100%; }
+.compare { margin: 0; }
+.compare th[scope=row] { position: sticky; left: 0; background: var(--back); white-space: nowrap; }
+.compare thead th { white-space: nowrap; }
+.compare tbody tr:nth-child(even) th[scope=row] { background: var(--stripe); }
+.compare .best { font-weight: 700; }
+.compare .best::before { content: "\2605\00a0"; }
+.compare tr.total th, .compare tr.total td { border-top: 2px solid var(--rule); }
 .players { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: 0.2rem 1rem; }
 .records { padding-left: 1.2rem; }
 .summary { display: grid; grid-template-columns: max-content 1fr; gap: 0.15rem 1rem; margin: 0.5rem 0; }
@@ -780,24 +843,54 @@ std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& r
   std::stable_sort(site.paged_by_name.begin(), site.paged_by_name.end(),
                    [&](int a, int b) { return order_key(a) < order_key(b); });
 
-  // What each file is made of: the index, the levels, then the players.
+  // What each file is made of: the index, the levels, the players, then the
+  // pages and files of the whole site.
+  enum class Made { kIndex, kStyle, kLevel, kPlayer, kCompare, kHistory, kFeed, kData };
   struct Page {
-    int level = -1;
-    int row = -1;
+    Made made;
+    int index = -1;  // the level or the row
   };
   std::vector<SiteFile> files = {{kSiteIndexPage, ""}, {kSiteStyleSheet, kStyleSheet}};
-  std::vector<Page> pages = {{}, {}};
+  std::vector<Page> pages = {{Made::kIndex}, {Made::kStyle}};
   for (int level = 0; level < kLevelCount; ++level) {
     files.push_back({site.level_links[0][level], ""});
-    pages.push_back({level, -1});
+    pages.push_back({Made::kLevel, level});
   }
   for (int row = 0; row < kPlayerCount; ++row) {
     if (!site.paged[row]) continue;
     files.push_back({site.player_links[0][row], ""});
-    pages.push_back({-1, row});
+    pages.push_back({Made::kPlayer, row});
   }
-
-  if (record_history.present) files.push_back({kSiteHistoryPage, HistoryPage(site)});
+  const auto add = [&](const char* path, Made made) {
+    files.push_back({path, ""});
+    pages.push_back({made});
+  };
+  add(kSiteComparePage, Made::kCompare);
+  if (record_history.present) {
+    add(kSiteHistoryPage, Made::kHistory);
+    add(kSiteFeed, Made::kFeed);
+  }
+  add(kSiteData, Made::kData);
+  const auto make = [&](const Page& page) {
+    switch (page.made) {
+      case Made::kLevel:
+        return LevelPage(site, page.index);
+      case Made::kPlayer:
+        return PlayerPage(site, page.index);
+      case Made::kCompare:
+        return ComparePage(site);
+      case Made::kHistory:
+        return HistoryPage(site);
+      case Made::kFeed:
+        return SiteFeed(site_book, record_history, site.paged, title);
+      case Made::kData:
+        return SiteData(site_book, record_history, title);
+      case Made::kIndex:
+      case Made::kStyle:
+        break;
+    }
+    return IndexPage(site);
+  };
 
   // A former name keeps its address while no page of the site takes it, and
   // leads to its player's page.
@@ -817,8 +910,7 @@ std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& r
   // pages fall to the threads.
   std::atomic<std::size_t> next{2};
   const auto make_pages = [&] {
-    for (std::size_t i; (i = next++) < pages.size();)
-      files[i].bytes = pages[i].level >= 0 ? LevelPage(site, pages[i].level) : PlayerPage(site, pages[i].row);
+    for (std::size_t i; (i = next++) < pages.size();) files[i].bytes = make(pages[i]);
   };
   const unsigned helpers = std::min(std::max(std::thread::hardware_concurrency(), 1u), kMostPageThreads) - 1;
   std::vector<std::thread> threads;

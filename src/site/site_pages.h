@@ -19,6 +19,8 @@ inline constexpr char kSiteIndexPage[] = "index.html";
 inline constexpr char kSiteStyleSheet[] = "style.css";
 // Every record fall, newest first.
 inline constexpr char kSiteHistoryPage[] = "history.html";
+// Every player's time on every level, side by side.
+inline constexpr char kSiteComparePage[] = "compare.html";
 inline constexpr char kSiteLevelFolder[] = "level";
 inline constexpr char kSitePlayerFolder[] = "player";
 inline constexpr char kDefaultSiteTitle[] = "Best times";

@@ -24,7 +24,7 @@ pane_sessions=()
 # The processes, not yet ended, in the sessions given and below the processes
 # given: live_processes "SESSION..." "PID...".
 live_processes() {
-  ps -e -o pid=,ppid=,sid=,stat= | awk -v sessions=" $1 " -v roots=" $2 " -v self=$$ '
+  ps -e -o pid=,ppid=,sid=,stat= | awk -v sessions=" $(echo $1) " -v roots=" $(echo $2) " -v self=$$ '
     $4 !~ /^[ZX]/ { pid[NR] = $1; parent[$1] = $2; sid[$1] = $3 }
     END {
       for (i in pid) {
@@ -122,6 +122,15 @@ fail() {
 start_in() {
   local dir=$1 command=$2 columns=${3:-80} rows=${4:-50}
   t new-session -d -s "$sock" -x "$columns" -y "$rows" -c "$dir" "$command"
+  watch_server "$sock"
+}
+
+# watch_server SOCKET: a session beside the test's in the server on SOCKET
+# kills the server once the test's shell is gone, which its exit trap does
+# not outlive when CTest kills it at its timeout.
+watch_server() {
+  tmux -L "$1" new-session -d -s watchdog \
+    "while kill -0 $$ 2>/dev/null; do sleep 1; done; exec tmux -L '$1' kill-server"
 }
 
 # start_program DIR [PREFIX] [COLUMNS ROWS]: the program in DIR, run by a

@@ -17,11 +17,15 @@ formed here on their own, so that the pages are checked against the book and
 not against the program's own idea of it. Exits 77 (skipped) when Chromium,
 its driver or Selenium is missing, 1 on the first fault.
 """
+import contextlib
+import json
 import os
+import re
 import struct
 import sys
 import time
 import urllib.parse
+import xml.etree.ElementTree
 
 PLAYERS, SLOTS, LEVELS, NAME_SIZE = 100, 92, 90, 16
 STORE_SIZE = 39410
@@ -81,6 +85,16 @@ def write_hostile_book(book_dir):
     presets = PLAYERS * SLOTS * 4 + PLAYERS * NAME_SIZE
     data[presets:presets + 1000] = b"\1" * 1000
     open(os.path.join(book_dir, "varnatek.dat"), "wb").write(bytes(data))
+    # A history in which the first names set their times on 1 INT a day apart,
+    # each a hundredth better than the last, so that their names label one
+    # chart and fill the record history and the feed.
+    lines = ["varnatek history 1"]
+    rows = [row for row in range(10, 10 + len(names))][:12]
+    for day, row in enumerate(reversed(rows)):
+        time = 3000 + 37 * row
+        lines.append("2026-11-%02dT20:00:00+01:00\t1 INT\t%s\tDNF\t%s\ttyped" %
+                     (day + 1, glyphs(names[row - 10]), time_text(time)))
+    open(os.path.join(book_dir, "varnatek.log"), "w", encoding="utf-8").write("\n".join(lines) + "\n")
 
 
 def write_book(book_dir, times, names):
@@ -173,13 +187,26 @@ return {
   firstTime: cells('table.ranking tbody tr:first-child td:nth-child(3)'),
   levelRows: [...document.querySelectorAll('table.levels tbody tr')].map(r => [...r.cells].map(c => c.textContent)),
   rankingRows: document.querySelectorAll('table.ranking tbody tr').length,
+  rankingLines: [...document.querySelectorAll('table.ranking tbody tr')].map(r => [r.cells[0].textContent, r.cells[1].textContent]),
+  alternates: [...document.querySelectorAll('link[rel=alternate]')].map(l => l.getAttribute('type')),
   noRecord: cells('p.empty').some(t => t.startsWith('No record yet')),
   hasHistory: cells('h2').includes('Record history'),
   // Every table and chart within the box it stands in.
-  outside: [...document.querySelectorAll('table, svg, figure')].filter(e => {
+  outside: [...document.querySelectorAll('table, svg, figure')].filter(e => !e.parentElement.classList.contains('scroll')).filter(e => {
     const outer = e.parentElement.getBoundingClientRect(), r = e.getBoundingClientRect();
     return r.left < outer.left - 0.5 || r.right > outer.right + 0.5;
   }).map(e => e.tagName + ' in ' + e.parentElement.tagName + ' ' + e.parentElement.className),
+  // A box that scrolls its table: scrolled to its end, the first column stays in view.
+  unstuck: [...document.querySelectorAll('.scroll')].filter(box => {
+    const outer = box.parentElement.getBoundingClientRect(), r = box.getBoundingClientRect();
+    if (r.left < outer.left - 0.5 || r.right > outer.right + 0.5) return true;
+    if (box.scrollWidth <= box.clientWidth) return false;
+    box.scrollLeft = box.scrollWidth;
+    const first = box.querySelector('tbody th').getBoundingClientRect();
+    const stuck = box.scrollLeft > 0 && Math.abs(first.left - box.getBoundingClientRect().left) < 1;
+    box.scrollLeft = 0;
+    return !stuck;
+  }).length,
   // A date on more than one line.
   brokenDates: [...document.querySelectorAll('.date')].filter(e => {
     const lines = new Set([...e.getClientRects()].map(r => Math.round(r.top)));
@@ -251,6 +278,55 @@ def check_links(page, facts, pages):
             fail("%s links to #%s, which %s has not" % (page, parsed.fragment, target))
 
 
+ATOM = "{http://www.w3.org/2005/Atom}"
+RFC3339 = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)$")
+
+
+def check_feed(site):
+    """feed.atom as Atom: a feed with its id, title, updated and author, and entries with unique ids."""
+    path = os.path.join(site, "feed.atom")
+    try:
+        feed = xml.etree.ElementTree.parse(path).getroot()
+    except xml.etree.ElementTree.ParseError as error:
+        fail("feed.atom does not parse: %s" % error)
+    if feed.tag != ATOM + "feed":
+        fail("feed.atom is a %s, not an Atom feed" % feed.tag)
+    for required in ("id", "title", "updated"):
+        if feed.find(ATOM + required) is None or not (feed.find(ATOM + required).text or "").strip():
+            fail("the feed has no %s" % required)
+    if feed.find(ATOM + "author/" + ATOM + "name") is None:
+        fail("the feed has no author")
+    ids = []
+    for entry in feed.findall(ATOM + "entry"):
+        for required in ("id", "title", "updated"):
+            if entry.find(ATOM + required) is None:
+                fail("an entry of the feed has no %s" % required)
+        if not RFC3339.match(entry.find(ATOM + "updated").text):
+            fail("an entry's updated is %r" % entry.find(ATOM + "updated").text)
+        link = entry.find(ATOM + "link").get("href")
+        if not os.path.isfile(os.path.join(site, link.split("#")[0])):
+            fail("an entry links to %s, which does not exist" % link)
+        ids.append(entry.find(ATOM + "id").text)
+    if len(set(ids)) != len(ids):
+        fail("the feed's ids repeat: %r" % ids)
+    return len(ids)
+
+
+def check_data(site, facts):
+    """book.json parses and ranks as the pages rank."""
+    try:
+        data = json.load(open(os.path.join(site, "book.json"), encoding="utf-8"))
+    except ValueError as error:
+        fail("book.json does not parse: %s" % error)
+    if data["version"] != 1 or len(data["levels"]) != LEVELS:
+        fail("book.json holds version %r and %d levels" % (data["version"], len(data["levels"])))
+    for level, entry in enumerate(data["levels"]):
+        page = facts[os.path.join(site, "level", "%02d.html" % (level + 1))]
+        lines = [["" if line["rank"] is None else str(line["rank"]), line["name"]] for line in entry["ranking"]]
+        if lines != page["rankingLines"]:
+            fail("book.json ranks %s as %r, its page as %r" % (level_heading(level), lines, page["rankingLines"]))
+
+
 def check(site, book_dir):
     times, names = read_book(book_dir)
     named = [row for row in range(PLAYERS) if in_use(times[row], names[row])]
@@ -270,6 +346,8 @@ def check(site, book_dir):
                          (page, width, page_facts["scroll"], page_facts["viewport"]))
                 if page_facts["outside"]:
                     fail("%s at %d px: beyond its column: %s" % (page, width, ", ".join(page_facts["outside"])))
+                if page_facts["unstuck"]:
+                    fail("%s at %d px: a scrolling table leaves its box or loses its first column" % (page, width))
                 if page_facts["brokenDates"]:
                     fail("%s at %d px: dates on two lines: %r" % (page, width, page_facts["brokenDates"]))
                 if page_facts["unmarked"]:
@@ -310,20 +388,35 @@ def check(site, book_dir):
             if page["rankingRows"] != timed:
                 fail("the page of %s lists %d rows, the book has %d times" %
                      (level_heading(level), page["rankingRows"], timed))
-        print("checked %d pages at %s px" % (len(facts), " and ".join(map(str, WIDTHS))))
+        has_feed = os.path.exists(os.path.join(site, "feed.atom"))
+        for page, page_facts in facts.items():
+            expected = (["application/atom+xml"] if has_feed else []) + ["application/json"]
+            if page_facts["alternates"] != expected:
+                fail("%s links to %r, not to the feed and the data" % (page, page_facts["alternates"]))
+        entries = check_feed(site) if has_feed else 0
+        check_data(site, facts)
+        print("checked %d pages at %s px, %d entries of the feed" %
+              (len(facts), " and ".join(map(str, WIDTHS)), entries))
+    finally:
+        driver.quit()
+
+
+@contextlib.contextmanager
+def browser_at(width):
+    """A browser with its viewport at width, quit at the end."""
+    driver = open_browser()
+    try:
+        set_viewport(driver, width)
+        yield driver
     finally:
         driver.quit()
 
 
 def history_rows(site, level):
-    driver = open_browser()
-    try:
-        set_viewport(driver, WIDTHS[0])
+    with browser_at(WIDTHS[0]) as driver:
         driver.get(url_of(os.path.join(site, "level", "%02d.html" % level)))
         for row in driver.execute_script(HISTORY_ROWS):
             print("|".join(row))
-    finally:
-        driver.quit()
 
 
 def write_tie_book(book_dir):
@@ -346,22 +439,16 @@ return [...document.querySelectorAll('table.ranking tbody tr')].map(r => r.cells
 
 
 def ranking(site, level):
-    driver = open_browser()
-    try:
-        set_viewport(driver, WIDTHS[-1])
+    with browser_at(WIDTHS[-1]) as driver:
         driver.get(url_of(os.path.join(site, "index.html")))
         print("held " + driver.execute_script(HELD_BY, level))
         driver.get(url_of(os.path.join(site, "level", "%02d.html" % level)))
         print("\n".join(driver.execute_script(RANKING_ROWS)))
-    finally:
-        driver.quit()
 
 
 def follow(site, page):
     """Where a browser ends when it opens page: the site's path of the page it shows."""
-    driver = open_browser()
-    try:
-        set_viewport(driver, WIDTHS[0])
+    with browser_at(WIDTHS[0]) as driver:
         start = url_of(os.path.join(site, page))
         driver.get(start)
         for _ in range(100):
@@ -371,8 +458,6 @@ def follow(site, page):
         path = urllib.parse.unquote(urllib.parse.urlparse(driver.current_url).path)
         print(os.path.relpath(path, os.path.abspath(site)) + " " + driver.execute_script(
             "return document.querySelector('h1').textContent"))
-    finally:
-        driver.quit()
 
 
 def shoot(site, doc_dir):

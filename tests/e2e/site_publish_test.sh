@@ -7,16 +7,22 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/site_lib.sh"
 
+# rename_to_zed BOOK_DIR: the program on a copy of the sample game, the
+# first column's player (Eero) renamed Zed, left running.
+rename_to_zed() {
+  start_program "$1"
+  wait_for_text "Eero            Cosmin            Ayla"
+  wait_for_program
+  t send-keys -t "$target" n
+  t send-keys -t "$target" -l Zed
+  t send-keys -t "$target" Enter
+  wait_for_text "Zed"
+}
+
 # A program on the sample game, the first column's player renamed Zed.
 cp -R "$src/examples/game" "$work/game"
 book=$work/game/book
-start_program "$book"
-wait_for_text "Eero            Cosmin            Ayla"
-wait_for_program
-t send-keys -t "$target" n
-t send-keys -t "$target" -l Zed
-t send-keys -t "$target" Enter
-wait_for_text "Zed"
+rename_to_zed "$book"
 journal_written() { [ -f "$book/varnatek.jnl" ]; }
 wait_until "the journal" journal_written
 saved=$(cksum <"$book/varnatek.dat")
@@ -35,7 +41,7 @@ mkdir "$work/full"
 site_tool full-book "$work/full" || fail "cannot write the full book"
 out=$work/full-site
 publish_site "$out" "$work/full" || fail "the first publish"
-[ "$(find "$out" -type f | wc -l)" = 193 ] || fail "$(find "$out" -type f | wc -l) files, not 193"
+[ "$(find "$out" -type f | wc -l)" = 195 ] || fail "$(find "$out" -type f | wc -l) files, not 195"
 files_and_times() { find "$out" -type f -printf '%T@ %P\n' | sort -k2; }
 find "$out" -type f -exec touch -d '2 days ago' {} +
 files_and_times >"$work/aged"
@@ -48,7 +54,7 @@ player=$(site_tool slowest "$work/full" 10) || fail "cannot change a time"
 publish_site "$out" "$work/full" || fail "the publish after a change"
 files_and_times >"$work/changed"
 written=$({ diff "$work/aged" "$work/changed" || true; } | sed -n 's/^> [^ ]* //p' | sort | tr '\n' ' ')
-expected=$(printf '%s\n' index.html level/10.html "$player" | sort | tr '\n' ' ')
+expected=$(printf '%s\n' book.json compare.html index.html level/10.html "$player" | sort | tr '\n' ' ')
 [ "$written" = "$expected" ] || fail "a changed time wrote $written, not $expected"
 
 # A player gone (row 57's name and times emptied), a killed publish's
@@ -69,13 +75,7 @@ site=$work/renamed-site
 publish_site "$site" "$work/renamed/book" || fail "the publish before the rename"
 [ -z "$(grep -l refresh "$site/player/eero.html")" ] || fail "Eero's page leads elsewhere"
 fresh_server
-start_program "$work/renamed/book"
-wait_for_text "Eero            Cosmin            Ayla"
-wait_for_program
-t send-keys -t "$target" n
-t send-keys -t "$target" -l Zed
-t send-keys -t "$target" Enter
-wait_for_text "Zed"
+rename_to_zed "$work/renamed/book"
 t send-keys -t "$target" Escape
 expect_exit 0
 publish_site "$site" "$work/renamed/book" || fail "the publish after the rename"
@@ -83,4 +83,12 @@ publish_site "$site" "$work/renamed/book" || fail "the publish after the rename"
 grep -F '<meta http-equiv="refresh" content="0; url=zed.html">' "$site/player/eero.html" >/dev/null ||
   fail "the old address does not lead on: $(cat "$site/player/eero.html")"
 grep -Fx player/eero.html "$site/varnatek-site.txt" >/dev/null || fail "the manifest lacks the old address"
+# With a history too, the same book published again writes nothing.
+out=$site
+find "$out" -type f -exec touch -d '2 days ago' {} +
+files_and_times >"$work/renamed-aged"
+publish_site "$site" "$work/renamed/book" || fail "the publish after the rename, again"
+files_and_times >"$work/renamed-again"
+cmp -s "$work/renamed-aged" "$work/renamed-again" ||
+  fail "the second publish wrote: $(diff "$work/renamed-aged" "$work/renamed-again")"
 pass

@@ -79,9 +79,10 @@ TEST(ShareRanks, ThePagesCreditTheFirstToSetTheTime) {
             std::string::npos);
   const std::string level = bytes("level/03.html");
   const std::string history = level.substr(level.find("<table class=\"history\">"));
-  EXPECT_NE(history.find("<td class=\"name\">First</td>"), std::string::npos);
-  EXPECT_EQ(history.find("Later"), std::string::npos);
-  EXPECT_EQ(history.find(">Record</td>"), std::string::npos);
+  EXPECT_NE(history.find("<td class=\"name\"><a href=\"../player/first.html\">First</a></td>"),
+            std::string::npos);
+  EXPECT_EQ(history.find(">Later<"), std::string::npos);
+  EXPECT_EQ(history.find("player/record.html"), std::string::npos);
   EXPECT_EQ(bytes("index.html").find("Later 1:40.00"), std::string::npos);
   EXPECT_NE(bytes("player/later.html").find("<td class=\"num\">1:40.00</td><td class=\"num\">1</td>"),
             std::string::npos);

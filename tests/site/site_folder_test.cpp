@@ -50,12 +50,14 @@ std::vector<std::string> Sorted(std::vector<std::string> paths) {
 }
 
 TEST(IsSitePath, OnlyTheSitesOwnNames) {
-  for (const char* path : {"index.html", "style.css", "level/01.html", "level/90.html", "player/ayla.html",
-                           "player/ayla-2.html", "player/player-1.html"})
+  for (const char* path :
+       {"index.html", "style.css", "level/01.html", "level/90.html", "player/ayla.html", "player/ayla-2.html",
+        "player/player-1.html", "history.html", "compare.html", "feed.atom", "book.json"})
     EXPECT_TRUE(IsSitePath(path)) << path;
-  for (const char* path : {"", "notes.txt", "level/00.html", "level/91.html", "level/1.html", "player/.html",
-                           "player/../x.html", "player/a/b.html", "../index.html", "/etc/passwd",
-                           "player/-x.html", "player/Ayla.html", "level/01.htm"})
+  for (const char* path :
+       {"", "notes.txt", "level/00.html", "level/91.html", "level/1.html", "player/.html", "player/../x.html",
+        "player/a/b.html", "../index.html", "/etc/passwd", "player/-x.html", "player/Ayla.html",
+        "level/01.htm", "level/book.json", "player/feed.atom"})
     EXPECT_FALSE(IsSitePath(path)) << path;
 }
 
@@ -67,7 +69,9 @@ TEST(WriteSite, UnchangedFilesAreNotWrittenAgain) {
   Book book = testing::FullBook();
   const SiteWriteReport first = WriteSite(out, BuildSite(book, {}));
   ASSERT_FALSE(first.error);
-  EXPECT_EQ(first.written.size(), 2 + kLevelCount + kPlayerCount + 1u);
+  // The index, the stylesheet, the levels, the players, the players side by
+  // side, the site's data and the manifest.
+  EXPECT_EQ(first.written.size(), 2 + kLevelCount + kPlayerCount + 3u);
   Age(out);
   const auto aged = Times(out);
   const SiteWriteReport second = WriteSite(out, BuildSite(book, {}));
@@ -82,7 +86,7 @@ TEST(WriteSite, UnchangedFilesAreNotWrittenAgain) {
   book.TimeTable[slowest.row][9] -= 1;
   const SiteWriteReport third = WriteSite(out, BuildSite(book, {}));
   EXPECT_FALSE(third.error);
-  const std::vector<std::string> expected = {"index.html", "level/10.html",
+  const std::vector<std::string> expected = {"book.json", "compare.html", "index.html", "level/10.html",
                                              "player/" + ranked.slugs[slowest.row] + ".html"};
   EXPECT_EQ(Sorted(third.written), expected);
   auto now = Times(out);

@@ -70,7 +70,8 @@ TEST(BuildSite, TheFilesOfEmptyOneAndFullBooks) {
   } cases[] = {{testing::UnnamedBook(), 0}, {one, 1}, {testing::FullBook(), 100}};
   for (const auto& c : cases) {
     const std::vector<SiteFile> site = BuildSite(c.book, {});
-    ASSERT_EQ(site.size(), 2 + kLevelCount + c.players);
+    // The index, the stylesheet, the players side by side and book.json.
+    ASSERT_EQ(site.size(), 4 + kLevelCount + c.players);
     EXPECT_EQ(site[0].path, kSiteIndexPage);
     EXPECT_EQ(PathsOf(site).size(), site.size());
     for (const SiteFile& file : site) {
@@ -104,10 +105,15 @@ TEST(BuildSite, HostileNamesAreEscapedGlyphs) {
   const std::vector<SiteFile> site = BuildSite(book, {}, "<Title & \x01>");
   for (const SiteFile& file : site) {
     EXPECT_EQ(file.path.find(".."), std::string::npos);
+    EXPECT_EQ(file.bytes.find('\x1b'), std::string::npos) << file.path;
+    if (!file.path.ends_with(".html")) continue;
     EXPECT_EQ(file.bytes.find("<b>"), std::string::npos) << file.path;
     EXPECT_EQ(file.bytes.find("</td>\""), std::string::npos) << file.path;
-    EXPECT_EQ(file.bytes.find('\x1b'), std::string::npos) << file.path;
   }
+  // The data holds the names as JSON strings, and no byte that is not UTF-8.
+  const std::string& data = FileAt(site, "book.json")->bytes;
+  EXPECT_NE(data.find("{\"version\":1,\"title\":\"<Title & \xEF\xBF\xBD>\""), std::string::npos);
+  EXPECT_NE(data.find("\"name\":\"<b>\\\"x'&\""), std::string::npos);
   const std::string& level = FileAt(site, "level/01.html")->bytes;
   EXPECT_NE(level.find("&lt;b&gt;&quot;x&#39;&amp;"), std::string::npos);
   EXPECT_NE(level.find(ScriptName(std::string_view("\xe9\xfe\xff"))), std::string::npos);
@@ -229,6 +235,57 @@ TEST(BuildSite, TheHistoryPageListsTheFallsNewestFirst) {
   EXPECT_EQ(falls.find(">1:00.00<"), std::string::npos);
 }
 
+// The feed names each fall by its level and moment, the same in every
+// publish; the data holds the falls and the rankings the pages show.
+TEST(BuildSite, TheFeedAndTheData) {
+  const auto sample = testing::ImportedSample();
+  const std::vector<SiteFile> site = BuildSite(sample.book, sample.history, "Our & times");
+  const SiteFile* feed = FileAt(site, "feed.atom");
+  ASSERT_TRUE(feed);
+  EXPECT_TRUE(
+      feed->bytes.starts_with("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed "
+                              "xmlns=\"http://www.w3.org/2005/Atom\">\n<title>Our &amp; times: new "
+                              "records</title>\n<id>tag:varnatek,2026:Our%20%26%20times</id>\n"
+                              "<updated>2026-12-23T21:00:00+01:00</updated>"));
+  const std::size_t entry = feed->bytes.find("<entry>");
+  EXPECT_EQ(feed->bytes.find("<id>", entry),
+            feed->bytes.find("<id>tag:varnatek,2026:Our%20%26%20times:level-4:" +
+                             std::to_string(testing::kRecordDay) + "</id>"));
+  EXPECT_NE(feed->bytes.find("<link rel=\"alternate\" type=\"text/html\" href=\"level/04.html#borek\"/>"),
+            std::string::npos);
+  const std::string& data = FileAt(site, "book.json")->bytes;
+  EXPECT_NE(
+      data.find("\"records\":[\n{\"when\":\"2026-12-23T21:00:00+01:00\",\"number\":4,\"label\":\"4 "
+                "INT\",\"row\":12,\"name\":\"Borek\",\"time\":7777,\"was_name\":\"Ayla\",\"was_time\":7924}"),
+      std::string::npos);
+  EXPECT_NE(site[0].bytes.find("<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New records\" "
+                               "href=\"feed.atom\">"),
+            std::string::npos);
+  EXPECT_FALSE(FileAt(BuildSite(sample.book, {}), "feed.atom"));
+}
+
+// Every player side by side: a column each in name order, a row each level,
+// the best time marked, the totals last.
+TEST(BuildSite, ThePlayersSideBySide) {
+  Book book = testing::UnnamedBook();
+  SetName(book.PlayerNames[10], "Zed");
+  SetName(book.PlayerNames[11], "Abe");
+  book.TimeTable[10][0] = 1000;
+  book.TimeTable[11][0] = 1200;
+  book.TimeTable[11][1] = 900;
+  const std::string page = FileAt(BuildSite(book, {}), kSiteComparePage)->bytes;
+  EXPECT_NE(page.find("<a href=\"player/abe.html\">Abe</a></th><th scope=\"col\" class=\"num\"><a "
+                      "href=\"player/zed.html\">Zed</a></th>"),
+            std::string::npos);
+  EXPECT_NE(page.find("1 INT</a></th><td class=\"num\">12.00</td><td class=\"num best\" title=\"The best "
+                      "time\">10.00</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("2 INT</a></th><td class=\"num best\" title=\"The best time\">09.00</td><td "
+                      "class=\"num\"></td></tr>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<th scope=\"row\">Total</th><td class=\"num\">14:40:21.00</td>"), std::string::npos);
+}
+
 // The game's sample as it is shipped, with its own history.
 testing::BookWithHistory ShippedSample() {
   const std::filesystem::path dir = std::filesystem::path(VARNATEK_EXAMPLES) / "game" / "book";
@@ -246,7 +303,7 @@ TEST(BuildSite, ALevelsHistoryListsRecordsFromTheFirst) {
   const std::size_t history = first.find("<h2>Record history</h2>");
   ASSERT_NE(history, std::string::npos);
   EXPECT_NE(first.find("<tbody>\n<tr><td class=\"date\">2026-11-03</td><td class=\"num\">1:04.18</td><td "
-                       "class=\"name\">Ayla</td><td></td></tr>",
+                       "class=\"name\"><a href=\"../player/ayla.html\">Ayla</a></td><td></td></tr>",
                        history),
             std::string::npos);
   EXPECT_NE(first.find("<td>Ayla 1:04.18</td>", history), std::string::npos);
@@ -255,7 +312,9 @@ TEST(BuildSite, ALevelsHistoryListsRecordsFromTheFirst) {
     const char* page;
     const char* shown;
     std::vector<const char*> absent;
-  } levels[] = {{"level/05.html", "<td class=\"name\">Borek</td>", {"none", "DNF"}},
+  } levels[] = {{"level/05.html",
+                 "<td class=\"name\"><a href=\"../player/borek.html\">Borek</a></td>",
+                 {"none", "DNF"}},
                 {"level/90.html", "No record yet", {"none", "DNF", "<svg"}}};
   for (const auto& level : levels) {
     const std::string& bytes = FileAt(site, level.page)->bytes;

@@ -23,6 +23,10 @@ TEST(PtyDriver, HandsOutTheOutputOfEachKeyOnce) {
   TempDir dir;
   PtyDriver program({VARNATEK_BINARY}, dir.path(), "xterm-256color", 80, 50);
   ASSERT_TRUE(program.started());
+  // The first screen may come in pieces far apart on a busy machine (the
+  // terminal set up, the book read, the frame): up to its last line, and
+  // then until it is quiet.
+  ASSERT_TRUE(program.ReadUntil(kHelpHint, 30s));
   const std::string first = program.ReadUntilQuiet(100ms, 30s);
   EXPECT_NE(first.find(kHelpHint), std::string::npos);
 
