@@ -67,6 +67,11 @@ int RunPublish(const PublishCommand& command, const Streams& streams) {
     PrintError(streams.err, opened.refusal);
     return kNotDoneStatus;
   }
+  return PublishOpenedBook(opened, command.out_dir, command.title, streams);
+}
+
+int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
+                      const std::optional<std::string>& title_asked, const Streams& streams) {
   std::string why_not;
   std::vector<HistoryEntry> history = ReadHistory(opened.dir, &why_not);
   if (!why_not.empty()) {
@@ -78,12 +83,12 @@ int RunPublish(const PublishCommand& command, const Streams& streams) {
   const RecordHistory replayed = ReplayHistory(*opened.book, history);
   std::vector<HistoryEntry>().swap(history);
 
-  const std::string title = command.title && !command.title->empty() ? *command.title : kDefaultSiteTitle;
+  const std::string title = title_asked && !title_asked->empty() ? *title_asked : kDefaultSiteTitle;
   const std::vector<SiteFile> files = BuildReplayedSite(*opened.book, replayed, title);
-  const std::string out = ShownName(command.out_dir);
+  const std::string out = ShownName(out_dir);
   SiteFolderOptions options;
   options.waiting = [&] { PrintError(streams.err, "another publish is writing into " + out + "; waiting"); };
-  const SiteWriteReport report = WriteSite(command.out_dir, files, options);
+  const SiteWriteReport report = WriteSite(out_dir, files, options);
   if (report.refusal) {
     PrintError(streams.err,
                "cannot publish into " + ShownName(report.refusal->file) + ": " + report.refusal->reason);
