@@ -177,7 +177,7 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
   // --stats as typed, relative to where the command was typed; by default
   // the game's file beside the book directory.
   const std::filesystem::path statistics = StatisticsPath(command, dir);
-  const std::string shown = command.stats ? *command.stats : ShownName(statistics.lexically_normal());
+  const std::string shown = command.stats ? *command.stats : ShownShortName(statistics);
   // The store file as I and Esc leave it: the screen brings the total slots
   // up to date before it draws, so once before the import and once after.
   const auto after = std::make_unique<Book>(before);
