@@ -56,6 +56,17 @@ std::string ShownName(const std::filesystem::path& file) {
   return shown.string();
 }
 
+std::string ShownShortName(const std::filesystem::path& file) {
+  const std::filesystem::path normal = file.lexically_normal();
+  const auto folder = [](const std::filesystem::path& name) {
+    return name.has_parent_path() ? name.parent_path() : std::filesystem::path(".");
+  };
+  std::error_code error;
+  if (normal != file && !std::filesystem::equivalent(folder(file), folder(normal), error))
+    return ShownName(file);
+  return ShownName(normal);
+}
+
 std::string ReadRefusalText(const std::filesystem::path& file, std::string_view why_not) {
   return "cannot read " + ShownName(file) + ": " + std::string(why_not);
 }

@@ -41,6 +41,12 @@ int WriteOutput(std::string_view text, const Streams& streams);
 // the user typed stays, "save/../x.tim" included; only a leading "./" goes.
 std::string ShownName(const std::filesystem::path& file);
 
+// ShownName of file with its "dir/.." parts taken away ("g/book/../stats.txt"
+// as "g/stats.txt") where that leads to the same directory; where a part is
+// a symbolic link, ".." leads on from where the link leads, and the name
+// stays as it is, so that what is shown is the file that was read.
+std::string ShownShortName(const std::filesystem::path& file);
+
 // The line when a file cannot be read.
 std::string ReadRefusalText(const std::filesystem::path& file, std::string_view why_not);
 

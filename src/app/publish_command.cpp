@@ -2,6 +2,8 @@
 // on the site's pages and folder.
 #include "app/publish_command.h"
 
+#include <new>
+
 #include "app/book_opener.h"
 #include "book/history.h"
 #include "site/record_history.h"
@@ -67,23 +69,38 @@ int RunPublish(const PublishCommand& command, const Streams& streams) {
     PrintError(streams.err, opened.refusal);
     return kNotDoneStatus;
   }
-  std::string why_not;
-  std::vector<HistoryEntry> history = ReadHistory(opened.dir, &why_not);
-  if (!why_not.empty()) {
-    PrintError(streams.err, ReadRefusalText(opened.dir / kHistoryFileName, why_not));
+  return PublishOpenedBook(opened, command.out_dir, command.title, streams);
+}
+
+int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
+                      const std::optional<std::string>& title_asked, const Streams& streams) {
+  const std::filesystem::path history_file = opened.dir / kHistoryFileName;
+  std::vector<SiteFile> files;
+  // The history is replayed whole and the pages built before anything is
+  // written: where the memory for them cannot be had, the site is left as
+  // it was and the history named as what could not be read.
+  try {
+    std::string why_not;
+    std::vector<HistoryEntry> history = ReadHistory(opened.dir, &why_not);
+    if (!why_not.empty()) {
+      PrintError(streams.err, ReadRefusalText(history_file, why_not));
+      return kNotDoneStatus;
+    }
+    // The entries are let go once replayed: the pages need only what the
+    // replay keeps of them.
+    const RecordHistory replayed = ReplayHistory(*opened.book, history);
+    std::vector<HistoryEntry>().swap(history);
+    const std::string title = title_asked && !title_asked->empty() ? *title_asked : kDefaultSiteTitle;
+    files = BuildReplayedSite(*opened.book, replayed, title);
+  } catch (const std::bad_alloc&) {
+    PrintError(streams.err,
+               ReadRefusalText(history_file, "too long to replay in the memory this program may take"));
     return kNotDoneStatus;
   }
-  // The entries are let go once replayed: the pages need only what the
-  // replay keeps of them.
-  const RecordHistory replayed = ReplayHistory(*opened.book, history);
-  std::vector<HistoryEntry>().swap(history);
-
-  const std::string title = command.title && !command.title->empty() ? *command.title : kDefaultSiteTitle;
-  const std::vector<SiteFile> files = BuildReplayedSite(*opened.book, replayed, title);
-  const std::string out = ShownName(command.out_dir);
+  const std::string out = ShownName(out_dir);
   SiteFolderOptions options;
   options.waiting = [&] { PrintError(streams.err, "another publish is writing into " + out + "; waiting"); };
-  const SiteWriteReport report = WriteSite(command.out_dir, files, options);
+  const SiteWriteReport report = WriteSite(out_dir, files, options);
   if (report.refusal) {
     PrintError(streams.err,
                "cannot publish into " + ShownName(report.refusal->file) + ": " + report.refusal->reason);

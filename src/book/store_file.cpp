@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "files/byte_codec.h"
@@ -97,10 +99,15 @@ std::optional<std::filesystem::path> StoreFileTarget(const std::filesystem::path
 
 namespace {
 
-bool IsReadOnly(const std::filesystem::path& file) {
+// Why a store file that exists is not to be written over: it is read-only
+// (to everyone, or to this user), or the file system it is on is.
+std::optional<std::string> ReadOnlyReason(const std::filesystem::path& file) {
   struct stat info {};
-  if (::stat(file.c_str(), &info) != 0) return false;
-  return (info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0;
+  if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+  if ((info.st_mode & 0222) == 0) return kReadOnlyReason;
+  if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0) return std::nullopt;
+  if (errno == EROFS) return std::strerror(EROFS);
+  return kReadOnlyReason;
 }
 
 // A second name for the file being replaced, made before the replace, that
@@ -162,7 +169,7 @@ StoreFileWrite WriteStoreFile(const std::filesystem::path& dir, std::span<const 
     result.unchanged = true;
     return result;
   }
-  if (IsReadOnly(*target)) return book_failed(kReadOnlyReason);
+  if (auto read_only = ReadOnlyReason(*target)) return book_failed(*read_only);
   if (!exists) {
     // A first save: nothing to keep.
     if (auto error = ReplaceFile(*target, bytes)) return book_failed(error->reason);

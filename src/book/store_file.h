@@ -80,7 +80,8 @@ StoreFileWrite WriteStoreFile(const std::filesystem::path& dir, std::span<const 
 // The same for a caller that has not read the store file: it is read first.
 StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::path& dir);
 
-// The reason WriteStoreFile gives for a store file without write permission.
+// The reason WriteStoreFile gives for a store file without write permission
+// (a read-only file system is named as such).
 inline constexpr char kReadOnlyReason[] = "the file is read-only";
 
 }  // namespace varnatek

@@ -43,3 +43,5 @@ ln -s nowhere/at/all "$work/out"
 run_in_work publish out site/book
 expect_reason "publish into a link to nothing" 2 "varnatek: cannot publish into out: a dangling symbolic link"
 [ ! -e "$work/nowhere" ] || fail "publish made the link's target"
+
+pass
