@@ -1,8 +1,8 @@
 # The script commands that the README and the man page show work as written:
-# each example line that begins with varnatek, and the README's wrapper
-# around the game, run by a shell whose home holds a copy of the sample game
-# as ~/game and whose PATH finds the program as varnatek. What they write is
-# what the text around them says they write.
+# each example line that begins with varnatek (a watch until it has published
+# once), and the README's wrapper around the game, run by a shell whose home
+# holds a copy of the sample game as ~/game and whose PATH finds the program
+# as varnatek. What they write is what the text around them says they write.
 source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed for the README and the sample game"
 
@@ -30,8 +30,25 @@ run_example() {
   (cd "$work/here" && HOME=$home PATH="$home/bin:$PATH" bash -c "$1") >"$work/out" 2>"$work/err" ||
     fail "\"$1\" exited with $?: $(cat "$work/err")"
 }
+# run_watch EXAMPLE: the watch runs until it has published its site, with
+# the example's title, into a folder that holds none, and a SIGTERM ends it
+# with status 0.
+run_watch() {
+  local title status=0
+  title=$(sed -n 's/.*--title "\([^"]*\)".*/\1/p' <<<"$1")
+  rm -rf "$home/public_html/times"
+  (cd "$work/here" && HOME=$home PATH="$home/bin:$PATH" exec bash -c "exec $1") >"$work/out" 2>"$work/err" &
+  local pid=$!
+  wait_until "\"$1\" to publish its site" grep -sqF "$title" "$home/public_html/times/index.html"
+  kill -s TERM "$pid"
+  wait "$pid" || status=$?
+  [ "$status" = 0 ] || fail "\"$1\" ended with $status on SIGTERM: $(cat "$work/err")"
+}
 while IFS= read -r example; do
-  run_example "$example"
+  case "$example" in
+    *" --watch "*) run_watch "$example" ;;
+    *) run_example "$example" ;;
+  esac
   case "$example" in
     "varnatek export --format json"*) grep -q '^{"version":1,' "$work/out" || fail "\"$example\" gave no JSON: $(head -c 200 "$work/out")" ;;
     "varnatek history --player Ayla"*) grep -q 'Ayla' "$work/out" || fail "\"$example\" shows no Ayla: $(cat "$work/out")" ;;
