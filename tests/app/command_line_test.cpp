@@ -79,6 +79,28 @@ TEST(ParseCommandLine, HelpAndVersionStandAlone) {
   EXPECT_NE(Expect<TextOutput>({"--help"}).text.find("export "), std::string::npos);
 }
 
+// The program's usage shows every form each subcommand's own usage gives
+// (wrapped where its lines are wider).
+TEST(ParseCommandLine, TheProgramsUsageHoldsEverySubcommandsUsage) {
+  const auto folded = [](std::string_view text) {
+    std::string words;
+    for (const char c : text)
+      if (c != ' ' && c != '\n')
+        words += c;
+      else if (!words.empty() && words.back() != ' ')
+        words += ' ';
+    return words;
+  };
+  const std::string help = Expect<TextOutput>({"--help"}).text;
+  const std::string program = folded(help.substr(0, help.find("\n\n")));
+  for (const char* subcommand : {"import", "export", "history", "publish"}) {
+    const std::string own = Expect<TextOutput>({subcommand, "--help"}).text;
+    ASSERT_TRUE(own.starts_with("Usage: ")) << subcommand;
+    const std::string usage = folded(own.substr(7, own.find("\n\n") - 7));
+    EXPECT_NE(program.find(usage), std::string::npos) << subcommand << ": " << usage;
+  }
+}
+
 TEST(ParseCommandLine, Import) {
   const ImportCommand plain = Expect<ImportCommand>({"import"});
   EXPECT_FALSE(plain.stats);
