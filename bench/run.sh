@@ -26,7 +26,7 @@ if [ $prebuilt = 0 ]; then
   command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
   cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNATEK_BENCH=ON >/dev/null
   cmake --build "$build" --target varnatek varnatek_bench varnatek_pty_bench bench_echo_key bench_minimal_curses \
-    bench_history >/dev/null
+    bench_history bench_watch >/dev/null
 fi
 
 log="$build/bench-report.log"
@@ -94,6 +94,9 @@ history_dir=$(mktemp -d)
     "$build/varnatek" publish "$history_dir/site" "$history_dir"; } >>"$rows" 2>>"$log" ||
   status=$?
 rm -rf "$history_dir"
+
+echo "Runs landing under varnatek import --watch, beside a plain import..." >&2
+"$build/bench/bench_watch" "$build/varnatek" "$root/examples/game" >>"$rows" 2>>"$log" || status=$?
 
 cpu=$(grep -m1 '^model name' /proc/cpuinfo | sed 's/^model name[[:space:]]*:[[:space:]]*//')
 echo "Measured on $(nproc) processors, ${cpu:-an unknown CPU}, $(date +%Y-%m-%d)."

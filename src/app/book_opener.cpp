@@ -60,8 +60,8 @@ std::string LockRefusalText(const BookLock::Refusal& refusal) {
 
 // The lock on the book in dir, tried again for up to wait_seconds while
 // another program holds it.
-std::optional<BookLock> TakeBookLock(const std::filesystem::path& dir, int wait_seconds,
-                                     std::string& refusal) {
+std::optional<BookLock> TakeBookLock(const std::filesystem::path& dir, int wait_seconds, std::string& refusal,
+                                     BookRefusal& kind) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds);
   while (true) {
     BookLock::Refusal locked_out;
@@ -70,15 +70,17 @@ std::optional<BookLock> TakeBookLock(const std::filesystem::path& dir, int wait_
     // Only another holder is worth waiting for.
     if (!locked_out.why_not.empty() || std::chrono::steady_clock::now() >= deadline) {
       refusal = LockRefusalText(locked_out);
+      kind = locked_out.why_not.empty() ? BookRefusal::kLockHeld : BookRefusal::kOther;
       return std::nullopt;
     }
     std::this_thread::sleep_for(kLockRetryInterval);
   }
 }
 
-OpenedBook Refused(std::string why) {
+OpenedBook Refused(std::string why, BookRefusal kind = BookRefusal::kOther) {
   OpenedBook refused;
   refused.refusal = std::move(why);
+  refused.refused = kind;
   return refused;
 }
 
@@ -136,8 +138,9 @@ OpenedBook OpenBook(const BookRequest& request) {
   opened.dir = dir;
   if (request.use != BookUse::kRead) {
     std::string refusal;
-    opened.lock = TakeBookLock(dir, request.use == BookUse::kWrite ? request.wait_seconds : 0, refusal);
-    if (!opened.lock) return Refused(refusal);
+    BookRefusal kind = BookRefusal::kOther;
+    opened.lock = TakeBookLock(dir, request.use == BookUse::kWrite ? request.wait_seconds : 0, refusal, kind);
+    if (!opened.lock) return Refused(refusal, kind);
   }
   // A book that exists but cannot be read is never written over: every
   // command stops before it has anything to write.
@@ -149,7 +152,8 @@ OpenedBook OpenBook(const BookRequest& request) {
   // The session the journal holds has changes the store file lacks.
   if (request.use == BookUse::kWrite && opened.journal != JournalState::kNone)
     return Refused(std::string("a recovery journal (") + kJournalFileName +
-                   ") waits beside the book: start varnatek to take it up or drop it");
+                       ") waits beside the book: start varnatek to take it up or drop it",
+                   BookRefusal::kJournalBeside);
   opened.book = std::make_unique<Book>(std::move(stored.book));
   opened.stored_bytes = std::move(stored.bytes);
   return opened;

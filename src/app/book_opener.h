@@ -41,13 +41,19 @@ struct BookRequest {
 // a journal alone (a first session that never saved).
 enum class JournalState { kNone, kBesideBook, kAlone };
 
+// Why a book was not opened, for a command that waits on some refusals and
+// stops on the others: another program holds the lock, a recovery journal
+// waits beside the saved book (kWrite only), or anything else.
+enum class BookRefusal { kNone, kLockHeld, kJournalBeside, kOther };
+
 struct OpenedBook {
   // The line for the error stream when the book is not opened (status 2);
   // nothing else is set then.
   std::string refusal;
-  std::filesystem::path dir;     // the book directory as typed, "." for the current one
-  std::optional<BookLock> lock;  // held, for kWrite and kScreen
-  std::unique_ptr<Book> book;    // the store file's, or the default book where none is saved
+  BookRefusal refused = BookRefusal::kNone;
+  std::filesystem::path dir;               // the book directory as typed, "." for the current one
+  std::optional<BookLock> lock;            // held, for kWrite and kScreen
+  std::unique_ptr<Book> book;              // the store file's, or the default book where none is saved
   std::vector<std::uint8_t> stored_bytes;  // the store file as read (empty where there is none)
   JournalState journal = JournalState::kNone;
   bool ok() const { return refusal.empty(); }

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/book_opener.h"
+#include "app/import_watch.h"
+#include "app/publish_command.h"
 #include "book/book_save.h"
 #include "book/change_tracker.h"
 #include "book/history.h"
@@ -26,7 +28,11 @@ namespace varnatek {
 namespace {
 
 constexpr std::string_view kImportUsage =
-    "Usage: varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [BOOK_DIR]\n";
+    "Usage: varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [BOOK_DIR]\n"
+    "       varnatek import [--stats FILE] [--wait SECONDS] --publish OUT_DIR\n"
+    "                       [--title TEXT] [BOOK_DIR]\n"
+    "       varnatek import --watch [--stats FILE] [--publish OUT_DIR [--title TEXT]]\n"
+    "                       [BOOK_DIR]\n";
 constexpr std::string_view kImportHelp =
     "\n"
     "Imports the game's statistics file into the book in BOOK_DIR (by default the\n"
@@ -45,6 +51,18 @@ constexpr std::string_view kImportHelp =
     "  --dry-run         print the changes and write nothing\n"
     "  --wait SECONDS    wait up to SECONDS (0 to 86400) for a program that has\n"
     "                    the book open to leave it (default: refuse at once)\n"
+    "  --watch           import at start and then each time the statistics file\n"
+    "                    has changed and stayed still (300 ms; a last line cut\n"
+    "                    short up to 2 s more), until a signal (TERM, INT, HUP)\n"
+    "                    ends it; each block of lines is headed by the import's\n"
+    "                    time. The book is locked only for each import: while a\n"
+    "                    program has it open, or a recovery journal waits beside\n"
+    "                    it, the watch says so once and imports when it is free\n"
+    "  --publish OUT_DIR publish the site into OUT_DIR after the import, as\n"
+    "                    varnatek publish does; with --watch after the first\n"
+    "                    import and after each one that changed the book (a\n"
+    "                    failed publish is told and the watch goes on)\n"
+    "  --title TEXT      the site's title, with --publish\n"
     "  -h, --help        show this text\n"
     "\n"
     "Exit status: 0 done (whether or not anything changed); 1 a write failed,\n"
@@ -52,12 +70,17 @@ constexpr std::string_view kImportHelp =
     "with the book saved, its backup, its history or standard output; 2 not\n"
     "done (an argument, no book, the book open in another program, a recovery\n"
     "journal waiting, a file that cannot be read, a statistics file without a\n"
-    "level).\n";
+    "level). With --watch: 0 when a signal ends it; 2 when it cannot start (an\n"
+    "argument, no book, no directory to watch the statistics file in); a\n"
+    "statistics file that cannot be read is told and watched on.\n";
 
 enum ImportOptionCode : int {
   kStatsCode = kFirstLongCode,
   kDryRunCode,
   kWaitCode,
+  kWatchCode,
+  kPublishCode,
+  kTitleCode,
 };
 
 // The longest wait for the lock: a day.
@@ -87,9 +110,9 @@ int NotDone(const Streams& streams, const std::string& why) {
 }  // namespace
 
 Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
-  static constexpr OptionRule kOptions[] = {{"stats", true, kStatsCode},
-                                            {"dry-run", false, kDryRunCode},
-                                            {"wait", true, kWaitCode},
+  static constexpr OptionRule kOptions[] = {{"stats", true, kStatsCode},     {"dry-run", false, kDryRunCode},
+                                            {"wait", true, kWaitCode},       {"watch", false, kWatchCode},
+                                            {"publish", true, kPublishCode}, {"title", true, kTitleCode},
                                             {"help", false, kHelpCode}};
   ImportCommand command;
   std::vector<std::string> operands;
@@ -103,38 +126,57 @@ Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
       command.wait_seconds = ParseCount(value, kMostWaitSeconds);
       if (!command.wait_seconds) return BadValue("--wait", "seconds from 0 to 86400", value, kImportUsage);
     }
+    if (code == kWatchCode) command.watch = true;
+    if (code == kPublishCode) {
+      if (value.empty()) return BadValue("--publish", "a directory name", value, kImportUsage);
+      command.publish = value;
+    }
+    if (code == kTitleCode) command.title = value;
     return std::nullopt;
   };
   if (auto done = ReadSubcommand(arguments, kOptions, kImportUsage, kImportHelp, take, operands))
     return std::visit([](auto& outcome) -> Parsed<ImportCommand> { return outcome; }, *done);
   if (ParseFailure failure = TakeOperands(operands, kImportUsage, {&command.book_dir})) return *failure;
+  const auto refuse = [](std::string why) { return UsageError{std::move(why), std::string(kImportUsage)}; };
+  // A watch waits for the book as long as it takes, and writes every time.
+  if (command.watch && command.dry_run) return refuse("--dry-run cannot be used with --watch");
+  if (command.watch && command.wait_seconds) return refuse("--wait cannot be used with --watch");
+  if (command.publish && command.dry_run) return refuse("--dry-run cannot be used with --publish");
+  if (command.title && !command.publish) return refuse("--title needs --publish");
   return command;
 }
 
-int RunImport(const ImportCommand& command, const Streams& streams) {
-  OpenedBook opened = OpenBook({.book_dir = command.book_dir,
-                                .use = BookUse::kWrite,
-                                .wait_seconds = command.wait_seconds.value_or(0)});
-  if (!opened.ok()) return NotDone(streams, opened.refusal);
+std::filesystem::path StatisticsPath(const ImportCommand& command, const std::filesystem::path& dir) {
+  return command.stats ? std::filesystem::path(*command.stats) : StatisticsFile(dir);
+}
+
+ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const Streams& streams,
+                         bool headed, const ImportHooks& hooks) {
   const std::filesystem::path& dir = opened.dir;
   if (!command.dry_run) RemoveLeftoverTemporaryFiles(*opened.lock, dir);
   const Book& before = *opened.book;
-  int status = kDoneStatus;
+  ImportOutcome outcome;
+  int& status = outcome.status;
+  const auto not_done = [&](const std::string& why) {
+    status = NotDone(streams, why);
+    return outcome;
+  };
   // The entries of a save cut short between the store file and the history.
   BookOnDisk on_disk;
   if (!command.dry_run) {
+    if (hooks.before_writing && !hooks.before_writing()) return outcome;
     std::optional<WriteError> error;
     on_disk = StartBookOnDisk(dir, std::move(opened.stored_bytes), error);
     if (error) {
       PrintError(streams.err, WriteErrorText(*error));
       status = kWriteFailedStatus;
     }
+    if (hooks.after_finishing) hooks.after_finishing();
   }
 
   // --stats as typed, relative to where the command was typed; by default
   // the game's file beside the book directory.
-  const std::filesystem::path statistics =
-      command.stats ? std::filesystem::path(*command.stats) : StatisticsFile(dir);
+  const std::filesystem::path statistics = StatisticsPath(command, dir);
   const std::string shown = command.stats ? *command.stats : ShownShortName(statistics);
   // The store file as I and Esc leave it: the screen brings the total slots
   // up to date before it draws, so once before the import and once after.
@@ -142,25 +184,28 @@ int RunImport(const ImportCommand& command, const Streams& streams) {
   UpdateShownTotalSlots(*after);
   const ImportResult result = ImportAndOrder(*after, statistics);
   const StatisticsRead& read = result.read;
-  if (!read.opened) return NotDone(streams, "cannot read " + shown + ": " + read.why_not);
+  if (!read.opened) return not_done("cannot read " + shown + ": " + read.why_not);
   if (!read.has_line_ends && read.sections > 0)
-    return NotDone(streams, "cannot import " + shown + ": its lines do not end with LF or CR LF");
+    return not_done("cannot import " + shown + ": its lines do not end with LF or CR LF");
   if (read.sections == 0)
-    return NotDone(streams,
-                   "no level found in " + shown + ": no line after the first 8 begins with \"Level\"");
+    return not_done("no level found in " + shown + ": no line after the first 8 begins with \"Level\"");
   UpdateShownTotalSlots(*after);
 
   // Nothing changed: the store file, its time and the backup stay. The save
   // is the one at Esc, with the history.
+  const HistoryTime now = HistoryTimeNow();
   std::string unwritten_history;
   if (!command.dry_run && *after != before) {
+    if (hooks.before_writing && !hooks.before_writing()) return outcome;
     ChangeTracker tracker(before);
     tracker.AfterCommand(ChangeCause::kImport, *after, result.moved);
-    BookSave save = SaveBook(dir, *after, tracker.Entries(before, *after, HistoryTimeNow()), on_disk);
+    BookSave save = SaveBook(dir, *after, tracker.Entries(before, *after, now), on_disk);
     if (save.store.book_error) {
       PrintError(streams.err, WriteErrorText(*save.store.book_error));
-      return kWriteFailedStatus;
+      status = kWriteFailedStatus;
+      return outcome;
     }
+    outcome.changed = true;
     // The book is written; only its backup or its history could not be kept.
     if (save.store.backup_error)
       save.history_errors.insert(save.history_errors.begin(), *save.store.backup_error);
@@ -170,13 +215,32 @@ int RunImport(const ImportCommand& command, const Streams& streams) {
     }
     unwritten_history = std::move(save.unwritten_lines);
   }
-  int written = WriteOutput(ChangedTimes(before, *after), streams);
+  std::string lines = ChangedTimes(before, *after);
+  if (headed && !lines.empty()) lines.insert(0, ScriptWhen(now.when, now.utc_offset) + '\n');
+  const int written = WriteOutput(lines, streams);
   // Last, so that they stand together where they can be copied.
   if (!unwritten_history.empty()) {
     PrintError(streams.err, kUnwrittenHistoryText);
     std::fputs(unwritten_history.c_str(), streams.err);
   }
-  return written != kDoneStatus ? written : status;
+  if (written != kDoneStatus) status = written;
+  return outcome;
+}
+
+int RunImport(const ImportCommand& command, const Streams& streams) {
+  if (command.watch) return RunImportWatch(command, streams);
+  OpenedBook opened = OpenBook({.book_dir = command.book_dir,
+                                .use = BookUse::kWrite,
+                                .wait_seconds = command.wait_seconds.value_or(0)});
+  if (!opened.ok()) return NotDone(streams, opened.refusal);
+  const int status = ImportOnce(opened, command, streams).status;
+  if (!command.publish || status == kNotDoneStatus) return status;
+  // The site shows the book as now saved; the lock is no longer needed.
+  opened.lock.reset();
+  const OpenedBook saved = OpenBook({.book_dir = command.book_dir});
+  if (!saved.ok()) return NotDone(streams, saved.refusal);
+  const int published = PublishOpenedBook(saved, *command.publish, command.title, streams);
+  return status != kDoneStatus ? status : published;
 }
 
 int ImportMain(const std::vector<std::string>& arguments, const Streams& streams) {

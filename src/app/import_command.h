@@ -3,6 +3,8 @@
 // standard output for every time that changed.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,20 +13,56 @@
 
 namespace varnatek {
 
-// varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [BOOK_DIR]
+struct OpenedBook;
+
+// varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [BOOK_DIR], or
+// with --publish OUT_DIR [--title TEXT] in place of --dry-run, or --watch in
+// place of both --dry-run and --wait
 struct ImportCommand {
   std::optional<std::string> stats;  // as typed; by default BOOK_DIR/../stats.txt
   bool dry_run = false;
-  std::optional<int> wait_seconds;  // how long to wait for the lock
+  std::optional<int> wait_seconds;     // how long to wait for the lock
+  bool watch = false;                  // import again after each settled change
+  std::optional<std::string> publish;  // OUT_DIR as typed: the site published after the import
+  std::optional<std::string> title;    // the site's title
   std::optional<std::string> book_dir;
 };
 
 // The arguments after "import".
 Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments);
 
-// Takes the book's lock (waiting as asked), imports and saves. Returns the
+// Takes the book's lock (waiting as asked), imports and saves, then
+// publishes where asked; with --watch, hands over to the watch. Returns the
 // exit status.
 int RunImport(const ImportCommand& command, const Streams& streams);
+
+// The statistics file the command reads, relative to where it was typed:
+// --stats as typed, or the game's file beside the book directory dir.
+std::filesystem::path StatisticsPath(const ImportCommand& command, const std::filesystem::path& dir);
+
+// What one import did.
+struct ImportOutcome {
+  int status = 0;        // the exit status of varnatek import
+  bool changed = false;  // the book was saved with changes
+};
+
+// What a caller may do around the steps of an import that write the book
+// directory: finishing a save a kill cut short, and the save.
+struct ImportHooks {
+  // Asked before each of them; false stops the import there, nothing more
+  // written.
+  std::function<bool()> before_writing;
+  // After the first, which leaves nothing half written; the save's own end
+  // is the end of the import.
+  std::function<void()> after_finishing;
+};
+
+// One import into a book opened for writing (its lock held): the statistics
+// read, the book saved with its history when anything changed, and a line
+// per changed time on the output stream. headed: the lines come after one of
+// the import's time in the history's form.
+ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const Streams& streams,
+                         bool headed = false, const ImportHooks& hooks = {});
 
 // The subcommand: its arguments parsed, and run.
 int ImportMain(const std::vector<std::string>& arguments, const Streams& streams);

@@ -69,6 +69,11 @@ int RunPublish(const PublishCommand& command, const Streams& streams) {
     PrintError(streams.err, opened.refusal);
     return kNotDoneStatus;
   }
+  return PublishOpenedBook(opened, command.out_dir, command.title, streams);
+}
+
+int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
+                      const std::optional<std::string>& title_asked, const Streams& streams) {
   const std::filesystem::path history_file = opened.dir / kHistoryFileName;
   std::vector<SiteFile> files;
   // The history is replayed whole and the pages built before anything is
@@ -85,17 +90,17 @@ int RunPublish(const PublishCommand& command, const Streams& streams) {
     // replay keeps of them.
     const RecordHistory replayed = ReplayHistory(*opened.book, history);
     std::vector<HistoryEntry>().swap(history);
-    const std::string title = command.title && !command.title->empty() ? *command.title : kDefaultSiteTitle;
+    const std::string title = title_asked && !title_asked->empty() ? *title_asked : kDefaultSiteTitle;
     files = BuildReplayedSite(*opened.book, replayed, title);
   } catch (const std::bad_alloc&) {
     PrintError(streams.err,
                ReadRefusalText(history_file, "too long to replay in the memory this program may take"));
     return kNotDoneStatus;
   }
-  const std::string out = ShownName(command.out_dir);
+  const std::string out = ShownName(out_dir);
   SiteFolderOptions options;
   options.waiting = [&] { PrintError(streams.err, "another publish is writing into " + out + "; waiting"); };
-  const SiteWriteReport report = WriteSite(command.out_dir, files, options);
+  const SiteWriteReport report = WriteSite(out_dir, files, options);
   if (report.refusal) {
     PrintError(streams.err,
                "cannot publish into " + ShownName(report.refusal->file) + ": " + report.refusal->reason);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -76,33 +77,42 @@ StatisticsWatch::StatisticsWatch(std::filesystem::path file, int stop_fd, Settle
 StatisticsWatch::Wake StatisticsWatch::WaitFor(milliseconds timeout) {
   if (source_ == Source::kPolling && (timeout.count() < 0 || timeout > times_.poll_interval))
     timeout = times_.poll_interval;
-  pollfd fds[2] = {{stop_fd_, POLLIN, 0}, {notify_fd_.get(), POLLIN, 0}};
-  const nfds_t count = notify_fd_.valid() ? 2 : 1;
-  const int ready = ::poll(fds, count, static_cast<int>(timeout.count()));
-  if (ready < 0) return errno == EINTR ? Wake::kTimeout : Wake::kStop;
-  if (fds[0].revents != 0) return Wake::kStop;
-  if (ready == 0 || count < 2 || fds[1].revents == 0) return Wake::kTimeout;
-
-  // Only events of the file's own name count; the directory's other files
-  // (the game's temporary file before its rename, say) do not.
+  // Events of the directory's other files (the game's temporary file before
+  // its rename, say) do not end a wait early: the time still left is waited.
+  const Clock::time_point deadline = Clock::now() + timeout;
   const std::string name = file_.filename().string();
-  bool about_the_file = false;
-  alignas(inotify_event) char buffer[4096];
   while (true) {
-    const ssize_t got = ::read(notify_fd_.get(), buffer, sizeof buffer);
-    if (got <= 0) break;
-    for (ssize_t at = 0; at < got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      if ((event->mask & kDirectoryGone) != 0) {
-        notify_fd_ = FileDescriptor();
-        source_ = Source::kPolling;
-        return Wake::kEvent;
+    int wait_ms = -1;
+    if (timeout.count() >= 0)
+      wait_ms = static_cast<int>(
+          std::max<milliseconds::rep>(0, std::chrono::ceil<milliseconds>(deadline - Clock::now()).count()));
+    pollfd fds[2] = {{stop_fd_, POLLIN, 0}, {notify_fd_.get(), POLLIN, 0}};
+    const nfds_t count = notify_fd_.valid() ? 2 : 1;
+    const int ready = ::poll(fds, count, wait_ms);
+    if (ready < 0 && errno != EINTR) return Wake::kStop;
+    if (ready > 0 && fds[0].revents != 0) return Wake::kStop;
+    if (ready > 0 && count == 2 && fds[1].revents != 0) {
+      bool about_the_file = false;
+      alignas(inotify_event) char buffer[4096];
+      while (true) {
+        const ssize_t got = ::read(notify_fd_.get(), buffer, sizeof buffer);
+        if (got <= 0) break;
+        for (ssize_t at = 0; at < got;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+          if ((event->mask & kDirectoryGone) != 0) {
+            notify_fd_ = FileDescriptor();
+            source_ = Source::kPolling;
+            return Wake::kEvent;
+          }
+          if (event->len > 0 && name == event->name) about_the_file = true;
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
       }
-      if (event->len > 0 && name == event->name) about_the_file = true;
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if (about_the_file) return Wake::kEvent;
     }
+    // A wait without end is the caller's to go on with; it looks first.
+    if (timeout.count() < 0 || Clock::now() >= deadline) return Wake::kTimeout;
   }
-  return about_the_file ? Wake::kEvent : Wake::kTimeout;
 }
 
 bool StatisticsWatch::WaitForSettledChange() {

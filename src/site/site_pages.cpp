@@ -791,6 +791,8 @@ svg.chart .tick { fill: var(--muted); font-size: 13px; }
   th, td { padding: 0.2rem 0.25rem; }
   .name { min-width: 5.5em; }
   .falls .name { min-width: 0; }
+  .summary { grid-template-columns: 1fr; gap: 0; }
+  .summary dd { margin-bottom: 0.3rem; }
 }
 @media print {
   :root { --text: #000; --back: #fff; --muted: #333; --rule: #999; --link: #000; --stripe: #fff; }

@@ -95,6 +95,17 @@ TEST(ParseCommandLine, Import) {
   // The longest wait is a day; one second more is refused (below).
   EXPECT_EQ(Expect<ImportCommand>({"import", "--wait", "86400"}).wait_seconds, 86400);
   EXPECT_EQ(Expect<ImportCommand>({"import", "--", "--stats"}).book_dir, "--stats");
+  EXPECT_FALSE(plain.watch || plain.publish || plain.title);
+  const ImportCommand watch =
+      Expect<ImportCommand>({"import", "--watch", "--publish", "site", "--title=Game night", "book"});
+  EXPECT_TRUE(watch.watch);
+  EXPECT_EQ(watch.publish, "site");
+  EXPECT_EQ(watch.title, "Game night");
+  EXPECT_EQ(watch.book_dir, "book");
+  // A plain import may publish and wait; only the watch waits for ever.
+  const ImportCommand publish = Expect<ImportCommand>({"import", "--wait", "5", "--publish", "site"});
+  EXPECT_FALSE(publish.watch);
+  EXPECT_EQ(publish.publish, "site");
 }
 
 TEST(ParseCommandLine, Export) {
@@ -155,6 +166,7 @@ TEST(ParseCommandLine, RefusesHostileArguments) {
       {{"import", "--dry-run", "a", "b"}, "unexpected argument \"b\"", "Usage: varnatek import"},
       {{"import", "--stats"}, "option \"--stats\" needs a value", "Usage: varnatek import"},
       {{"import", "--stats", ""}, "--stats takes a file name, not \"\"", "Usage: varnatek import"},
+      {{"import", "--publish", ""}, "--publish takes a directory name, not \"\"", "Usage: varnatek import"},
       {{"import", "--wait", "-1"},
        "--wait takes seconds from 0 to 86400, not \"-1\"",
        "Usage: varnatek import"},

@@ -88,6 +88,24 @@ TEST_P(StatisticsWatchTest, AFileRenamedOverTheOldOneIsAChangeAndOtherFilesAreNo
   EXPECT_EQ(watch.last_look().size, static_cast<off_t>(std::string("the new statistics\n").size()));
 }
 
+TEST_P(StatisticsWatchTest, OtherFilesWrittenWhileAChangeSettlesDoNotCutTheStillTimeShort) {
+  Write(file_, "old\n");
+  StatisticsWatch watch(file_, stop_.read_end(), kTimes, GetParam());
+  std::atomic<bool> done{false};
+  Write(file_, "new\n");
+  const auto changed = std::chrono::steady_clock::now();
+  std::thread other([&] {
+    for (int i = 0; i < 40 && !done; ++i) {
+      Write(dir_.path() / "other.tmp", std::to_string(i) + "\n");
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  ASSERT_TRUE(watch.WaitForSettledChange());
+  EXPECT_GE(std::chrono::steady_clock::now() - changed, kTimes.still);
+  done = true;
+  other.join();
+}
+
 TEST_P(StatisticsWatchTest, TheStopDescriptorEndsTheWaitAlsoWhileAChangeSettles) {
   Write(file_, "old\n");
   StatisticsWatch idle(file_, stop_.read_end(), kTimes, GetParam());
