@@ -209,7 +209,7 @@ int RunImportWatch(const ImportCommand& command, const Streams& streams) {
   StatisticsWatch changes(statistics, stop.fd());
   Watch watch(command, streams, stop);
   if (!watch.ImportAndPublish(true)) return kDoneStatus;
-  PrintError(streams.err, "watching " + ShownName(statistics.lexically_normal()) +
+  PrintError(streams.err, "watching " + ShownShortName(statistics) +
                               " for changes; TERM, INT or HUP ends the watch");
   while (changes.WaitForSettledChange())
     if (!watch.ImportAndPublish(false)) break;
