@@ -43,7 +43,9 @@ main() {
 
   local build="$root/build/run"
   local log="$build.log"
-  echo "== building varnatek in build/run (the first build takes a minute; output in build/run.log)" >&2
+  local first=""
+  [ -f "$build/build.ninja" ] || first="the first build takes a minute; "
+  echo "== building varnatek in build/run (${first}output in build/run.log)" >&2
   mkdir -p "$root/build"
   if ! { cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF &&
     cmake --build "$build" --target varnatek varnatek_docs -j "$(nproc 2>/dev/null || echo 2)"; } >"$log" 2>&1; then

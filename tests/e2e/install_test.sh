@@ -27,9 +27,13 @@ cmp -s "$prefix/share/doc/varnatek/examples/game/book/varnatek.dat" "$src/exampl
 [ -d "$prefix/share/doc/varnatek/examples/game/book/save" ] || fail "the sample has no save/"
 expect_links_installed "$prefix/share/doc/varnatek/README.md"
 
-# The page renders without a warning.
-MANWIDTH=80 man -l "$prefix/share/man/man1/varnatek.1.gz" >"$work/page" 2>"$work/warnings" || fail "man -l failed"
-[ ! -s "$work/warnings" ] || fail "man -l warned: $(cat "$work/warnings")"
+# The page renders without a warning, in a UTF-8 locale and in none (as on a
+# fresh account), where groff's ASCII output has no glyph beyond ASCII.
+for locale in C.UTF-8 C; do
+  LC_ALL=$locale MANWIDTH=80 man -l "$prefix/share/man/man1/varnatek.1.gz" >"$work/page" 2>"$work/warnings" ||
+    fail "man -l failed in the $locale locale"
+  [ ! -s "$work/warnings" ] || fail "man -l warned in the $locale locale: $(cat "$work/warnings")"
+done
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES "THE PLAYER VIEW" "THE MULTIPLAYER VIEW" \
   "THE MODAL SCREENS" "EXIT STATUS" ENVIRONMENT; do
   grep -qx "$section" "$work/page" || fail "the page has no $section section"
