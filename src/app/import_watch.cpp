@@ -198,8 +198,8 @@ int RunImportWatch(const ImportCommand& command, const Streams& streams) {
   else if (!S_ISDIR(status.st_mode))
     why_not = "not a directory";
   if (!why_not.empty()) {
-    PrintError(streams.err,
-               "cannot watch " + ShownName(statistics) + " in " + ShownName(folder) + ": " + why_not);
+    PrintError(streams.err, "cannot watch " + ShownShortName(statistics) + " in " + ShownShortName(folder) +
+                                ": " + why_not);
     return kNotDoneStatus;
   }
 
@@ -209,8 +209,8 @@ int RunImportWatch(const ImportCommand& command, const Streams& streams) {
   StatisticsWatch changes(statistics, stop.fd());
   Watch watch(command, streams, stop);
   if (!watch.ImportAndPublish(true)) return kDoneStatus;
-  PrintError(streams.err, "watching " + ShownShortName(statistics) +
-                              " for changes; TERM, INT or HUP ends the watch");
+  PrintError(streams.err,
+             "watching " + ShownShortName(statistics) + " for changes; TERM, INT or HUP ends the watch");
   while (changes.WaitForSettledChange())
     if (!watch.ImportAndPublish(false)) break;
   return kDoneStatus;

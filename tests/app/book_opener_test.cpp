@@ -65,8 +65,12 @@ TEST(OpenBook, OpensOrRefusesByUseAndWhatTheDirectoryHolds) {
     ASSERT_EQ(opened.ok(), c.opens) << shown;
     if (!c.opens) {
       EXPECT_FALSE(opened.book) << shown;
+      // Only a journal beside the book is one to wait for.
+      const bool beside = c.holds == Holds::kBookAndJournal;
+      EXPECT_EQ(opened.refused, beside ? BookRefusal::kJournalBeside : BookRefusal::kOther) << shown;
       continue;
     }
+    EXPECT_EQ(opened.refused, BookRefusal::kNone) << shown;
     EXPECT_EQ(opened.journal, c.journal) << shown;
     EXPECT_EQ(opened.lock.has_value(), c.use != BookUse::kRead) << shown;
     if (opened.lock) {
@@ -91,6 +95,7 @@ TEST(OpenBook, OnlyTheWritersNeedTheLock) {
     const OpenedBook refused = OpenBook({.book_dir = dir, .use = use});
     EXPECT_FALSE(refused.ok());
     EXPECT_TRUE(refused.refusal.starts_with("the book is open in another program")) << refused.refusal;
+    EXPECT_EQ(refused.refused, BookRefusal::kLockHeld);
   }
 }
 

@@ -30,7 +30,25 @@ run_example() {
   (cd "$work/here" && HOME=$home PATH="$home/bin:$PATH" bash -c "$1") >"$work/out" 2>"$work/err" ||
     fail "\"$1\" exited with $?: $(cat "$work/err")"
 }
+# A watch runs until it is stopped: once it has published after its first
+# import, SIGTERM ends it, with status 0.
+watch_published() { grep -q 'published' "$work/err"; }
+run_watch_example() {
+  local pid status=0
+  (cd "$work/here" && HOME=$home PATH="$home/bin:$PATH" exec bash -c "exec $1") >"$work/out" 2>"$work/err" &
+  pid=$!
+  wait_until "\"$1\" to publish" watch_published
+  kill -TERM "$pid"
+  wait "$pid" || status=$?
+  [ "$status" = 0 ] || fail "\"$1\" ended with $status on SIGTERM: $(cat "$work/err")"
+}
 while IFS= read -r example; do
+  case "$example" in
+    *" --watch "*)
+      run_watch_example "$example"
+      continue
+      ;;
+  esac
   run_example "$example"
   case "$example" in
     "varnatek export --format json"*) grep -q '^{"version":1,' "$work/out" || fail "\"$example\" gave no JSON: $(head -c 200 "$work/out")" ;;
