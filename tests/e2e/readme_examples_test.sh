@@ -35,6 +35,9 @@ run_example() {
 watch_published() { grep -q 'published' "$work/err"; }
 run_watch_example() {
   local pid status=0
+  # The last example's lines go first: the background job makes its own
+  # files only once it runs, and the wait must not find "published" there.
+  rm -f "$work/out" "$work/err"
   (cd "$work/here" && HOME=$home PATH="$home/bin:$PATH" exec bash -c "exec $1") >"$work/out" 2>"$work/err" &
   pid=$!
   wait_until "\"$1\" to publish" watch_published
