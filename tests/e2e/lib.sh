@@ -75,7 +75,7 @@ cleanup() {
   local status=$? s left
   trap - EXIT
   for s in "${sockets[@]}"; do end_server "$s"; done
-  left=$(live_processes "${pane_sessions[*]}" "$(jobs -p | tr '\n' ' ')")
+  left=$(live_processes "${pane_sessions[*]}" "$(jobs -p 2>/dev/null | tr '\n' ' ')")
   [ -z "$left" ] || kill -KILL $left 2>/dev/null || true
   if [ -n "$outlived" ]; then
     printf 'FAIL: still running 30 s after its terminal was gone:\n%s' "$outlived" >&2
