@@ -69,6 +69,14 @@ int RunScreen(const ScreenCommand& command, const Streams& streams) {
     PrintError(streams.err, kUnwrittenHistoryText);
     std::fputs(session->unwritten_history().c_str(), streams.err);
   }
+  if (status == 128 + SIGHUP) {
+    // The terminal went away (its hang-up, or the end of its input), and the
+    // journal is kept. The hang-up also sends SIGCONT, which cancels the stop
+    // that the sanitizer build's leak checker waits for at exit and leaves it
+    // spinning for good; nothing is left to do, so the program goes at once.
+    std::fflush(nullptr);
+    _exit(status);
+  }
   return status;
 }
 

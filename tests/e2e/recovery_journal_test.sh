@@ -25,10 +25,12 @@ end_with() {
   pid=$(program_pid)
   case $1 in
     kill) kill -9 "$pid" ;;
-    hangup | eof) t kill-server ;;
+    # The server's end waits for what ran in its pane, and names and kills
+    # a program still there after 30 s.
+    hangup | eof) end_server "$sock" ;;
     term) kill -TERM "$pid" ;;
   esac
-  wait_until "the program to end" process_gone "$pid"
+  wait_until "the program to end after $1" process_gone "$pid"
 }
 
 start_with_journal() {
