@@ -146,6 +146,11 @@ Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
   return command;
 }
 
+int PublishAfterImport(const ImportCommand& command, const Streams& streams) {
+  return RunPublish({.title = command.title, .out_dir = *command.publish, .book_dir = command.book_dir},
+                    streams);
+}
+
 std::filesystem::path StatisticsPath(const ImportCommand& command, const std::filesystem::path& dir) {
   return command.stats ? std::filesystem::path(*command.stats) : StatisticsFile(dir);
 }
@@ -236,10 +241,8 @@ int RunImport(const ImportCommand& command, const Streams& streams) {
   const int status = ImportOnce(opened, command, streams).status;
   if (!command.publish || status == kNotDoneStatus) return status;
   // The site shows the book as now saved; the lock is no longer needed.
-  opened.lock.reset();
-  const OpenedBook saved = OpenBook({.book_dir = command.book_dir});
-  if (!saved.ok()) return NotDone(streams, saved.refusal);
-  const int published = PublishOpenedBook(saved, *command.publish, command.title, streams);
+  opened = OpenedBook();
+  const int published = PublishAfterImport(command, streams);
   return status != kDoneStatus ? status : published;
 }
 

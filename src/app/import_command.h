@@ -40,6 +40,10 @@ int RunImport(const ImportCommand& command, const Streams& streams);
 // --stats as typed, or the game's file beside the book directory dir.
 std::filesystem::path StatisticsPath(const ImportCommand& command, const std::filesystem::path& dir);
 
+// The site published into --publish's OUT_DIR from the book as last saved,
+// as varnatek publish does it; its exit status.
+int PublishAfterImport(const ImportCommand& command, const Streams& streams);
+
 // What one import did.
 struct ImportOutcome {
   int status = 0;        // the exit status of varnatek import

@@ -16,7 +16,6 @@
 
 #include "app/book_opener.h"
 #include "app/messages.h"
-#include "app/publish_command.h"
 #include "app/statistics_watch.h"
 #include "book/journal.h"
 
@@ -156,11 +155,7 @@ class Watch {
     if (stop_.Requested()) return false;
     if (command_.publish && (first || outcome.changed)) {
       const HeldSignals publishing;
-      const OpenedBook saved = OpenBook({.book_dir = command_.book_dir});
-      if (!saved.ok())
-        PrintError(streams_.err, saved.refusal);
-      else
-        PublishOpenedBook(saved, *command_.publish, command_.title, streams_);
+      PublishAfterImport(command_, streams_);
     }
     return !stop_.Requested();
   }

@@ -41,37 +41,8 @@ enum PublishOptionCode : int {
   kTitleCode = kFirstLongCode,
 };
 
-}  // namespace
-
-Parsed<PublishCommand> ParsePublish(const std::vector<std::string>& arguments) {
-  static constexpr OptionRule kOptions[] = {{"title", true, kTitleCode}, {"help", false, kHelpCode}};
-  PublishCommand command;
-  std::vector<std::string> operands;
-  const auto take = [&](int code, std::string_view value) -> ParseFailure {
-    if (code == kTitleCode) command.title = value;
-    return std::nullopt;
-  };
-  if (auto done = ReadSubcommand(arguments, kOptions, kPublishUsage, kPublishHelp, take, operands))
-    return std::visit([](auto& outcome) -> Parsed<PublishCommand> { return outcome; }, *done);
-  std::optional<std::string> out_dir;
-  if (ParseFailure failure = TakeOperands(operands, kPublishUsage, {&out_dir, &command.book_dir}))
-    return *failure;
-  if (!out_dir) return UsageError{"missing OUT_DIR", std::string(kPublishUsage)};
-  command.out_dir = *out_dir;
-  return command;
-}
-
-int RunPublish(const PublishCommand& command, const Streams& streams) {
-  // What was last saved: a program open on the book keeps its changes in
-  // the journal until Esc, and the site shows the book as saved.
-  const OpenedBook opened = OpenBook({.book_dir = command.book_dir});
-  if (!opened.ok()) {
-    PrintError(streams.err, opened.refusal);
-    return kNotDoneStatus;
-  }
-  return PublishOpenedBook(opened, command.out_dir, command.title, streams);
-}
-
+// The publish of a book opened for reading, as last saved: the site into
+// out_dir (as typed) with the title (the default where none or empty).
 int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
                       const std::optional<std::string>& title_asked, const Streams& streams) {
   const std::filesystem::path history_file = opened.dir / kHistoryFileName;
@@ -115,6 +86,37 @@ int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
   PrintError(streams.err, "published " + std::to_string(report.files) + " files in " + out + " (" +
                               std::to_string(report.written.size()) + " changed" + removed + ")");
   return kDoneStatus;
+}
+
+}  // namespace
+
+Parsed<PublishCommand> ParsePublish(const std::vector<std::string>& arguments) {
+  static constexpr OptionRule kOptions[] = {{"title", true, kTitleCode}, {"help", false, kHelpCode}};
+  PublishCommand command;
+  std::vector<std::string> operands;
+  const auto take = [&](int code, std::string_view value) -> ParseFailure {
+    if (code == kTitleCode) command.title = value;
+    return std::nullopt;
+  };
+  if (auto done = ReadSubcommand(arguments, kOptions, kPublishUsage, kPublishHelp, take, operands))
+    return std::visit([](auto& outcome) -> Parsed<PublishCommand> { return outcome; }, *done);
+  std::optional<std::string> out_dir;
+  if (ParseFailure failure = TakeOperands(operands, kPublishUsage, {&out_dir, &command.book_dir}))
+    return *failure;
+  if (!out_dir) return UsageError{"missing OUT_DIR", std::string(kPublishUsage)};
+  command.out_dir = *out_dir;
+  return command;
+}
+
+int RunPublish(const PublishCommand& command, const Streams& streams) {
+  // What was last saved: a program open on the book keeps its changes in
+  // the journal until Esc, and the site shows the book as saved.
+  const OpenedBook opened = OpenBook({.book_dir = command.book_dir});
+  if (!opened.ok()) {
+    PrintError(streams.err, opened.refusal);
+    return kNotDoneStatus;
+  }
+  return PublishOpenedBook(opened, command.out_dir, command.title, streams);
 }
 
 int PublishMain(const std::vector<std::string>& arguments, const Streams& streams) {

@@ -28,13 +28,6 @@ Parsed<PublishCommand> ParsePublish(const std::vector<std::string>& arguments);
 // the whole wait).
 int RunPublish(const PublishCommand& command, const Streams& streams);
 
-struct OpenedBook;
-// The same publish of a book already opened (for reading, as last saved):
-// the site into out_dir (as typed) with the title (the default where none or
-// empty), its lines on the error stream, and the same statuses.
-int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
-                      const std::optional<std::string>& title, const Streams& streams);
-
 // The subcommand: its arguments parsed, and run.
 int PublishMain(const std::vector<std::string>& arguments, const Streams& streams);
 
