@@ -224,10 +224,7 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
   if (headed && !lines.empty()) lines.insert(0, ScriptWhen(now.when, now.utc_offset) + '\n');
   const int written = WriteOutput(lines, streams);
   // Last, so that they stand together where they can be copied.
-  if (!unwritten_history.empty()) {
-    PrintError(streams.err, kUnwrittenHistoryText);
-    std::fputs(unwritten_history.c_str(), streams.err);
-  }
+  PrintUnwrittenHistory(streams.err, unwritten_history);
   if (written != kDoneStatus) status = written;
   return outcome;
 }

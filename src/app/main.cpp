@@ -65,10 +65,7 @@ int RunScreen(const ScreenCommand& command, const Streams& streams) {
   const int status =
       session->Run(*terminal, {[&] { terminal->Leave(); }, [&] { terminal->Restore(); }}, error_lines);
   for (const std::string& line : error_lines) PrintError(streams.err, line);
-  if (!session->unwritten_history().empty()) {
-    PrintError(streams.err, kUnwrittenHistoryText);
-    std::fputs(session->unwritten_history().c_str(), streams.err);
-  }
+  PrintUnwrittenHistory(streams.err, session->unwritten_history());
   if (status == 128 + SIGHUP) {
     // The terminal went away (its hang-up, or the end of its input), and the
     // journal is kept. The hang-up also sends SIGCONT, which cancels the stop

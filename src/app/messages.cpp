@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "book/book_save.h"
+
 namespace varnatek {
 
 std::string ShownText(std::string_view text) {
@@ -34,6 +36,13 @@ std::string ShownText(std::string_view text) {
 void PrintError(std::FILE* err, std::string_view text) {
   const std::string line = "varnatek: " + ShownText(text) + "\n";
   std::fwrite(line.data(), 1, line.size(), err);
+  std::fflush(err);
+}
+
+void PrintUnwrittenHistory(std::FILE* err, std::string_view lines) {
+  if (lines.empty()) return;
+  PrintError(err, kUnwrittenHistoryText);
+  std::fwrite(lines.data(), 1, lines.size(), err);
   std::fflush(err);
 }
 

@@ -32,6 +32,11 @@ std::string ShownText(std::string_view text);
 // One line on err: "varnatek: " and text, its control bytes shown.
 void PrintError(std::FILE* err, std::string_view text);
 
+// A save's history entries that no file could take, where they can be
+// copied: the line that says so, then the entries as they stand; nothing
+// when there are none.
+void PrintUnwrittenHistory(std::FILE* err, std::string_view lines);
+
 // Writes text to streams.out and flushes it: kDoneStatus, or
 // kWriteFailedStatus with "cannot write standard output: why" on
 // streams.err.
