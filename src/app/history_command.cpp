@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -346,11 +345,8 @@ int RunHistory(const HistoryCommand& command, const Streams& streams) {
     PrintError(err, ReadRefusalText(opened.dir / kHistoryFileName, why_not));
     return kNotDoneStatus;
   }
-  if (!output.Finish()) {
-    PrintError(err, std::string("cannot write standard output: ") + std::strerror(errno));
-    return kWriteFailedStatus;
-  }
-  return 0;
+  if (!output.Finish()) return OutputFailed(streams);
+  return kDoneStatus;
 }
 
 int HistoryMain(const std::vector<std::string>& arguments, const Streams& streams) {

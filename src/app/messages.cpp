@@ -46,11 +46,14 @@ void PrintUnwrittenHistory(std::FILE* err, std::string_view lines) {
   std::fflush(err);
 }
 
+int OutputFailed(const Streams& streams) {
+  PrintError(streams.err, std::string("cannot write standard output: ") + std::strerror(errno));
+  return kWriteFailedStatus;
+}
+
 int WriteOutput(std::string_view text, const Streams& streams) {
-  if (std::fwrite(text.data(), 1, text.size(), streams.out) != text.size() || std::fflush(streams.out) != 0) {
-    PrintError(streams.err, std::string("cannot write standard output: ") + std::strerror(errno));
-    return kWriteFailedStatus;
-  }
+  if (std::fwrite(text.data(), 1, text.size(), streams.out) != text.size() || std::fflush(streams.out) != 0)
+    return OutputFailed(streams);
   return kDoneStatus;
 }
 

@@ -37,6 +37,10 @@ void PrintError(std::FILE* err, std::string_view text);
 // when there are none.
 void PrintUnwrittenHistory(std::FILE* err, std::string_view lines);
 
+// "cannot write standard output: why" (errno's) on streams.err;
+// kWriteFailedStatus.
+int OutputFailed(const Streams& streams);
+
 // Writes text to streams.out and flushes it: kDoneStatus, or
 // kWriteFailedStatus with "cannot write standard output: why" on
 // streams.err.
