@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +59,13 @@ bool TakeFlock(int fd, BookLock::Refusal& refusal) {
   return true;
 }
 
+// Whether name is a temporary file of the replace of a file whose name ends
+// with one of endings.
+bool IsTemporaryOfAny(const std::string& name, std::span<const std::string_view> endings) {
+  return std::any_of(endings.begin(), endings.end(),
+                     [&](std::string_view ending) { return IsTemporaryFileName(name, ending); });
+}
+
 // Removes the regular files in folder whose names are temporary files of the
 // replace that match.
 template <typename Matches>
@@ -76,23 +84,14 @@ void RemoveTemporaryFiles(const std::filesystem::path& folder, Matches matches) 
 void BookLock::RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir,
                                             std::span<const std::string_view> other_endings) const {
   if (!held()) return;
-  const auto any_of = [](std::initializer_list<std::string_view> suffixes) {
-    return [suffixes](const std::string& name) {
-      for (const std::string_view suffix : suffixes)
-        if (IsTemporaryFileName(name, suffix)) return true;
-      return false;
-    };
-  };
-  const auto own_or_other = [&](const std::string& name) {
-    for (const std::string_view own :
-         {kStoreFileName, kBackupFileName, kJournalFileName, kHistoryPendingFileName})
-      if (IsTemporaryFileName(name, own)) return true;
-    for (const std::string_view ending : other_endings)
-      if (IsTemporaryFileName(name, ending)) return true;
-    return false;
-  };
-  RemoveTemporaryFiles(dir, own_or_other);
-  RemoveTemporaryFiles(dir / kSaveDirectoryName, any_of({".tim", ".pel"}));
+  constexpr std::string_view kOwnFiles[] = {kStoreFileName, kBackupFileName, kJournalFileName,
+                                            kHistoryPendingFileName};
+  constexpr std::string_view kSaveFiles[] = {".tim", ".pel"};
+  RemoveTemporaryFiles(dir, [&](const std::string& name) {
+    return IsTemporaryOfAny(name, kOwnFiles) || IsTemporaryOfAny(name, other_endings);
+  });
+  RemoveTemporaryFiles(dir / kSaveDirectoryName,
+                       [&](const std::string& name) { return IsTemporaryOfAny(name, kSaveFiles); });
   // Beside a store file reached through a link: that file's own, and only
   // while its lock is held, as another book may lead to the same directory.
   if (!store_fd_.valid() || store_target_ == dir / kStoreFileName) return;

@@ -193,11 +193,21 @@ std::optional<HistoryEntry> ParseHistoryLine(std::string_view line) {
   return entry;
 }
 
-std::vector<HistoryEntry> ParseHistory(std::string_view text) {
-  std::vector<HistoryEntry> entries;
+namespace {
+
+// Adds the entries of text's whole lines to entries, passing over every line
+// that is not one.
+void AppendEntries(std::string_view text, std::vector<HistoryEntry>& entries) {
   ForEachWholeLine(text, [&](std::string_view line) {
     if (auto entry = ParseHistoryLine(line)) entries.push_back(std::move(*entry));
   });
+}
+
+}  // namespace
+
+std::vector<HistoryEntry> ParseHistory(std::string_view text) {
+  std::vector<HistoryEntry> entries;
+  AppendEntries(text, entries);
   return entries;
 }
 
@@ -287,13 +297,7 @@ std::vector<HistoryEntry> ReadHistory(const std::filesystem::path& dir, std::str
   std::vector<HistoryEntry> entries;
   entries.reserve(lines);
   const bool read = ReadHistoryChunks(
-      dir,
-      [&](std::string_view lines) {
-        ForEachWholeLine(lines, [&](std::string_view line) {
-          if (auto entry = ParseHistoryLine(line)) entries.push_back(std::move(*entry));
-        });
-      },
-      why);
+      dir, [&](std::string_view lines) { AppendEntries(lines, entries); }, why);
   if (read) return entries;
   if (why_not) *why_not = why;
   return {};

@@ -177,14 +177,16 @@ StoreFileWrite WriteStoreFile(const std::filesystem::path& dir, std::span<const 
   }
   // The old file is kept under a second name, or where none can be made
   // there (another file system, one without hard links, a directory that
-  // takes no new name) as a copy of the bytes it held.
-  // A file longer than what was read of it is read whole now.
+  // takes no new name) as a copy of the bytes it held: those last read, or,
+  // for a file longer than what was read of it, the whole file read now.
   BackupLink link(*target, backup);
   FileBytes old;
-  if (!link.made() && stored.size() != static_cast<std::size_t>(info.st_size))
-    old = ReadFileBytes(*target, static_cast<std::size_t>(info.st_size));
-  else
-    old.bytes.assign(stored.begin(), stored.end());
+  if (!link.made()) {
+    if (stored.size() == static_cast<std::size_t>(info.st_size))
+      old.bytes.assign(stored.begin(), stored.end());
+    else
+      old = ReadFileBytes(*target, static_cast<std::size_t>(info.st_size));
+  }
   if (auto error = ReplaceFile(*target, bytes)) return book_failed(error->reason);
   // The new book is in place; only now does the old one become the backup.
   if (link.made())

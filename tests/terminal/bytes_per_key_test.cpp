@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -33,6 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::HexBytes;
 using testing::PtyDriver;
+using testing::ReadText;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
@@ -55,11 +55,6 @@ struct Step {
   std::string bytes;                     // of a key
   unsigned short columns = 0, rows = 0;  // of a resize; 0 for the starting size
 };
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // \e, \r, \t, \\ and \xNN.
 std::string Unescape(std::string_view text) {
@@ -88,7 +83,7 @@ std::string Unescape(std::string_view text) {
 
 std::vector<Step> ReadScript(const fs::path& file) {
   std::vector<Step> steps;
-  std::istringstream in(ReadAll(file));
+  std::istringstream in(ReadText(file));
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     Step step;
@@ -196,7 +191,7 @@ class Session {
       if (entry.is_regular_file() && entry.path().filename() != "varnatek.log") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files)
-      records.push_back({"file " + fs::relative(file, book_).string(), ReadAll(file)});
+      records.push_back({"file " + fs::relative(file, book_).string(), ReadText(file)});
     return records;
   }
 
@@ -272,7 +267,7 @@ void CheckSession(unsigned short columns, unsigned short rows) {
     std::ofstream(fixture, std::ios::binary) << Encode(records);
     GTEST_SKIP() << "recorded " << fixture.filename();
   }
-  const std::vector<Record> recorded = Decode(ReadAll(fixture));
+  const std::vector<Record> recorded = Decode(ReadText(fixture));
   ASSERT_FALSE(recorded.empty()) << "no recorded session in " << fixture.filename();
   const std::vector<Record> records = Session(columns, rows).Run(script, &recorded, failure);
   EXPECT_TRUE(failure.empty()) << failure;
