@@ -759,6 +759,7 @@ tr.record td { font-style: italic; }
 .empty, .updated { color: var(--muted); }
 .date { white-space: nowrap; }
 .history td { overflow-wrap: anywhere; }
+.history td:nth-child(2) { white-space: nowrap; }
 .scroll { overflow-x: auto; max-width: 100%; }
 .compare { margin: 0; }
 .compare th[scope=row] { position: sticky; left: 0; background: var(--back); white-space: nowrap; }
@@ -772,6 +773,7 @@ tr.record td { font-style: italic; }
 .summary { display: grid; grid-template-columns: max-content 1fr; gap: 0.15rem 1rem; margin: 0.5rem 0; }
 .summary dt { color: var(--muted); }
 .summary dd { margin: 0; overflow-wrap: anywhere; }
+.summary dd a { white-space: nowrap; }
 .legend .rating { white-space: nowrap; margin-right: 0.4rem; }
 .legend .rating > span { font-weight: 600; }
 .r1::before { content: "\2605\00a0"; } .r2::before { content: "\25c6\00a0"; } .r3::before { content: "\25cf\00a0"; }

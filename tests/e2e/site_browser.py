@@ -212,6 +212,11 @@ return {
     const lines = new Set([...e.getClientRects()].map(r => Math.round(r.top)));
     return lines.size > 1;
   }).map(e => e.textContent),
+  // A level's label, in a history or the records a player holds, on more than one line.
+  brokenLevels: [...document.querySelectorAll('.history td:nth-child(2) a, .summary dd a')].filter(e => {
+    const lines = new Set([...e.getClientRects()].map(r => Math.round(r.top)));
+    return lines.size > 1;
+  }).map(e => e.textContent),
   // A rated difference, or a class of the legend, without its mark.
   unmarked: [...document.querySelectorAll('td[title].c10, td[title].c2, td[title].c14, td[title].c12, td[title].c3, td[title].c9, .legend .rating > span')]
     .filter(e => ['none', 'normal', ''].includes(getComputedStyle(e, '::before').content)).map(e => e.textContent),
@@ -350,6 +355,8 @@ def check(site, book_dir):
                     fail("%s at %d px: a scrolling table leaves its box or loses its first column" % (page, width))
                 if page_facts["brokenDates"]:
                     fail("%s at %d px: dates on two lines: %r" % (page, width, page_facts["brokenDates"]))
+                if page_facts["brokenLevels"]:
+                    fail("%s at %d px: levels on two lines: %r" % (page, width, page_facts["brokenLevels"]))
                 if page_facts["unmarked"]:
                     fail("%s: ratings without their mark: %r" % (page, page_facts["unmarked"][:5]))
                 check_charts(page, width, page_facts["charts"])
