@@ -4,10 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/history_lib.sh"
 
-command -v strace >/dev/null || {
-  echo "SKIP: counting the opens needs strace" >&2
-  exit 77
-}
+command -v strace >/dev/null || skip "counting the opens needs strace"
 
 # opens NAME: the opens of NAME that read it, the failed ones included.
 opens() { grep -E "open(at)?\([^\"]*\"[^\"]*/$1\"" "$work/trace" | grep -vc -E 'O_WRONLY|O_RDWR' || true; }

@@ -6,10 +6,8 @@ source "$(dirname "$0")/history_lib.sh"
 
 # A sanitizer's build takes terabytes of address space at start, and cannot
 # run under the cap at all.
-(ulimit -v 200000 && exec "$bin" --version) >/dev/null 2>&1 || {
-  echo "SKIP: this build cannot start with its address space capped" >&2
-  exit 77
-}
+(ulimit -v 200000 && exec "$bin" --version) >/dev/null 2>&1 ||
+  skip "this build cannot start with its address space capped"
 
 # Sixty megabytes of entries, each a time of one of the sample's players that
 # rises or falls, so that every one is a step the site's pages show.
