@@ -18,6 +18,7 @@
 #include "app/export_command.h"
 #include "app/history_command.h"
 #include "app/import_command.h"
+#include "app/merge_command.h"
 #include "app/publish_command.h"
 #include "files/file_io.h"
 #include "terminal/tty/terminal.h"
@@ -87,6 +88,7 @@ constexpr Subcommand kSubcommands[] = {
     {"export", ExportMain},
     {"history", HistoryMain},
     {"publish", PublishMain},
+    {"merge", MergeMain},
 };
 
 int Dispatch(const std::vector<std::string>& arguments, const Streams& streams) {
