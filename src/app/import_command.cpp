@@ -86,6 +86,13 @@ enum ImportOptionCode : int {
 // The longest wait for the lock: a day.
 constexpr int kMostWaitSeconds = 86400;
 
+int NotDone(const Streams& streams, const std::string& why) {
+  PrintError(streams.err, why);
+  return kNotDoneStatus;
+}
+
+}  // namespace
+
 // One line per time that differs between the books, level by level, players
 // followed through the ordering's moves: "4 INT\tAyla\tDNF\t59.06".
 std::string ChangedTimes(const Book& before, const Book& after) {
@@ -101,13 +108,6 @@ std::string ChangedTimes(const Book& before, const Book& after) {
     }
   return lines;
 }
-
-int NotDone(const Streams& streams, const std::string& why) {
-  PrintError(streams.err, why);
-  return kNotDoneStatus;
-}
-
-}  // namespace
 
 Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
   static constexpr OptionRule kOptions[] = {{"stats", true, kStatsCode},     {"dry-run", false, kDryRunCode},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "book/book.h"
 
 namespace varnatek {
 
@@ -67,6 +68,11 @@ struct ImportHooks {
 // the import's time in the history's form.
 ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const Streams& streams,
                          bool headed = false, const ImportHooks& hooks = {});
+
+// One line per time that differs between the books, level by level, players
+// followed through the ordering's moves: "4 INT\tAyla\tDNF\t59.06". What an
+// import prints, and what a sync prints of what came in.
+std::string ChangedTimes(const Book& before, const Book& after);
 
 // The subcommand: its arguments parsed, and run.
 int ImportMain(const std::vector<std::string>& arguments, const Streams& streams);

@@ -20,6 +20,7 @@
 #include "app/import_command.h"
 #include "app/merge_command.h"
 #include "app/publish_command.h"
+#include "app/sync_command.h"
 #include "files/file_io.h"
 #include "terminal/tty/terminal.h"
 
@@ -89,6 +90,7 @@ constexpr Subcommand kSubcommands[] = {
     {"history", HistoryMain},
     {"publish", PublishMain},
     {"merge", MergeMain},
+    {"sync", SyncMain},
 };
 
 int Dispatch(const std::vector<std::string>& arguments, const Streams& streams) {

@@ -1,0 +1,64 @@
+# Shared by the tests of several keepers: real git in the scratch directory,
+# with HOME there and no system configuration, so that no user's settings are
+# read or changed; books and statistics files made to order. Sourced after
+# lib.sh.
+
+need_git() {
+  command -v git >/dev/null || skip "git is not installed"
+  export HOME="$work/home" GIT_CONFIG_NOSYSTEM=1 GIT_TERMINAL_PROMPT=0
+  mkdir -p "$HOME"
+  unset GIT_DIR GIT_WORK_TREE GIT_INDEX_FILE GIT_AUTHOR_NAME GIT_AUTHOR_EMAIL GIT_COMMITTER_NAME GIT_COMMITTER_EMAIL
+  git config --global init.defaultBranch main
+  git config --global protocol.file.allow always
+}
+
+# make_book DIR NAME...: a book in DIR whose rows 10 on hold the names (no
+# times), every other row as the default book has it.
+make_book() {
+  local dir=$1
+  shift
+  mkdir -p "$dir/save"
+  python3 - "$dir/varnatek.dat" "$@" <<'PY'
+import struct, sys
+names = ["Player %d" % (p + 1) for p in range(100)]
+for i, name in enumerate(sys.argv[2:]):
+    names[10 + i] = name
+data = bytearray(100 * 92 * 4)
+for name in names:
+    data += name.encode()[:15].ljust(16, b"\0")
+data += b"\1" * 1000 + bytes([0, 0, 0, 0, 0, 0, 0, 1, 2, 0])
+open(sys.argv[1], "wb").write(data)
+PY
+}
+
+# stats_file FILE "LEVEL NAME HUNDREDTHS"...: a statistics file with the
+# game's preamble and 54 sections holding those times.
+stats_file() {
+  local file=$1
+  shift
+  python3 - "$file" "$@" <<'PY'
+import sys
+times = {}
+for spec in sys.argv[2:]:
+    level, name, t = spec.split()
+    times.setdefault(int(level), []).append((name, int(t)))
+out = ["Game statistics", "", "", "", "", "", "", ""]
+for level in range(1, 55):
+    out.append("Level %d" % level)
+    for name, t in times.get(level, []):
+        out.append("    %02d:%02d:%02d    %s" % (t // 6000, t // 100 % 60, t % 100, name))
+    out.append("")
+open(sys.argv[1], "w").write("\r\n".join(out) + "\r\n")
+PY
+}
+
+# keeper_import DIR "LEVEL NAME HUNDREDTHS"...: those runs imported into the book.
+keeper_import() {
+  local dir=$1
+  shift
+  stats_file "$dir/../stats.txt" "$@"
+  "$bin" import "$dir" >/dev/null 2>>"$work/import-err" || fail "import into $dir: $(cat "$work/import-err")"
+}
+
+# The store file's players and times as text, for comparing books.
+book_text() { "$bin" merge --textconv "$1/varnatek.dat"; }
