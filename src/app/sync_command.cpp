@@ -480,11 +480,6 @@ int RunInit(const SyncCommand& command, OpenedBook& opened, const Streams& strea
   return WriteOutput("shared: " + ShownName(dir) + " with " + *command.remote + "\n", streams);
 }
 
-bool IsRejected(const GitResult& push) {
-  return push.err.find("[rejected]") != std::string::npos || push.err.find("fetch first") != std::string::npos ||
-         push.err.find("non-fast-forward") != std::string::npos;
-}
-
 int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
   const std::filesystem::path dir = opened.dir;
   if (auto refusal = RepositoryRefusal(dir)) {
@@ -509,7 +504,7 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
     return Refuse(streams, {kWriteFailedStatus, "no remote \"origin\" is set; varnatek sync --init REMOTE sets one" +
                                                     std::string(committed ? "; the local commit is kept" : "")});
   for (int attempt = 0;; ++attempt) {
-    GitResult fetched = repo.Git({"fetch", "-q", kRemoteName});
+    GitResult fetched = attempt == 0 ? repo.Git({"fetch", "-q", kRemoteName}) : GitResult{.status = 0};
     if (!fetched.ok())
       return Refuse(streams, {kWriteFailedStatus, "cannot reach the remote: " + fetched.Reason() +
                                                       (committed ? "; the local commit is kept" : "")});
@@ -534,7 +529,11 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
     }
     GitResult pushed = repo.Git({"push", "-q", kRemoteName, "HEAD:refs/heads/" + *branch});
     if (pushed.ok()) break;
-    if (!IsRejected(pushed) || attempt + 1 == kPushAttempts)
+    // Refused because another keeper pushed meanwhile: the remote's branch
+    // has moved since the fetch, and the next turn merges what it brought.
+    const bool moved = repo.Git({"fetch", "-q", kRemoteName}).ok() &&
+                       repo.Value({"rev-parse", "-q", "--verify", remote_ref}) != theirs;
+    if (!moved || attempt + 1 == kPushAttempts)
       return Refuse(streams, {kWriteFailedStatus, "the remote refused the push: " + pushed.Reason() +
                                                       "; the local commit is kept"});
   }

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include "book/script_form.h"
@@ -104,52 +106,101 @@ class LineStream {
   std::string line_;
 };
 
-// The lines a side holds beside the common ones: the side read against its
-// own reading of the common history, each common line passed over where it
-// comes next.
-class AddedLines {
+std::uint64_t LineHash(std::string_view line) { return std::hash<std::string_view>{}(line); }
+
+// The common lines as hashes, sorted, each used up at most once by a side:
+// eight bytes a line, whatever the lines hold. A side holds the common
+// lines when it uses up every one; where it holds them matters not, since a
+// merge puts the common lines first and may so move a side's own.
+class CommonLines {
  public:
-  bool Open(const std::optional<std::filesystem::path>& base, const std::filesystem::path& side,
-            std::string& why) {
-    if (!side_.Open(side, why)) return false;
-    if (base) {
-      if (!base_.Open(*base, why)) return false;
-      base_left_ = base_.Next();
-    }
-    return true;
-  }
-
-  // Two-way: the common beginning is already read from both; line is this
-  // side's first line past it, if any.
-  void StartWith(bool has_line) { pushed_back_ = has_line; }
-
-  bool Next() {
-    for (;;) {
-      if (pushed_back_) {
-        pushed_back_ = false;
-      } else if (!side_.Next()) {
-        return false;
-      }
-      if (base_left_ && side_.line() == base_.line()) {
-        base_left_ = base_.Next();
-        continue;
-      }
+  void Add(std::string_view line) { hashes_.push_back(LineHash(line)); }
+  void Seal() { std::sort(hashes_.begin(), hashes_.end()); }
+  void Restart() { used_.assign(hashes_.size(), false); left_ = hashes_.size(); }
+  // Uses up one common line equal to line: false where none is left.
+  bool Use(std::string_view line) {
+    const std::uint64_t hash = LineHash(line);
+    for (auto at = std::lower_bound(hashes_.begin(), hashes_.end(), hash); at != hashes_.end() && *at == hash;
+         ++at) {
+      const std::size_t i = static_cast<std::size_t>(at - hashes_.begin());
+      if (used_[i]) continue;
+      used_[i] = true;
+      --left_;
       return true;
     }
+    return false;
+  }
+  bool AllUsed() const { return left_ == 0; }
+
+ private:
+  std::vector<std::uint64_t> hashes_;
+  std::vector<bool> used_;
+  std::size_t left_ = 0;
+};
+
+// The lines a side added: with common lines, every line but those it uses
+// up; in the two-way merge, every line past the common beginning.
+class AddedLines {
+ public:
+  bool Open(const std::filesystem::path& side, std::string& why) {
+    file_ = side;
+    return side_.Open(side, why);
+  }
+  bool Reopen(std::string& why) {
+    side_ = LineStream();
+    return side_.Open(file_, why);
+  }
+  void UseCommon(CommonLines* common) { common_ = common; }
+  void SkipBeginning(std::size_t lines) { skip_ = lines; }
+
+  bool Next() {
+    while (side_.Next()) {
+      if (skip_ > 0) {
+        --skip_;
+        continue;
+      }
+      if (common_ && common_->Use(side_.line())) continue;
+      return true;
+    }
+    return false;
   }
 
   const std::string& line() const { return side_.line(); }
   LineStream& side() { return side_; }
-  // Once the side is read to its end: whether every common line was met.
-  bool HeldBase() const { return !base_left_; }
-  bool failed() const { return side_.failed() || base_.failed(); }
-  std::string Failure() const { return side_.failed() ? side_.Failure() : base_.Failure(); }
+  bool failed() const { return side_.failed(); }
+  std::string Failure() const { return side_.Failure(); }
 
  private:
+  std::filesystem::path file_;
   LineStream side_;
-  LineStream base_;
-  bool base_left_ = false;
-  bool pushed_back_ = false;
+  CommonLines* common_ = nullptr;
+  std::size_t skip_ = 0;
+};
+
+// The hashes of the lines a side added, sorted, each marked once written:
+// a line that both sides added (each took it from a third copy) is written
+// once, where the first of the two comes to it.
+class AddedSet {
+ public:
+  void AddHash(std::uint64_t hash) { hashes_.push_back(hash); }
+  void Seal() {
+    std::sort(hashes_.begin(), hashes_.end());
+    written_.assign(hashes_.size(), false);
+  }
+  bool Holds(std::string_view line) const { return std::binary_search(hashes_.begin(), hashes_.end(), LineHash(line)); }
+  // Marks line written; false where it was already.
+  bool MarkWritten(std::string_view line) {
+    const auto at = std::lower_bound(hashes_.begin(), hashes_.end(), LineHash(line));
+    if (at == hashes_.end() || *at != LineHash(line)) return true;
+    const std::size_t i = static_cast<std::size_t>(at - hashes_.begin());
+    if (written_[i]) return false;
+    written_[i] = true;
+    return true;
+  }
+
+ private:
+  std::vector<std::uint64_t> hashes_;
+  std::vector<bool> written_;
 };
 
 // The moment of a line, as an instant; a line whose first field is no
@@ -186,28 +237,34 @@ void KeepRename(const std::string& line, std::vector<HistoryEntry>& renames) {
     renames.push_back(std::move(*entry));
 }
 
-// The sides' added lines merged, each side's order kept.
-bool MergeAdded(AddedLines& ours, AddedLines& theirs, Output& out, HistoryMerge& merge) {
-  bool o = ours.Next();
-  bool t = theirs.Next();
+// The sides' added lines merged, each side's order kept. shared holds the
+// lines both sides added; each is written once.
+bool MergeAdded(AddedLines& ours, AddedLines& theirs, AddedSet& shared, Output& out, HistoryMerge& merge) {
+  const auto next = [&](AddedLines& side) {
+    while (side.Next())
+      if (!shared.Holds(side.line()) || shared.MarkWritten(side.line())) return true;
+    return false;
+  };
+  bool o = next(ours);
+  bool t = next(theirs);
   while (o || t) {
-    if (o && t && ours.line() == theirs.line()) {
-      KeepRename(ours.line(), merge.ours_renames);
-      KeepRename(theirs.line(), merge.theirs_renames);
-      if (!out.Put(ours.line())) return false;
-      o = ours.Next();
-      t = theirs.Next();
-      continue;
-    }
     const bool ours_first =
-        !t || (o && std::make_tuple(MomentOf(ours.line()), std::string_view(ours.line())) <
+        !t || (o && std::make_tuple(MomentOf(ours.line()), std::string_view(ours.line())) <=
                         std::make_tuple(MomentOf(theirs.line()), std::string_view(theirs.line())));
     AddedLines& side = ours_first ? ours : theirs;
     KeepRename(side.line(), ours_first ? merge.ours_renames : merge.theirs_renames);
     if (!out.Put(side.line())) return false;
-    (ours_first ? o : t) = side.Next();
+    (ours_first ? o : t) = next(side);
   }
   return true;
+}
+
+// Reads a side through once: whether it holds the common lines, and the
+// hashes of what it added.
+bool ReadAdded(AddedLines& side, CommonLines* common, std::vector<std::uint64_t>& added) {
+  if (common) common->Restart();
+  while (side.Next()) added.push_back(LineHash(side.line()));
+  return !common || common->AllUsed();
 }
 
 HistoryMerge NotDone(HistoryMerge::Outcome outcome, std::string why) {
@@ -231,37 +288,72 @@ HistoryMerge MergeHistoryFiles(const std::optional<std::filesystem::path>& base,
   HistoryMerge merge;
   std::string why;
   AddedLines ours_added, theirs_added;
-  LineStream common;
-  if (!ours_added.Open(base, ours, why) || !theirs_added.Open(base, theirs, why) ||
-      (base && !common.Open(*base, why)))
+  LineStream common_stream;
+  if (!ours_added.Open(ours, why) || !theirs_added.Open(theirs, why) ||
+      (base && !common_stream.Open(*base, why)))
     return NotDone(Outcome::kNotDone, why);
-  Output out(write);
-  if (!out.Put(kHistoryFirstLine)) return NotDone(Outcome::kNotDone, "the merged history was not written");
-  bool written = true;
+
+  // First reading: the common lines, and what each side added beside them.
+  CommonLines common;
+  std::size_t beginning = 0;
   if (base) {
-    while (written && common.Next()) written = out.Put(common.line());
-    if (common.failed()) return NotDone(Outcome::kNotDone, common.Failure());
+    while (common_stream.Next()) common.Add(common_stream.line());
+    if (common_stream.failed()) return NotDone(Outcome::kNotDone, common_stream.Failure());
+    common.Seal();
+    ours_added.UseCommon(&common);
+    theirs_added.UseCommon(&common);
   } else {
     // The longest common beginning stands for the common history.
     LineStream& o = ours_added.side();
     LineStream& t = theirs_added.side();
-    bool has_o = o.Next(), has_t = t.Next();
-    while (written && has_o && has_t && o.line() == t.line()) {
-      written = out.Put(o.line());
-      has_o = o.Next();
-      has_t = t.Next();
-    }
-    ours_added.StartWith(has_o);
-    theirs_added.StartWith(has_t);
+    while (o.Next() && t.Next() && o.line() == t.line()) ++beginning;
   }
-  written = written && MergeAdded(ours_added, theirs_added, out, merge) && out.Flush();
+  const auto reopen = [&]() {
+    ours_added.SkipBeginning(beginning);
+    theirs_added.SkipBeginning(beginning);
+    return ours_added.Reopen(why) && theirs_added.Reopen(why);
+  };
+  if (!reopen()) return NotDone(Outcome::kNotDone, why);
+  std::vector<std::uint64_t> ours_hashes, theirs_hashes;
+  const bool ours_holds = ReadAdded(ours_added, base ? &common : nullptr, ours_hashes);
+  const bool theirs_holds = ReadAdded(theirs_added, base ? &common : nullptr, theirs_hashes);
+  if (ours_added.failed()) return NotDone(Outcome::kNotDone, ours_added.Failure());
+  if (theirs_added.failed()) return NotDone(Outcome::kNotDone, theirs_added.Failure());
+  if (!ours_holds)
+    return NotDone(Outcome::kConflict, "ours does not hold the common history's lines: it was rewritten");
+  if (!theirs_holds)
+    return NotDone(Outcome::kConflict, "theirs does not hold the common history's lines: it was rewritten");
+  AddedSet shared;
+  std::sort(theirs_hashes.begin(), theirs_hashes.end());
+  for (const std::uint64_t hash : ours_hashes)
+    if (std::binary_search(theirs_hashes.begin(), theirs_hashes.end(), hash)) shared.AddHash(hash);
+  shared.Seal();
+  std::vector<std::uint64_t>().swap(ours_hashes);
+  std::vector<std::uint64_t>().swap(theirs_hashes);
+
+  // Second reading: the common lines, then the added ones merged.
+  Output out(write);
+  bool written = out.Put(kHistoryFirstLine);
+  if (base) {
+    common_stream = LineStream();
+    if (!common_stream.Open(*base, why)) return NotDone(Outcome::kNotDone, why);
+    while (written && common_stream.Next()) written = out.Put(common_stream.line());
+    if (common_stream.failed()) return NotDone(Outcome::kNotDone, common_stream.Failure());
+    common.Restart();
+  } else {
+    LineStream& o = ours_added.side();
+    o = LineStream();
+    if (!o.Open(ours, why)) return NotDone(Outcome::kNotDone, why);
+    for (std::size_t i = 0; written && i < beginning && o.Next(); ++i) written = out.Put(o.line());
+  }
+  if (!reopen()) return NotDone(Outcome::kNotDone, why);
+  // Each side uses the common lines up anew, in the same order as before.
+  CommonLines theirs_common = common;
+  if (base) theirs_added.UseCommon(&theirs_common);
+  written = written && MergeAdded(ours_added, theirs_added, shared, out, merge) && out.Flush();
   if (ours_added.failed()) return NotDone(Outcome::kNotDone, ours_added.Failure());
   if (theirs_added.failed()) return NotDone(Outcome::kNotDone, theirs_added.Failure());
   if (!written) return NotDone(Outcome::kNotDone, "the merged history was not written");
-  if (!ours_added.HeldBase())
-    return NotDone(Outcome::kConflict, "ours does not hold the common history's lines: it was rewritten");
-  if (!theirs_added.HeldBase())
-    return NotDone(Outcome::kConflict, "theirs does not hold the common history's lines: it was rewritten");
   return merge;
 }
 

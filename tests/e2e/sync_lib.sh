@@ -62,3 +62,31 @@ keeper_import() {
 
 # The store file's players and times as text, for comparing books.
 book_text() { "$bin" merge --textconv "$1/varnatek.dat"; }
+
+# rename_player DIR OLD NEW: OLD's name made NEW in the store file, with the
+# history's rename entry, as N and Esc leave them ("" for NEW: the name
+# removed, and the times too, as a removal leaves them).
+rename_player() {
+  python3 - "$1" "$2" "$3" <<'PY'
+import sys, time
+dir, old, new = sys.argv[1:]
+path = dir + "/varnatek.dat"
+data = bytearray(open(path, "rb").read())
+for row in range(2, 100):
+    at = 36800 + 16 * row
+    if data[at:at + 16].split(b"\0")[0] == old.encode():
+        data[at:at + 16] = new.encode().ljust(16, b"\0")
+        if not new:
+            data[368 * row:368 * row + 360] = bytes(360)
+        break
+else:
+    sys.exit("no player " + old)
+open(path, "wb").write(data)
+when = time.strftime("%Y-%m-%dT%H:%M:%S+00:00", time.gmtime())
+with open(dir + "/varnatek.log", "a") as log:
+    log.write("%s\t\t%s\t%s\t%s\trenamed\n" % (when, new, old, new))
+PY
+}
+
+# The history's entries of a book, without its first line.
+log_entries() { tail -n +2 "$1/varnatek.log"; }
