@@ -90,3 +90,36 @@ PY
 
 # The history's entries of a book, without its first line.
 log_entries() { tail -n +2 "$1/varnatek.log"; }
+
+# set_row DIR ROW NAME [LEVEL HUNDREDTHS]: row ROW (0-based) of the store
+# file named NAME, with that time, as typed in the program.
+set_row() {
+  python3 - "$@" <<'PY'
+import struct, sys
+dir, row, name = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+path = dir + "/varnatek.dat"
+data = bytearray(open(path, "rb").read())
+data[36800 + 16 * row:36800 + 16 * row + 16] = name.encode().ljust(16, b"\0")
+if len(sys.argv) > 5:
+    level, t = int(sys.argv[4]), int(sys.argv[5])
+    struct.pack_into("<I", data, 368 * row + 4 * (level - 1), t)
+open(path, "wb").write(data)
+PY
+}
+
+# shared_keepers NAME...: a remote and the keepers a and b on a book with
+# those players, both in step; identity set.
+shared_keepers() {
+  git config --global user.name "Keeper"
+  git config --global user.email "keeper@example.org"
+  git init -q --bare "$work/remote.git"
+  mkdir -p "$work/a" "$work/b"
+  make_book "$work/a/book" "$@"
+  "$bin" sync --init "$work/remote.git" "$work/a/book" >/dev/null 2>"$work/err" || fail "init: $(cat "$work/err")"
+  git clone -q "$work/remote.git" "$work/b/book"
+  "$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "first sync of b: $(cat "$work/err")"
+}
+
+# The state a refused sync must leave: the book's files, the branch, the
+# index and the work tree.
+repo_state() { (cd "$1" && { md5sum varnatek.dat varnatek.log 2>&1 || true; } && git rev-parse HEAD && git status --porcelain && ls .git); }
