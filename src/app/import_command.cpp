@@ -20,6 +20,7 @@
 #include "book/player_match.h"
 #include "book/script_form.h"
 #include "book/store_file.h"
+#include "exchange/book_merge.h"
 #include "exchange/import.h"
 #include "exchange/ranking.h"
 #include "exchange/stats_import.h"
@@ -204,7 +205,7 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
     if (hooks.before_writing && !hooks.before_writing()) return outcome;
     ChangeTracker tracker(before);
     tracker.AfterCommand(ChangeCause::kImport, *after, result.moved);
-    BookSave save = SaveBook(dir, *after, tracker.Entries(before, *after, now), on_disk);
+    BookSave save = SaveBook(dir, *after, tracker.Entries(before, *after, now), on_disk, MergeChangedStoreFile);
     if (save.store.book_error) {
       PrintError(streams.err, WriteErrorText(*save.store.book_error));
       status = kWriteFailedStatus;

@@ -504,7 +504,9 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
     return Refuse(streams, {kWriteFailedStatus, "no remote \"origin\" is set; varnatek sync --init REMOTE sets one" +
                                                     std::string(committed ? "; the local commit is kept" : "")});
   for (int attempt = 0;; ++attempt) {
-    GitResult fetched = attempt == 0 ? repo.Git({"fetch", "-q", kRemoteName}) : GitResult{.status = 0};
+    GitResult fetched;
+    fetched.status = 0;
+    if (attempt == 0) fetched = repo.Git({"fetch", "-q", kRemoteName});
     if (!fetched.ok())
       return Refuse(streams, {kWriteFailedStatus, "cannot reach the remote: " + fetched.Reason() +
                                                       (committed ? "; the local commit is kept" : "")});

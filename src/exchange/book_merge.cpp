@@ -295,4 +295,12 @@ BookMerge MergeBooks(const BookMergeInput& input) {
   return result;
 }
 
+std::optional<Book> MergeChangedStoreFile(const Book* read, const Book& saving, const Book& on_disk,
+                                          std::string& why_not) {
+  BookMerge merged = MergeBooks({.base = read, .ours = saving, .theirs = on_disk});
+  if (merged.ok()) return merged.book;
+  why_not = merged.conflicts.front();
+  return std::nullopt;
+}
+
 }  // namespace varnatek

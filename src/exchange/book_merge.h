@@ -59,4 +59,10 @@ struct BookMerge {
 //    a name's terminator are ours'.
 BookMerge MergeBooks(const BookMergeInput& input);
 
+// MergeBooks for a save that finds the store file changed under it (the
+// shape SaveBook takes): the book as read is the common one, the book being
+// saved ours, the one on disk theirs; nullopt with the first conflict.
+std::optional<Book> MergeChangedStoreFile(const Book* read, const Book& saving, const Book& on_disk,
+                                          std::string& why_not);
+
 }  // namespace varnatek
