@@ -24,7 +24,12 @@ constexpr std::string_view kProgramUsage =
     "       varnatek history [--player NAME] [--level N] [--since DATE]\n"
     "                        [--format text|csv|json] [BOOK_DIR]\n"
     "       varnatek publish [--title TEXT] OUT_DIR [BOOK_DIR]\n"
+    "       varnatek sync --init [REMOTE] [BOOK_DIR]\n"
+    "       varnatek sync [--wait SECONDS] [BOOK_DIR]\n"
+    "       varnatek merge [--output FILE] [BASE] OURS THEIRS\n"
+    "       varnatek merge --textconv FILE\n"
     "       varnatek import --help | export --help | history --help | publish --help\n"
+    "       varnatek sync --help | merge --help\n"
     "       varnatek -h | --help | -V | --version\n";
 
 constexpr std::string_view kProgramHelp =
