@@ -18,7 +18,7 @@ constexpr std::string_view kProgramUsage =
     "       varnatek import [--stats FILE] [--wait SECONDS] --publish OUT_DIR\n"
     "                       [--title TEXT] [BOOK_DIR]\n"
     "       varnatek import --watch [--stats FILE] [--publish OUT_DIR [--title TEXT]]\n"
-    "                       [BOOK_DIR]\n"
+    "                       [--sync [--sync-every SECONDS]] [BOOK_DIR]\n"
     "       varnatek export [--format csv|json] [--level N | --totals] [--all]\n"
     "                       [BOOK_DIR]\n"
     "       varnatek history [--player NAME] [--level N] [--since DATE]\n"

@@ -17,6 +17,9 @@
 #include "app/book_opener.h"
 #include "app/messages.h"
 #include "app/statistics_watch.h"
+#include "app/sync_command.h"
+#include "book/store_file.h"
+#include "files/file_io.h"
 #include "book/journal.h"
 
 namespace varnatek {
@@ -153,7 +156,29 @@ class Watch {
     opened = OpenedBook();  // the lock let go
     held.reset();
     if (stop_.Requested()) return false;
-    if (command_.publish && (first || outcome.changed)) {
+    const bool synced_in = command_.sync && (first || outcome.changed) && Sync();
+    if (command_.publish && (first || outcome.changed || synced_in)) {
+      const HeldSignals publishing;
+      PublishAfterImport(command_, streams_);
+    }
+    return !stop_.Requested();
+  }
+
+  // varnatek sync on the book, as typed; a failure is told and the watch
+  // goes on. Whether the store file changed, so that the site follows.
+  bool Sync() {
+    const std::filesystem::path store = std::filesystem::path(command_.book_dir.value_or(".")) / kStoreFileName;
+    const FileBytes before = ReadFileBytes(store, kStoreFileSize + 1);
+    {
+      const HeldSignals syncing;
+      RunSync({.book_dir = command_.book_dir}, streams_);
+    }
+    return ReadFileBytes(store, kStoreFileSize + 1).bytes != before.bytes;
+  }
+
+  // The sync while the watch waits, and the site after what it brought.
+  bool SyncWhileWaiting() {
+    if (Sync() && command_.publish) {
       const HeldSignals publishing;
       PublishAfterImport(command_, streams_);
     }
@@ -206,8 +231,16 @@ int RunImportWatch(const ImportCommand& command, const Streams& streams) {
   if (!watch.ImportAndPublish(true)) return kDoneStatus;
   PrintError(streams.err,
              "watching " + ShownShortName(statistics) + " for changes; TERM, INT or HUP ends the watch");
-  while (changes.WaitForSettledChange())
-    if (!watch.ImportAndPublish(false)) break;
+  const bool every = command.sync && command.sync_every > 0;
+  while (true) {
+    const std::optional<bool> change = every ? changes.WaitForSettledChange(std::chrono::seconds(command.sync_every))
+                                             : std::optional<bool>(changes.WaitForSettledChange());
+    if (!change) {
+      if (!watch.SyncWhileWaiting()) break;
+      continue;
+    }
+    if (!*change || !watch.ImportAndPublish(false)) break;
+  }
   return kDoneStatus;
 }
 

@@ -19,9 +19,9 @@ namespace varnatek {
 // varnatek sync [--wait SECONDS] [BOOK_DIR]
 struct SyncCommand {
   bool init = false;
-  std::optional<std::string> remote;
-  std::optional<std::string> book_dir;
-  std::optional<int> wait_seconds;
+  std::optional<std::string> remote{};
+  std::optional<std::string> book_dir{};
+  std::optional<int> wait_seconds{};
 };
 
 Parsed<SyncCommand> ParseSync(const std::vector<std::string>& arguments);
