@@ -1,6 +1,9 @@
 // The history's merge on three streams of lines.
 #include "book/history_merge.h"
 
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +24,8 @@ constexpr std::size_t kReadSize = 1 << 16;
 constexpr std::size_t kLongestLine = 1 << 20;
 // What is gathered before it is handed to write.
 constexpr std::size_t kWriteRun = 1 << 16;
+// What the common beginnings are compared and copied in.
+constexpr std::size_t kCompareBlock = 1 << 20;
 
 // The whole lines of one history file after its first line, each with its
 // '\n'; a last line cut short is none.
@@ -51,6 +56,7 @@ class LineStream {
       return false;
     }
     file_ = file;
+    head_size_ = head.size();
     return true;
   }
 
@@ -58,14 +64,17 @@ class LineStream {
   bool Next() {
     line_.clear();
     bool skipping = false;
-    for (char c = 0; Get(c);) {
-      if (!skipping) line_ += c;
-      if (c == '\n') {
+    while (at_ < end_ || Fill()) {
+      const char* start = buffer_.data() + at_;
+      const auto* end = static_cast<const char*>(std::memchr(start, '\n', end_ - at_));
+      const std::size_t taken = end ? static_cast<std::size_t>(end - start) + 1 : end_ - at_;
+      if (!skipping) line_.append(start, taken);
+      at_ += taken;
+      if (end) {
         if (!skipping) return true;
         skipping = false;
-        continue;
-      }
-      if (line_.size() > kLongestLine) {
+        line_.clear();
+      } else if (line_.size() > kLongestLine) {
         skipping = true;
         line_.clear();
       }
@@ -74,11 +83,33 @@ class LineStream {
     return false;
   }
 
+  // Goes on reading from offset bytes into the file (never its first line).
+  bool SeekTo(std::uint64_t offset) {
+    at_ = end_ = 0;
+    done_ = false;
+    return ::lseek(fd_.get(), static_cast<off_t>(std::max<std::uint64_t>(offset, head_size_)), SEEK_SET) >= 0;
+  }
+
   const std::string& line() const { return line_; }
   bool failed() const { return failed_; }
   std::string Failure() const { return "cannot read " + file_.string() + ": " + std::strerror(error_); }
 
  private:
+  bool Fill() {
+    if (done_) return false;
+    ssize_t n;
+    do n = ::read(fd_.get(), buffer_.data(), buffer_.size());
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      done_ = true;
+      if (n < 0) failed_ = true, error_ = errno;
+      return false;
+    }
+    at_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    return true;
+  }
+
   bool Get(char& c) {
     if (at_ == end_) {
       if (done_) return false;
@@ -101,6 +132,7 @@ class LineStream {
   std::filesystem::path file_;
   std::vector<char> buffer_;
   std::size_t at_ = 0, end_ = 0;
+  std::size_t head_size_ = 0;
   bool done_ = false, failed_ = false;
   int error_ = 0;
   std::string line_;
@@ -139,7 +171,8 @@ class CommonLines {
 };
 
 // The lines a side added: with common lines, every line but those it uses
-// up; in the two-way merge, every line past the common beginning.
+// up; where it begins with the common history word for word, every line
+// past it.
 class AddedLines {
  public:
   bool Open(const std::filesystem::path& side, std::string& why) {
@@ -148,17 +181,18 @@ class AddedLines {
   }
   bool Reopen(std::string& why) {
     side_ = LineStream();
-    return side_.Open(file_, why);
+    return side_.Open(file_, why) && (start_ == 0 || side_.SeekTo(start_));
+  }
+  // The side's lines from this byte on are all its own: the bytes before are
+  // the common ones, word for word.
+  void StartAt(std::uint64_t offset) {
+    start_ = offset;
+    common_ = nullptr;
   }
   void UseCommon(CommonLines* common) { common_ = common; }
-  void SkipBeginning(std::size_t lines) { skip_ = lines; }
 
   bool Next() {
     while (side_.Next()) {
-      if (skip_ > 0) {
-        --skip_;
-        continue;
-      }
       if (common_ && common_->Use(side_.line())) continue;
       return true;
     }
@@ -174,8 +208,64 @@ class AddedLines {
   std::filesystem::path file_;
   LineStream side_;
   CommonLines* common_ = nullptr;
-  std::size_t skip_ = 0;
+  std::uint64_t start_ = 0;
 };
+
+// The files' common beginning, word for word: how many bytes of a begin b
+// as well, and of those, how many end with the last whole line; a's size.
+struct CommonBeginning {
+  std::uint64_t bytes = 0;
+  std::uint64_t whole_lines = 0;
+  std::uint64_t a_size = 0;
+  bool ok = false;
+};
+
+CommonBeginning CompareBeginnings(const std::filesystem::path& a, const std::filesystem::path& b) {
+  CommonBeginning common;
+  FileDescriptor fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC)), fb(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!fa.valid() || !fb.valid() || ::fstat(fa.get(), &info) != 0) return common;
+  common.a_size = static_cast<std::uint64_t>(info.st_size);
+  std::vector<char> ba(kCompareBlock), bb(kCompareBlock);
+  const auto read_all = [](int fd, char* to, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::read(fd, to + done, count - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
+  };
+  while (true) {
+    const std::size_t na = read_all(fa.get(), ba.data(), ba.size());
+    const std::size_t nb = read_all(fb.get(), bb.data(), bb.size());
+    const std::size_t n = std::min(na, nb);
+    const auto differ = std::mismatch(ba.begin(), ba.begin() + static_cast<std::ptrdiff_t>(n), bb.begin());
+    const std::size_t same = static_cast<std::size_t>(differ.first - ba.begin());
+    const auto* line_end = static_cast<const char*>(::memrchr(ba.data(), '\n', same));
+    if (line_end) common.whole_lines = common.bytes + static_cast<std::uint64_t>(line_end - ba.data()) + 1;
+    common.bytes += same;
+    if (same < n || na != nb || na < ba.size()) break;
+  }
+  common.ok = true;
+  return common;
+}
+
+// Writes the first count bytes of file as they are.
+bool CopyBeginning(const std::filesystem::path& file, std::uint64_t count,
+                   const std::function<bool(std::string_view)>& write) {
+  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  std::vector<char> block(kCompareBlock);
+  while (fd.valid() && count > 0) {
+    const ssize_t n = ::read(fd.get(), block.data(), std::min<std::uint64_t>(block.size(), count));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (!write({block.data(), static_cast<std::size_t>(n)})) return false;
+    count -= static_cast<std::uint64_t>(n);
+  }
+  return fd.valid();
+}
 
 // The hashes of the lines a side added, sorted, each marked once written:
 // a line that both sides added (each took it from a third copy) is written
@@ -292,31 +382,51 @@ HistoryMerge MergeHistoryFiles(const std::optional<std::filesystem::path>& base,
   if (!ours_added.Open(ours, why) || !theirs_added.Open(theirs, why) ||
       (base && !common_stream.Open(*base, why)))
     return NotDone(Outcome::kNotDone, why);
+  const std::size_t head_size = std::string_view(kHistoryFirstLine).size();
 
-  // First reading: the common lines, and what each side added beside them.
+  // The common lines. Where both sides begin with them word for word (a
+  // history that only grew since), they are copied as they stand and only
+  // what follows is read as lines; otherwise they are found line by line.
+  std::optional<std::filesystem::path> copy_from;
+  std::uint64_t copied = 0;
   CommonLines common;
-  std::size_t beginning = 0;
+  bool by_lines = false;
   if (base) {
-    while (common_stream.Next()) common.Add(common_stream.line());
-    if (common_stream.failed()) return NotDone(Outcome::kNotDone, common_stream.Failure());
-    common.Seal();
-    ours_added.UseCommon(&common);
-    theirs_added.UseCommon(&common);
+    const CommonBeginning o = CompareBeginnings(*base, ours);
+    const CommonBeginning t = CompareBeginnings(*base, theirs);
+    if (!o.ok || !t.ok) return NotDone(Outcome::kNotDone, "cannot read " + base->string() + ": " + std::strerror(errno));
+    if (o.bytes == o.a_size && t.bytes == t.a_size && o.whole_lines == o.a_size) {
+      copy_from = base;
+      copied = o.a_size;
+      ours_added.StartAt(copied);
+      theirs_added.StartAt(copied);
+    } else {
+      by_lines = true;
+      while (common_stream.Next()) common.Add(common_stream.line());
+      if (common_stream.failed()) return NotDone(Outcome::kNotDone, common_stream.Failure());
+      common.Seal();
+      ours_added.UseCommon(&common);
+      theirs_added.UseCommon(&common);
+    }
   } else {
-    // The longest common beginning stands for the common history.
-    LineStream& o = ours_added.side();
-    LineStream& t = theirs_added.side();
-    while (o.Next() && t.Next() && o.line() == t.line()) ++beginning;
+    // The longest common beginning of whole lines stands for the common
+    // history.
+    const CommonBeginning c = CompareBeginnings(ours, theirs);
+    if (!c.ok) return NotDone(Outcome::kNotDone, "cannot read " + ours.string() + ": " + std::strerror(errno));
+    if (c.whole_lines >= head_size) {
+      copy_from = ours;
+      copied = c.whole_lines;
+    }
+    ours_added.StartAt(copied);
+    theirs_added.StartAt(copied);
   }
-  const auto reopen = [&]() {
-    ours_added.SkipBeginning(beginning);
-    theirs_added.SkipBeginning(beginning);
-    return ours_added.Reopen(why) && theirs_added.Reopen(why);
-  };
-  if (!reopen()) return NotDone(Outcome::kNotDone, why);
+
+  // First reading of the sides: whether each holds the common lines, and
+  // the lines that both added.
+  if (!ours_added.Reopen(why) || !theirs_added.Reopen(why)) return NotDone(Outcome::kNotDone, why);
   std::vector<std::uint64_t> ours_hashes, theirs_hashes;
-  const bool ours_holds = ReadAdded(ours_added, base ? &common : nullptr, ours_hashes);
-  const bool theirs_holds = ReadAdded(theirs_added, base ? &common : nullptr, theirs_hashes);
+  const bool ours_holds = ReadAdded(ours_added, by_lines ? &common : nullptr, ours_hashes);
+  const bool theirs_holds = ReadAdded(theirs_added, by_lines ? &common : nullptr, theirs_hashes);
   if (ours_added.failed()) return NotDone(Outcome::kNotDone, ours_added.Failure());
   if (theirs_added.failed()) return NotDone(Outcome::kNotDone, theirs_added.Failure());
   if (!ours_holds)
@@ -333,23 +443,23 @@ HistoryMerge MergeHistoryFiles(const std::optional<std::filesystem::path>& base,
 
   // Second reading: the common lines, then the added ones merged.
   Output out(write);
-  bool written = out.Put(kHistoryFirstLine);
-  if (base) {
-    common_stream = LineStream();
-    if (!common_stream.Open(*base, why)) return NotDone(Outcome::kNotDone, why);
-    while (written && common_stream.Next()) written = out.Put(common_stream.line());
-    if (common_stream.failed()) return NotDone(Outcome::kNotDone, common_stream.Failure());
-    common.Restart();
+  bool written = true;
+  if (copy_from && copied > 0) {
+    written = out.Flush() && CopyBeginning(*copy_from, copied, write);
   } else {
-    LineStream& o = ours_added.side();
-    o = LineStream();
-    if (!o.Open(ours, why)) return NotDone(Outcome::kNotDone, why);
-    for (std::size_t i = 0; written && i < beginning && o.Next(); ++i) written = out.Put(o.line());
+    written = out.Put(kHistoryFirstLine);
+    if (by_lines) {
+      common_stream = LineStream();
+      if (!common_stream.Open(*base, why)) return NotDone(Outcome::kNotDone, why);
+      while (written && common_stream.Next()) written = out.Put(common_stream.line());
+      if (common_stream.failed()) return NotDone(Outcome::kNotDone, common_stream.Failure());
+    }
   }
-  if (!reopen()) return NotDone(Outcome::kNotDone, why);
+  if (!ours_added.Reopen(why) || !theirs_added.Reopen(why)) return NotDone(Outcome::kNotDone, why);
   // Each side uses the common lines up anew, in the same order as before.
+  common.Restart();
   CommonLines theirs_common = common;
-  if (base) theirs_added.UseCommon(&theirs_common);
+  if (by_lines) theirs_added.UseCommon(&theirs_common);
   written = written && MergeAdded(ours_added, theirs_added, shared, out, merge) && out.Flush();
   if (ours_added.failed()) return NotDone(Outcome::kNotDone, ours_added.Failure());
   if (theirs_added.failed()) return NotDone(Outcome::kNotDone, theirs_added.Failure());

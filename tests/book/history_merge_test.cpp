@@ -76,6 +76,11 @@ TEST_F(HistoryMergeTest, TwoWayTakesTheCommonBeginningAndDropsACutLastLine) {
   std::string out;
   ASSERT_EQ(Merge(false, "ours", "theirs", out).outcome, HistoryMerge::Outcome::kMerged);
   EXPECT_EQ(out, head_ + Line(1, "A") + Line(3, "T") + Line(4, "O"));
+  // Three-way, each side the common history grown: the same lines.
+  Put("base", head_ + Line(1, "A"));
+  std::string three_way;
+  ASSERT_EQ(Merge(true, "ours", "theirs", three_way).outcome, HistoryMerge::Outcome::kMerged);
+  EXPECT_EQ(three_way, out);
   Put("empty", "");
   ASSERT_EQ(Merge(false, "empty", "theirs", out).outcome, HistoryMerge::Outcome::kMerged);
   EXPECT_EQ(out, head_ + Line(1, "A") + Line(3, "T"));
