@@ -15,6 +15,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -155,9 +157,12 @@ class Repository {
            ">; set one with git config --global user.name \"NAME\" and user.email ADDRESS";
   }
 
-  std::filesystem::path GitDir() const {
-    const auto dir = Value({"rev-parse", "--absolute-git-dir"});
-    return dir ? std::filesystem::path(*dir) : dir_ / ".git";
+  const std::filesystem::path& GitDir() {
+    if (git_dir_.empty()) {
+      const auto dir = Value({"rev-parse", "--absolute-git-dir"});
+      git_dir_ = dir ? std::filesystem::path(*dir) : dir_ / ".git";
+    }
+    return git_dir_;
   }
 
  private:
@@ -166,6 +171,7 @@ class Repository {
   std::FILE* err_;
   bool identity_checked_ = false;
   std::vector<std::string> identity_;
+  std::filesystem::path git_dir_;
 };
 
 // Adds to dir/name the lines it lacks, never removing one.
@@ -184,17 +190,31 @@ std::optional<WriteError> AddMissingLines(const std::filesystem::path& file, std
   return ReplaceFile(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
+// The repository's local settings of the drivers and of the remote, read
+// at once.
+std::map<std::string, std::string> LocalSettings(const Repository& repo) {
+  std::map<std::string, std::string> settings;
+  GitResult read =
+      repo.Git({"config", "--local", "--get-regexp", "^(merge\\.varnatek|diff\\.varnatek|remote\\.origin\\.url)"});
+  std::istringstream lines(read.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t space = line.find(' ');
+    settings[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
+  }
+  return settings;
+}
+
 // The drivers in the repository's local configuration, pointing at this
 // program, where they are missing or point elsewhere.
-std::optional<Failure> SetDrivers(const Repository& repo) {
+std::optional<Failure> SetDrivers(const Repository& repo, const std::map<std::string, std::string>& settings) {
   const std::string program = ShellQuoted(ThisProgram());
-  const std::pair<std::string, std::string> settings[] = {
+  const std::pair<std::string, std::string> wanted[] = {
       {"merge.varnatek.name", "varnatek's merge of a book and its history"},
       {"merge.varnatek.driver", program + " merge %O %A %B"},
       {"diff.varnatek.textconv", program + " merge --textconv"},
   };
-  for (const auto& [key, value] : settings) {
-    if (repo.Value({"config", "--local", "--get", key}) == value) continue;
+  for (const auto& [key, value] : wanted) {
+    if (const auto found = settings.find(key); found != settings.end() && found->second == value) continue;
     if (GitResult set = repo.Git({"config", "--local", key, value}); !set.ok())
       return Failure{kNotDoneStatus, "cannot set git's " + key + ": " + set.Reason()};
   }
@@ -244,7 +264,7 @@ std::vector<std::string> PresentSharedFiles(const std::filesystem::path& dir) {
 }
 
 // Commits the shared files where they changed; false with the failure.
-std::optional<Failure> CommitBook(Repository& repo, const std::string& message, bool& committed, const std::vector<std::string>& also = {}) {
+std::optional<Failure> CommitBook(Repository& repo, const std::function<std::string()>& message, bool& committed, const std::vector<std::string>& also = {}) {
   std::vector<std::string> add = {"add", "--"};
   std::vector<std::string> present = PresentSharedFiles(repo.dir());
   present.insert(present.end(), also.begin(), also.end());
@@ -257,7 +277,7 @@ std::optional<Failure> CommitBook(Repository& repo, const std::string& message, 
   if (repo.Git(diff).ok()) return std::nullopt;
   std::vector<std::string> commit = {"commit", "-q", "--no-verify", "-F", "-", "--"};
   commit.insert(commit.end(), present.begin(), present.end());
-  if (GitResult made = repo.Commit(commit, message); !made.ok())
+  if (GitResult made = repo.Commit(commit, message()); !made.ok())
     return Failure{kNotDoneStatus, "cannot commit the book: " + made.Reason()};
   committed = true;
   return std::nullopt;
@@ -376,7 +396,7 @@ std::optional<Failure> MergeCommits(Repository& repo, const std::string& head, c
 
 // Writes the book's files from commit into the book directory, then moves
 // the branch to it: the marker names the commit meanwhile.
-std::optional<Failure> TakeCommit(const Repository& repo, const std::string& branch, const std::string& head,
+std::optional<Failure> TakeCommit(Repository& repo, const std::string& branch, const std::string& head,
                                   const std::string& commit, std::span<const std::uint8_t> stored) {
   const std::filesystem::path marker = repo.GitDir() / kMarkerFileName;
   const std::string mark = commit + " " + head + "\n";
@@ -409,7 +429,7 @@ std::optional<Failure> TakeCommit(const Repository& repo, const std::string& bra
 
 // A sync killed after it wrote a merge into the book and before the branch
 // moved: where the book's files are the merge's, the branch moves now.
-void FinishKilledSync(const Repository& repo, const std::string& branch) {
+void FinishKilledSync(Repository& repo, const std::string& branch) {
   const std::filesystem::path marker = repo.GitDir() / kMarkerFileName;
   std::ifstream file(marker);
   std::string commit, head;
@@ -464,9 +484,9 @@ int RunInit(const SyncCommand& command, OpenedBook& opened, const Streams& strea
                                     std::pair{".gitignore", std::span<const std::string_view>(kIgnoreLines)}})
     if (auto error = AddMissingLines(dir / name, lines)) return Refuse(streams, {kNotDoneStatus, WriteErrorText(*error)});
   Repository repo(dir, opened.lock->fd(), streams.err);
-  if (auto failure = SetDrivers(repo)) return Refuse(streams, *failure);
+  if (auto failure = SetDrivers(repo, LocalSettings(repo))) return Refuse(streams, *failure);
   bool committed = false;
-  if (auto failure = CommitBook(repo, "Share the book\n\n" + CommitMessage(repo), committed,
+  if (auto failure = CommitBook(repo, [&] { return "Share the book\n\n" + CommitMessage(repo); }, committed,
                                 {".gitattributes", ".gitignore"}))
     return Refuse(streams, *failure);
   if (!command.remote) return WriteOutput("shared: " + ShownName(dir) + " is a repository; no remote set\n", streams);
@@ -491,16 +511,17 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
   const auto branch = repo.Value({"symbolic-ref", "-q", "--short", "HEAD"});
   if (!branch) return Refuse(streams, {kNotDoneStatus, "the repository of " + ShownName(dir) + " is on no branch"});
   FinishKilledSync(repo, *branch);
-  if (auto failure = SetDrivers(repo)) return Refuse(streams, *failure);
+  const std::map<std::string, std::string> settings = LocalSettings(repo);
+  if (auto failure = SetDrivers(repo, settings)) return Refuse(streams, *failure);
   bool committed = false;
-  if (auto failure = CommitBook(repo, CommitMessage(repo), committed)) return Refuse(streams, *failure);
+  if (auto failure = CommitBook(repo, [&] { return CommitMessage(repo); }, committed)) return Refuse(streams, *failure);
 
   const auto before = std::make_unique<Book>(*opened.book);
   std::vector<std::uint8_t> stored = opened.stored_bytes;
   std::unique_ptr<Book> now;
   const std::filesystem::path scratch = repo.GitDir() / kScratchDirName;
   const std::string remote_ref = std::string("refs/remotes/") + kRemoteName + "/" + *branch;
-  if (!repo.Value({"remote", "get-url", kRemoteName}))
+  if (!settings.contains("remote.origin.url"))
     return Refuse(streams, {kWriteFailedStatus, "no remote \"origin\" is set; varnatek sync --init REMOTE sets one" +
                                                     std::string(committed ? "; the local commit is kept" : "")});
   for (int attempt = 0;; ++attempt) {
@@ -528,7 +549,9 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
       LoadedBook loaded = LoadStoreFile(dir);
       now = std::make_unique<Book>(loaded.book);
       stored = std::move(loaded.bytes);
+      if (commit == *theirs) break;  // the remote's own commit: nothing to push
     }
+    if (head && theirs && *head == *theirs) break;  // in step already
     GitResult pushed = repo.Git({"push", "-q", kRemoteName, "HEAD:refs/heads/" + *branch});
     if (pushed.ok()) break;
     // Refused because another keeper pushed meanwhile: the remote's branch
