@@ -48,7 +48,8 @@ std::string GitResult::Reason() const {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   const std::size_t line = text.rfind('\n');
   if (line != std::string_view::npos) text.remove_prefix(line + 1);
-  if (text.empty()) return status < 0 ? "git was ended by a signal" : "git failed (status " + std::to_string(status) + ")";
+  if (text.empty())
+    return status < 0 ? "git was ended by a signal" : "git failed (status " + std::to_string(status) + ")";
   return std::string(text);
 }
 
@@ -66,7 +67,8 @@ GitResult RunGit(const std::filesystem::path& dir, const std::vector<std::string
     const std::string_view entry = *e;
     bool replaced = false;
     for (const std::string& added : options.env)
-      replaced |= entry.substr(0, entry.find('=') + 1) == std::string_view(added).substr(0, added.find('=') + 1);
+      replaced |=
+          entry.substr(0, entry.find('=') + 1) == std::string_view(added).substr(0, added.find('=') + 1);
     if (!replaced) env_text.emplace_back(entry);
   }
   env_text.insert(env_text.end(), options.env.begin(), options.env.end());
@@ -109,8 +111,10 @@ GitResult RunGit(const std::filesystem::path& dir, const std::vector<std::string
   }
 
   std::size_t written = 0;
-  if (options.input.empty()) in.CloseWrite();
-  else ::fcntl(in.write, F_SETFL, O_NONBLOCK);
+  if (options.input.empty())
+    in.CloseWrite();
+  else
+    ::fcntl(in.write, F_SETFL, O_NONBLOCK);
   for (;;) {
     pollfd fds[3];
     nfds_t count = 0;

@@ -22,10 +22,10 @@ struct GitResult {
 };
 
 struct GitOptions {
-  std::string_view input{};          // standard input
-  int out_fd = -1;                   // standard output into this descriptor instead of out
-  std::vector<std::string> env{};    // "NAME=value" added to the environment
-  int inherit_fd = -1;               // a descriptor git keeps open (the book's lock)
+  std::string_view input{};        // standard input
+  int out_fd = -1;                 // standard output into this descriptor instead of out
+  std::vector<std::string> env{};  // "NAME=value" added to the environment
+  int inherit_fd = -1;             // a descriptor git keeps open (the book's lock)
 };
 
 // Runs `git -C dir args...` and waits for it.

@@ -62,8 +62,9 @@ Examined Examine(const std::filesystem::path& file) {
     examined.why_not = ReadRefusalText(file, read.missing ? "no such file" : read.why_not);
     return examined;
   }
-  const std::string_view head(reinterpret_cast<const char*>(read.bytes.data()),
-                              std::min<std::size_t>(read.bytes.size(), std::string_view(kHistoryFirstLine).size()));
+  const std::string_view head(
+      reinterpret_cast<const char*>(read.bytes.data()),
+      std::min<std::size_t>(read.bytes.size(), std::string_view(kHistoryFirstLine).size()));
   if (read.bytes.empty())
     examined.kind = Kind::kEmpty;
   else if (LooksLikeHistory(head))
@@ -81,8 +82,10 @@ int NotDone(const Streams& streams, const std::string& why) {
   return kNotDoneStatus;
 }
 
-int Conflicts(const Streams& streams, const std::filesystem::path& file, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) PrintError(streams.err, "conflict in " + ShownName(file) + ": " + line);
+int Conflicts(const Streams& streams, const std::filesystem::path& file,
+              const std::vector<std::string>& lines) {
+  for (const std::string& line : lines)
+    PrintError(streams.err, "conflict in " + ShownName(file) + ": " + line);
   return kWriteFailedStatus;
 }
 
@@ -91,8 +94,8 @@ int MergeStoreFiles(const MergeCommand& command, const Examined* base, const Exa
   const auto base_book = base ? std::make_unique<Book>(DecodeStoreFile(base->bytes)) : nullptr;
   const auto ours_book = std::make_unique<Book>(DecodeStoreFile(ours.bytes));
   const auto theirs_book = std::make_unique<Book>(DecodeStoreFile(theirs.bytes));
-  const auto merged =
-      std::make_unique<BookMerge>(MergeBooks({.base = base_book.get(), .ours = *ours_book, .theirs = *theirs_book}));
+  const auto merged = std::make_unique<BookMerge>(
+      MergeBooks({.base = base_book.get(), .ours = *ours_book, .theirs = *theirs_book}));
   if (!merged->ok()) return Conflicts(streams, command.ours, merged->conflicts);
   const std::vector<std::uint8_t> bytes = EncodeStoreFile(merged->book);
   if (auto error = ReplaceFile(command.output.value_or(command.ours), bytes))
@@ -134,7 +137,8 @@ Parsed<MergeCommand> ParseMerge(const std::vector<std::string>& arguments) {
   MergeCommand command;
   std::vector<std::string> operands;
   const auto take = [&](int code, std::string_view value) -> ParseFailure {
-    if (value.empty()) return BadValue(code == kOutputCode ? "--output" : "--textconv", "a file name", value, kMergeUsage);
+    if (value.empty())
+      return BadValue(code == kOutputCode ? "--output" : "--textconv", "a file name", value, kMergeUsage);
     (code == kOutputCode ? command.output : command.textconv) = value;
     return std::nullopt;
   };
@@ -160,7 +164,8 @@ int RunMerge(const MergeCommand& command, const Streams& streams) {
   if (command.base) base = Examine(*command.base);
   const Examined ours = Examine(command.ours);
   const Examined theirs = Examine(command.theirs);
-  for (const Examined* examined : std::initializer_list<const Examined*>{base ? &*base : nullptr, &ours, &theirs})
+  for (const Examined* examined :
+       std::initializer_list<const Examined*>{base ? &*base : nullptr, &ours, &theirs})
     if (examined && !examined->why_not.empty()) return NotDone(streams, examined->why_not);
   // A file that is empty is a history not yet begun.
   const auto kind_of = [](const Examined& e) { return e.kind == Kind::kEmpty ? Kind::kHistory : e.kind; };

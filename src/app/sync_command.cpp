@@ -87,8 +87,8 @@ constexpr std::string_view kAttributeLines[] = {
 // Everything but the two shared files (and these two) is each keeper's own;
 // the program's own files are named too, so that a reader sees why.
 constexpr std::string_view kIgnoreLines[] = {
-    "/*",          "!/varnatek.dat", "!/varnatek.log",        "!/.gitattributes", "!/.gitignore",
-    "varnatek.jnl", "varnatek.bak",  "varnatek.log.pending", ".*.vtk-tmp-*",
+    "/*",           "!/varnatek.dat", "!/varnatek.log",       "!/.gitattributes", "!/.gitignore",
+    "varnatek.jnl", "varnatek.bak",   "varnatek.log.pending", ".*.vtk-tmp-*",
 };
 
 struct Failure {
@@ -175,7 +175,8 @@ class Repository {
 };
 
 // Adds to dir/name the lines it lacks, never removing one.
-std::optional<WriteError> AddMissingLines(const std::filesystem::path& file, std::span<const std::string_view> lines) {
+std::optional<WriteError> AddMissingLines(const std::filesystem::path& file,
+                                          std::span<const std::string_view> lines) {
   FileBytes read = ReadFileBytes(file, 1 << 20);
   std::string text(read.bytes.begin(), read.bytes.end());
   std::set<std::string> present;
@@ -194,8 +195,8 @@ std::optional<WriteError> AddMissingLines(const std::filesystem::path& file, std
 // at once.
 std::map<std::string, std::string> LocalSettings(const Repository& repo) {
   std::map<std::string, std::string> settings;
-  GitResult read =
-      repo.Git({"config", "--local", "--get-regexp", "^(merge\\.varnatek|diff\\.varnatek|remote\\.origin\\.url)"});
+  GitResult read = repo.Git(
+      {"config", "--local", "--get-regexp", "^(merge\\.varnatek|diff\\.varnatek|remote\\.origin\\.url)"});
   std::istringstream lines(read.out);
   for (std::string line; std::getline(lines, line);) {
     const std::size_t space = line.find(' ');
@@ -206,7 +207,8 @@ std::map<std::string, std::string> LocalSettings(const Repository& repo) {
 
 // The drivers in the repository's local configuration, pointing at this
 // program, where they are missing or point elsewhere.
-std::optional<Failure> SetDrivers(const Repository& repo, const std::map<std::string, std::string>& settings) {
+std::optional<Failure> SetDrivers(const Repository& repo,
+                                  const std::map<std::string, std::string>& settings) {
   const std::string program = ShellQuoted(ThisProgram());
   const std::pair<std::string, std::string> wanted[] = {
       {"merge.varnatek.name", "varnatek's merge of a book and its history"},
@@ -243,7 +245,8 @@ std::string CommitMessage(const Repository& repo) {
       body += ScriptLevel(*e.level) + '\t' + ScriptName(e.name) + '\t' + ScriptTime(e.old_time) + '\t' +
               ScriptTime(e.new_time) + '\t' + std::string(CauseWord(e.cause)) + '\n';
   }
-  std::string subject = "Book: " + std::to_string(entries.size()) + (entries.size() == 1 ? " change" : " changes");
+  std::string subject =
+      "Book: " + std::to_string(entries.size()) + (entries.size() == 1 ? " change" : " changes");
   if (!names.empty()) {
     const char* separator = " by ";
     for (const std::string& name : names) {
@@ -264,7 +267,8 @@ std::vector<std::string> PresentSharedFiles(const std::filesystem::path& dir) {
 }
 
 // Commits the shared files where they changed; false with the failure.
-std::optional<Failure> CommitBook(Repository& repo, const std::function<std::string()>& message, bool& committed, const std::vector<std::string>& also = {}) {
+std::optional<Failure> CommitBook(Repository& repo, const std::function<std::string()>& message,
+                                  bool& committed, const std::vector<std::string>& also = {}) {
   std::vector<std::string> add = {"add", "--"};
   std::vector<std::string> present = PresentSharedFiles(repo.dir());
   present.insert(present.end(), also.begin(), also.end());
@@ -333,7 +337,8 @@ std::optional<Failure> MergeCommits(Repository& repo, const std::string& head, c
   std::filesystem::create_directories(scratch);
   const auto put = [&](const std::optional<std::string>& commit, const char* name) {
     const std::filesystem::path file = scratch / name;
-    const std::optional<std::string> object = commit ? repo.Value({"rev-parse", "-q", "--verify", *commit + ":" + log}) : std::nullopt;
+    const std::optional<std::string> object =
+        commit ? repo.Value({"rev-parse", "-q", "--verify", *commit + ":" + log}) : std::nullopt;
     if (object) return BlobToFile(repo, *object, file);
     return !ReplaceFile(file, {});
   };
@@ -341,8 +346,9 @@ std::optional<Failure> MergeCommits(Repository& repo, const std::string& head, c
     return Failure{kNotDoneStatus, "cannot write the histories to merge into " + ShownName(scratch)};
   std::optional<HistoryMerge> history;
   const auto written = ReplaceFileWith(scratch / "merged.log", [&](int fd) {
-    history = MergeHistoryFiles(base ? std::optional(scratch / "base.log") : std::nullopt, scratch / "ours.log",
-                                scratch / "theirs.log", [fd](std::string_view lines) { return WriteAllBytes(fd, lines); });
+    history = MergeHistoryFiles(base ? std::optional(scratch / "base.log") : std::nullopt,
+                                scratch / "ours.log", scratch / "theirs.log",
+                                [fd](std::string_view lines) { return WriteAllBytes(fd, lines); });
     errno = 0;
     return history->outcome == HistoryMerge::Outcome::kMerged;
   });
@@ -351,10 +357,10 @@ std::optional<Failure> MergeCommits(Repository& repo, const std::string& head, c
   if (written) return Failure{kNotDoneStatus, WriteErrorText(*written)};
 
   auto merged = std::make_unique<BookMerge>(MergeBooks({.base = base_book.get(),
-                                                         .ours = *ours_book,
-                                                         .theirs = *theirs_book,
-                                                         .ours_renames = history->ours_renames,
-                                                         .theirs_renames = history->theirs_renames}));
+                                                        .ours = *ours_book,
+                                                        .theirs = *theirs_book,
+                                                        .ours_renames = history->ours_renames,
+                                                        .theirs_renames = history->theirs_renames}));
   if (!merged->ok()) {
     std::string lines;
     for (const std::string& conflict : merged->conflicts)
@@ -373,18 +379,20 @@ std::optional<Failure> MergeCommits(Repository& repo, const std::string& head, c
   const auto git = [&](const std::vector<std::string>& args, std::string_view input = {}) {
     return repo.Git(args, {.input = input, .env = {index}});
   };
-  GitResult read = base ? git({"read-tree", "-m", "-i", "--aggressive", *base, head, theirs}) : git({"read-tree", head});
+  GitResult read =
+      base ? git({"read-tree", "-m", "-i", "--aggressive", *base, head, theirs}) : git({"read-tree", head});
   if (!read.ok()) return Failure{kNotDoneStatus, "cannot merge the repository's trees: " + read.Reason()};
   git({"update-index", "--force-remove", "--", kStoreFileName, kHistoryFileName});
-  const std::string entries = "100644 " + *store_object + "\t" + kStoreFileName + "\n100644 " + *log_object + "\t" +
-                              kHistoryFileName + "\n";
+  const std::string entries = "100644 " + *store_object + "\t" + kStoreFileName + "\n100644 " + *log_object +
+                              "\t" + kHistoryFileName + "\n";
   if (GitResult put_in = git({"update-index", "--add", "--index-info"}, entries); !put_in.ok())
     return Failure{kNotDoneStatus, "cannot record the merged book: " + put_in.Reason()};
   GitResult tree = git({"write-tree"});
   if (!tree.ok()) {
     const GitResult unmerged = git({"diff", "--name-only", "--diff-filter=U"});
-    return Failure{kNotDoneStatus, "conflict in other files of the repository, which varnatek does not merge: " +
-                                       Trimmed(unmerged.out)};
+    return Failure{
+        kNotDoneStatus,
+        "conflict in other files of the repository, which varnatek does not merge: " + Trimmed(unmerged.out)};
   }
   GitResult commit = repo.Commit({"commit-tree", Trimmed(tree.out), "-p", head, "-p", theirs, "-F", "-"},
                                  "Merge the book of " + std::string(kRemoteName) + "\n");
@@ -404,8 +412,8 @@ std::optional<Failure> TakeCommit(Repository& repo, const std::string& branch, c
     return Failure{kNotDoneStatus, WriteErrorText(*error)};
   const auto store = Blob(repo, commit, kStoreFileName);
   if (!store) return Failure{kNotDoneStatus, "the merged commit holds no varnatek.dat"};
-  const StoreFileWrite wrote =
-      WriteStoreFile(repo.dir(), {reinterpret_cast<const std::uint8_t*>(store->data()), store->size()}, stored);
+  const StoreFileWrite wrote = WriteStoreFile(
+      repo.dir(), {reinterpret_cast<const std::uint8_t*>(store->data()), store->size()}, stored);
   if (wrote.book_error) return Failure{kNotDoneStatus, WriteErrorText(*wrote.book_error)};
   if (const auto log = repo.Value({"rev-parse", "-q", "--verify", commit + ":" + kHistoryFileName}))
     if (!BlobToFile(repo, *log, repo.dir() / kHistoryFileName))
@@ -474,22 +482,27 @@ int RunInit(const SyncCommand& command, OpenedBook& opened, const Streams& strea
     return Refuse(streams, {kNotDoneStatus, *refusal});
   else if (refusal) {
     if (GitResult made = RunGit(dir, {"init", "-q"}); !made.ok())
-      return Refuse(streams, {kNotDoneStatus, "cannot make a git repository in " + ShownName(dir) + ": " + made.Reason()});
+      return Refuse(streams, {kNotDoneStatus,
+                              "cannot make a git repository in " + ShownName(dir) + ": " + made.Reason()});
   }
   struct stat info {};
   if (::lstat((dir / kStoreFileName).c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-    return Refuse(streams, {kNotDoneStatus, ShownName(dir / kStoreFileName) +
-                                                " is a symbolic link; git would share the link, not the book"});
-  for (const auto& [name, lines] : {std::pair{".gitattributes", std::span<const std::string_view>(kAttributeLines)},
-                                    std::pair{".gitignore", std::span<const std::string_view>(kIgnoreLines)}})
-    if (auto error = AddMissingLines(dir / name, lines)) return Refuse(streams, {kNotDoneStatus, WriteErrorText(*error)});
+    return Refuse(streams,
+                  {kNotDoneStatus, ShownName(dir / kStoreFileName) +
+                                       " is a symbolic link; git would share the link, not the book"});
+  for (const auto& [name, lines] :
+       {std::pair{".gitattributes", std::span<const std::string_view>(kAttributeLines)},
+        std::pair{".gitignore", std::span<const std::string_view>(kIgnoreLines)}})
+    if (auto error = AddMissingLines(dir / name, lines))
+      return Refuse(streams, {kNotDoneStatus, WriteErrorText(*error)});
   Repository repo(dir, opened.lock->fd(), streams.err);
   if (auto failure = SetDrivers(repo, LocalSettings(repo))) return Refuse(streams, *failure);
   bool committed = false;
   if (auto failure = CommitBook(repo, [&] { return "Share the book\n\n" + CommitMessage(repo); }, committed,
                                 {".gitattributes", ".gitignore"}))
     return Refuse(streams, *failure);
-  if (!command.remote) return WriteOutput("shared: " + ShownName(dir) + " is a repository; no remote set\n", streams);
+  if (!command.remote)
+    return WriteOutput("shared: " + ShownName(dir) + " is a repository; no remote set\n", streams);
   const bool has_origin = repo.Value({"remote", "get-url", kRemoteName}).has_value();
   GitResult set = repo.Git({"remote", has_origin ? "set-url" : "add", kRemoteName, *command.remote});
   if (!set.ok()) return Refuse(streams, {kNotDoneStatus, "cannot set the remote: " + set.Reason()});
@@ -509,12 +522,15 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
   }
   Repository repo(dir, opened.lock->fd(), streams.err);
   const auto branch = repo.Value({"symbolic-ref", "-q", "--short", "HEAD"});
-  if (!branch) return Refuse(streams, {kNotDoneStatus, "the repository of " + ShownName(dir) + " is on no branch"});
+  if (!branch)
+    return Refuse(streams, {kNotDoneStatus, "the repository of " + ShownName(dir) + " is on no branch"});
   FinishKilledSync(repo, *branch);
   const std::map<std::string, std::string> settings = LocalSettings(repo);
   if (auto failure = SetDrivers(repo, settings)) return Refuse(streams, *failure);
   bool committed = false;
-  if (auto failure = CommitBook(repo, [&] { return CommitMessage(repo); }, committed)) return Refuse(streams, *failure);
+  if (auto failure = CommitBook(
+          repo, [&] { return CommitMessage(repo); }, committed))
+    return Refuse(streams, *failure);
 
   const auto before = std::make_unique<Book>(*opened.book);
   std::vector<std::uint8_t> stored = opened.stored_bytes;
@@ -522,8 +538,9 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
   const std::filesystem::path scratch = repo.GitDir() / kScratchDirName;
   const std::string remote_ref = std::string("refs/remotes/") + kRemoteName + "/" + *branch;
   if (!settings.contains("remote.origin.url"))
-    return Refuse(streams, {kWriteFailedStatus, "no remote \"origin\" is set; varnatek sync --init REMOTE sets one" +
-                                                    std::string(committed ? "; the local commit is kept" : "")});
+    return Refuse(streams,
+                  {kWriteFailedStatus, "no remote \"origin\" is set; varnatek sync --init REMOTE sets one" +
+                                           std::string(committed ? "; the local commit is kept" : "")});
   for (int attempt = 0;; ++attempt) {
     GitResult fetched;
     fetched.status = 0;
@@ -563,7 +580,8 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
                                                       "; the local commit is kept"});
   }
   std::string lines = now ? ChangedTimes(*before, *now) : std::string();
-  lines += std::string("in step with ") + kRemoteName + (committed ? ": the book's changes went out\n" : ": nothing went out\n");
+  lines += std::string("in step with ") + kRemoteName +
+           (committed ? ": the book's changes went out\n" : ": nothing went out\n");
   return WriteOutput(lines, streams);
 }
 
@@ -584,8 +602,9 @@ Parsed<SyncCommand> ParseSync(const std::vector<std::string>& arguments) {
   };
   if (auto done = ReadSubcommand(arguments, kOptions, kSyncUsage, kSyncHelp, take, operands))
     return std::visit([](auto& outcome) -> Parsed<SyncCommand> { return outcome; }, *done);
-  if (ParseFailure failure = command.init ? TakeOperands(operands, kSyncUsage, {&command.remote, &command.book_dir})
-                                          : TakeOperands(operands, kSyncUsage, {&command.book_dir}))
+  if (ParseFailure failure = command.init
+                                 ? TakeOperands(operands, kSyncUsage, {&command.remote, &command.book_dir})
+                                 : TakeOperands(operands, kSyncUsage, {&command.book_dir}))
     return *failure;
   return command;
 }

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 #include <tuple>
 
@@ -148,7 +148,10 @@ class CommonLines {
  public:
   void Add(std::string_view line) { hashes_.push_back(LineHash(line)); }
   void Seal() { std::sort(hashes_.begin(), hashes_.end()); }
-  void Restart() { used_.assign(hashes_.size(), false); left_ = hashes_.size(); }
+  void Restart() {
+    used_.assign(hashes_.size(), false);
+    left_ = hashes_.size();
+  }
   // Uses up one common line equal to line: false where none is left.
   bool Use(std::string_view line) {
     const std::uint64_t hash = LineHash(line);
@@ -277,7 +280,9 @@ class AddedSet {
     std::sort(hashes_.begin(), hashes_.end());
     written_.assign(hashes_.size(), false);
   }
-  bool Holds(std::string_view line) const { return std::binary_search(hashes_.begin(), hashes_.end(), LineHash(line)); }
+  bool Holds(std::string_view line) const {
+    return std::binary_search(hashes_.begin(), hashes_.end(), LineHash(line));
+  }
   // Marks line written; false where it was already.
   bool MarkWritten(std::string_view line) {
     const auto at = std::lower_bound(hashes_.begin(), hashes_.end(), LineHash(line));
@@ -394,7 +399,8 @@ HistoryMerge MergeHistoryFiles(const std::optional<std::filesystem::path>& base,
   if (base) {
     const CommonBeginning o = CompareBeginnings(*base, ours);
     const CommonBeginning t = CompareBeginnings(*base, theirs);
-    if (!o.ok || !t.ok) return NotDone(Outcome::kNotDone, "cannot read " + base->string() + ": " + std::strerror(errno));
+    if (!o.ok || !t.ok)
+      return NotDone(Outcome::kNotDone, "cannot read " + base->string() + ": " + std::strerror(errno));
     if (o.bytes == o.a_size && t.bytes == t.a_size && o.whole_lines == o.a_size) {
       copy_from = base;
       copied = o.a_size;
@@ -412,7 +418,8 @@ HistoryMerge MergeHistoryFiles(const std::optional<std::filesystem::path>& base,
     // The longest common beginning of whole lines stands for the common
     // history.
     const CommonBeginning c = CompareBeginnings(ours, theirs);
-    if (!c.ok) return NotDone(Outcome::kNotDone, "cannot read " + ours.string() + ": " + std::strerror(errno));
+    if (!c.ok)
+      return NotDone(Outcome::kNotDone, "cannot read " + ours.string() + ": " + std::strerror(errno));
     if (c.whole_lines >= head_size) {
       copy_from = ours;
       copied = c.whole_lines;

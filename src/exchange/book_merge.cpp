@@ -238,7 +238,8 @@ void MergePresets(const BookMergeInput& input, Book& book) {
 // where it was none there, else emptied as a removal leaves it.
 void EmptyRow(const BookMergeInput& input, const Players& ours, const Players& theirs, int row, Book& book) {
   const auto holds = [row](const Players& players) {
-    return std::any_of(players.rows.begin(), players.rows.end(), [row](const auto& p) { return p.second == row; });
+    return std::any_of(players.rows.begin(), players.rows.end(),
+                       [row](const auto& p) { return p.second == row; });
   };
   if (!holds(ours)) return;  // ours' row as it stands
   if (!holds(theirs)) {

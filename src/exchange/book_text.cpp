@@ -15,7 +15,8 @@ std::string BookText(const Book& book) {
   for (int row = kRecordRowCount; row < kPlayerCount; ++row)
     if (RowInUse(book, row)) players.emplace_back(NameText(book.PlayerNames[row]), row);
   std::sort(players.begin(), players.end());
-  for (int row = kRecordRowCount - 1; row >= 0; --row) players.insert(players.begin(), {NameText(book.PlayerNames[row]), row});
+  for (int row = kRecordRowCount - 1; row >= 0; --row)
+    players.insert(players.begin(), {NameText(book.PlayerNames[row]), row});
   std::string text;
   for (const auto& [name, row] : players) {
     const std::string shown = ScriptName(name);

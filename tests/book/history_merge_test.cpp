@@ -45,8 +45,10 @@ class HistoryMergeTest : public ::testing::Test {
 TEST_F(HistoryMergeTest, CommonLinesThenAddedLinesByMomentWhicheverSideIsOurs) {
   Put("base", head_ + Line(1, "A") + Line(5, "B"));
   // theirs is itself a merge: a line of its own stands between the common ones.
-  Put("ours", head_ + Line(1, "A") + Line(5, "B") + Line(9, "O1") + Line(3, "O2") + Rename(20, "A", "Z") + Line(30, "T2"));
-  Put("theirs", head_ + Line(1, "A") + Line(2, "T0") + Line(5, "B") + Line(9, "M") + Line(9, "O1") + Line(30, "T2"));
+  Put("ours", head_ + Line(1, "A") + Line(5, "B") + Line(9, "O1") + Line(3, "O2") + Rename(20, "A", "Z") +
+                  Line(30, "T2"));
+  Put("theirs",
+      head_ + Line(1, "A") + Line(2, "T0") + Line(5, "B") + Line(9, "M") + Line(9, "O1") + Line(30, "T2"));
   std::string forward, backward;
   const HistoryMerge merge = Merge(true, "ours", "theirs", forward);
   ASSERT_EQ(merge.outcome, HistoryMerge::Outcome::kMerged) << merge.why;
@@ -58,13 +60,15 @@ TEST_F(HistoryMergeTest, CommonLinesThenAddedLinesByMomentWhicheverSideIsOurs) {
                          Line(3, "O2") + Rename(20, "A", "Z") + Line(30, "T2"));
   // The merge puts the common lines first, so theirs' own line T0 moved past
   // B: a later merge whose common copy is theirs still finds its lines.
-  Put("base", head_ + Line(1, "A") + Line(2, "T0") + Line(5, "B") + Line(9, "M") + Line(9, "O1") + Line(30, "T2"));
+  Put("base",
+      head_ + Line(1, "A") + Line(2, "T0") + Line(5, "B") + Line(9, "M") + Line(9, "O1") + Line(30, "T2"));
   Put("merged", forward + Line(40, "N"));
-  Put("later", head_ + Line(1, "A") + Line(2, "T0") + Line(5, "B") + Line(9, "M") + Line(9, "O1") + Line(30, "T2") +
-                   Line(35, "L"));
+  Put("later", head_ + Line(1, "A") + Line(2, "T0") + Line(5, "B") + Line(9, "M") + Line(9, "O1") +
+                   Line(30, "T2") + Line(35, "L"));
   std::string later;
   ASSERT_EQ(Merge(true, "merged", "later", later).outcome, HistoryMerge::Outcome::kMerged);
-  EXPECT_EQ(later.substr(later.size() - Line(35, "L").size() - Line(40, "N").size()), Line(35, "L") + Line(40, "N"));
+  EXPECT_EQ(later.substr(later.size() - Line(35, "L").size() - Line(40, "N").size()),
+            Line(35, "L") + Line(40, "N"));
   ASSERT_EQ(merge.ours_renames.size(), 1u);
   EXPECT_EQ(merge.ours_renames[0].old_name, "A");
   EXPECT_TRUE(merge.theirs_renames.empty());

@@ -39,9 +39,12 @@ std::map<std::string, std::string> Players(const Book& book) {
     if (row >= kRecordRowCount && !RowInUse(book, row)) continue;
     std::string times;
     for (int level = 0; level < kLevelCount; ++level)
-      if (book.TimeTable[row][level]) times += ' ' + std::to_string(level + 1) + '=' + std::to_string(book.TimeTable[row][level]);
-    if (row >= kRecordRowCount && NameText(book.PlayerNames[row]).empty() && times.empty()) continue;  // emptied
-    const std::string key = row < kRecordRowCount ? "#" + std::to_string(row) : std::string(NameText(book.PlayerNames[row]));
+      if (book.TimeTable[row][level])
+        times += ' ' + std::to_string(level + 1) + '=' + std::to_string(book.TimeTable[row][level]);
+    if (row >= kRecordRowCount && NameText(book.PlayerNames[row]).empty() && times.empty())
+      continue;  // emptied
+    const std::string key =
+        row < kRecordRowCount ? "#" + std::to_string(row) : std::string(NameText(book.PlayerNames[row]));
     players[key] = std::string(NameText(book.PlayerNames[row])) + times;
   }
   return players;
@@ -75,30 +78,36 @@ struct Case {
 constexpr Case kCases[] = {
     {"a slot changed on one side only", "12 A 1=1000", "12 A 1=1000 2=2000", "12 A 1=900", "A 1=900 2=2000"},
     {"both sides changed a slot: the better time", "12 A 1=1000", "12 A 1=950", "12 A 1=970", "A 1=950"},
-    {"a removed time against an untouched one", "12 A 1=1000 2=500", "12 A 2=500", "12 A 1=1000 2=400", "A 2=400"},
+    {"a removed time against an untouched one", "12 A 1=1000 2=500", "12 A 2=500", "12 A 1=1000 2=400",
+     "A 2=400"},
     {"a removed time against an improvement", "12 A 1=1000", "12 A", "12 A 1=900", "A 1=900"},
-    {"a player removed on one side and untouched on the other", "12 A 1=1000; 13 B 1=800", "12 - ; 13 B 1=800",
-     "12 A 1=1000; 13 B 1=700", "B 1=700"},
-    {"a player removed on one side and improved on the other", "12 A 1=1000", "12 -", "12 A 1=900", "A 1=900"},
+    {"a player removed on one side and untouched on the other", "12 A 1=1000; 13 B 1=800",
+     "12 - ; 13 B 1=800", "12 A 1=1000; 13 B 1=700", "B 1=700"},
+    {"a player removed on one side and improved on the other", "12 A 1=1000", "12 -", "12 A 1=900",
+     "A 1=900"},
     {"a rename told by the row", "12 A 1=1000", "12 Z 1=1000", "12 A 1=900 3=300", "Z 1=900 3=300"},
     {"a rename told by the history, the row moved by an import", "10 C 1=500; 12 A 1=1000",
      "10 Z 1=400; 12 C 1=500", "10 C 1=500; 12 A 1=1000 2=2000", "C 1=500|Z 1=400 2=2000", "A>Z"},
     {"the same, without the history: refused", "10 C 1=500; 12 A 1=1000", "10 Z 1=400; 12 C 1=500",
      "10 C 1=500; 12 A 1=1000 2=2000", "conflict:\"A\" is gone from ours and \"Z\" came with times"},
-    {"a rename both ways", "12 A 1=1000", "12 Y 1=1000", "12 Z 1=1000", "conflict:\"A\" was renamed \"Y\" in ours and \"Z\" in theirs"},
+    {"a rename both ways", "12 A 1=1000", "12 Y 1=1000", "12 Z 1=1000",
+     "conflict:\"A\" was renamed \"Y\" in ours and \"Z\" in theirs"},
     {"a new player on each side into the same row", "12 A 1=1000", "12 A 1=1000; 20 X 1=700",
      "12 A 1=1000; 20 Y 2=800", "A 1=1000|X 1=700|Y 2=800"},
     {"the same new player on both sides", "12 A 1=1000", "12 A 1=1000; 20 X 1=700 2=900",
      "12 A 1=1000; 30 X 1=800 2=850", "A 1=1000|X 1=700 2=850"},
     {"record rows matched by row, lowered after", "0 Rec 1=1000; 1 Rec2; 12 A 1=1200",
      "0 Rec 1=990; 1 Rec2; 12 A 1=1200", "0 Top 1=1000; 1 Rec2; 12 A 1=980", "#0 Top 1=980|#1 Rec2|A 1=980"},
-    {"a record row renamed on both sides keeps ours' name", "0 Rec; 12 A", "0 Ours; 12 A", "0 Theirs; 12 A", "#0 Ours|A"},
-    {"two-way: the better time, and a name on one side its own player", nullptr, "12 A 1=1000 2=700; 13 B 1=5",
-     "40 A 1=900; 41 C 3=3", "A 1=900 2=700|B 1=5|C 3=3"},
-    {"one name on two rows of one side", "12 A", "12 A; 13 A", "12 A", "conflict:\"A\" stands in rows 13 and 14 of ours"},
-    {"times without a name", "12 A", "12 A; 13 - 1=100", "12 A", "conflict:row 14 of ours holds times without a name"},
-    {"a side renames a player to the name of one the other side added", "12 A 1=1000",
-     "12 B 1=1000", "12 A 1=1000; 13 B 1=10", "conflict:\"B\" would be two players"},
+    {"a record row renamed on both sides keeps ours' name", "0 Rec; 12 A", "0 Ours; 12 A", "0 Theirs; 12 A",
+     "#0 Ours|A"},
+    {"two-way: the better time, and a name on one side its own player", nullptr,
+     "12 A 1=1000 2=700; 13 B 1=5", "40 A 1=900; 41 C 3=3", "A 1=900 2=700|B 1=5|C 3=3"},
+    {"one name on two rows of one side", "12 A", "12 A; 13 A", "12 A",
+     "conflict:\"A\" stands in rows 13 and 14 of ours"},
+    {"times without a name", "12 A", "12 A; 13 - 1=100", "12 A",
+     "conflict:row 14 of ours holds times without a name"},
+    {"a side renames a player to the name of one the other side added", "12 A 1=1000", "12 B 1=1000",
+     "12 A 1=1000; 13 B 1=10", "conflict:\"B\" would be two players"},
 };
 
 TEST(BookMerge, Cases) {
@@ -113,7 +122,8 @@ TEST(BookMerge, Cases) {
     const std::string expected = c.expected;
     if (expected.starts_with("conflict:")) {
       ASSERT_FALSE(merged.ok()) << c.what;
-      EXPECT_EQ(merged.conflicts.front().rfind(expected.substr(9), 0), 0u) << c.what << ": " << merged.conflicts.front();
+      EXPECT_EQ(merged.conflicts.front().rfind(expected.substr(9), 0), 0u)
+          << c.what << ": " << merged.conflicts.front();
       continue;
     }
     ASSERT_TRUE(merged.ok()) << c.what << ": " << merged.conflicts.front();
