@@ -224,8 +224,8 @@ int MeasureMerge(const std::string& runner, const std::filesystem::path& dir, in
   }
   ::setenv("LC_ALL", "C", 1);
   const std::filesystem::path merged = dir / "merged.log";
-  const std::vector<std::string> ours = {runner, "merge", "--output", merged.string(), base.string(),
-                                         sides[0].string(), sides[1].string()};
+  const std::vector<std::string> ours = {runner,        "merge",           "--output",       merged.string(),
+                                         base.string(), sides[0].string(), sides[1].string()};
   const std::vector<std::string> sort = {"sort", "-m", sides[0].string(), sides[1].string()};
   const std::filesystem::path out = dir / "sorted.log";
   std::vector<double> ours_times, sort_times;
@@ -235,11 +235,13 @@ int MeasureMerge(const std::string& runner, const std::filesystem::path& dir, in
   }
   const double a = Median(ours_times) * 1000, b = Median(sort_times) * 1000;
   const double megabytes = static_cast<double>(std::filesystem::file_size(sides[0])) / 1e6;
-  std::fprintf(stderr, "merge: %.2f ms, %zu lines; sort -m: %.2f ms; %d runs each\n", a, Lines(merged), b, runs);
+  std::fprintf(stderr, "merge: %.2f ms, %zu lines; sort -m: %.2f ms; %d runs each\n", a, Lines(merged), b,
+               runs);
   const double ratio = a / b;
-  std::printf("varnatek merge of two %.0f MB histories, 10,000 entries each (ms)\t%.2f\t%.2f\tsort -m of the two "
-              "whole files, into a file\t%.2f\t<= %.1f\t%s\n",
-              megabytes, a, b, ratio, kTarget, ratio <= kTarget ? "held" : "MISSED");
+  std::printf(
+      "varnatek merge of two %.0f MB histories, 10,000 entries each (ms)\t%.2f\t%.2f\tsort -m of the two "
+      "whole files, into a file\t%.2f\t<= %.1f\t%s\n",
+      megabytes, a, b, ratio, kTarget, ratio <= kTarget ? "held" : "MISSED");
   Peak("Peak RSS, varnatek merge of two 60 MB histories (KB)", 65536, ours);
   std::filesystem::remove(out);
   std::filesystem::remove(merged);

@@ -13,10 +13,10 @@
 #include "app/command_loop.h"
 #include "app/messages.h"
 #include "book/book_save.h"
-#include "exchange/book_merge.h"
 #include "book/history.h"
 #include "book/journal.h"
 #include "book/store_file.h"
+#include "exchange/book_merge.h"
 #include "views/recovery_screen.h"
 
 namespace varnatek {

@@ -119,11 +119,10 @@ std::string ChangedTimes(const Book& before, const Book& after) {
 }
 
 Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
-  static constexpr OptionRule kOptions[] = {{"stats", true, kStatsCode},     {"dry-run", false, kDryRunCode},
-                                            {"wait", true, kWaitCode},       {"watch", false, kWatchCode},
-                                            {"publish", true, kPublishCode}, {"title", true, kTitleCode},
-                                            {"sync", false, kSyncCode},      {"sync-every", true, kSyncEveryCode},
-                                            {"help", false, kHelpCode}};
+  static constexpr OptionRule kOptions[] = {
+      {"stats", true, kStatsCode},  {"dry-run", false, kDryRunCode},      {"wait", true, kWaitCode},
+      {"watch", false, kWatchCode}, {"publish", true, kPublishCode},      {"title", true, kTitleCode},
+      {"sync", false, kSyncCode},   {"sync-every", true, kSyncEveryCode}, {"help", false, kHelpCode}};
   bool every_given = false;
   ImportCommand command;
   std::vector<std::string> operands;
@@ -224,7 +223,8 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
     if (hooks.before_writing && !hooks.before_writing()) return outcome;
     ChangeTracker tracker(before);
     tracker.AfterCommand(ChangeCause::kImport, *after, result.moved);
-    BookSave save = SaveBook(dir, *after, tracker.Entries(before, *after, now), on_disk, MergeChangedStoreFile);
+    BookSave save =
+        SaveBook(dir, *after, tracker.Entries(before, *after, now), on_disk, MergeChangedStoreFile);
     if (save.store.book_error) {
       PrintError(streams.err, WriteErrorText(*save.store.book_error));
       status = kWriteFailedStatus;

@@ -18,9 +18,9 @@
 #include "app/messages.h"
 #include "app/statistics_watch.h"
 #include "app/sync_command.h"
+#include "book/journal.h"
 #include "book/store_file.h"
 #include "files/file_io.h"
-#include "book/journal.h"
 
 namespace varnatek {
 namespace {
@@ -167,7 +167,8 @@ class Watch {
   // varnatek sync on the book, as typed; a failure is told and the watch
   // goes on. Whether the store file changed, so that the site follows.
   bool Sync() {
-    const std::filesystem::path store = std::filesystem::path(command_.book_dir.value_or(".")) / kStoreFileName;
+    const std::filesystem::path store =
+        std::filesystem::path(command_.book_dir.value_or(".")) / kStoreFileName;
     const FileBytes before = ReadFileBytes(store, kStoreFileSize + 1);
     {
       const HeldSignals syncing;
@@ -233,8 +234,9 @@ int RunImportWatch(const ImportCommand& command, const Streams& streams) {
              "watching " + ShownShortName(statistics) + " for changes; TERM, INT or HUP ends the watch");
   const bool every = command.sync && command.sync_every > 0;
   while (true) {
-    const std::optional<bool> change = every ? changes.WaitForSettledChange(std::chrono::seconds(command.sync_every))
-                                             : std::optional<bool>(changes.WaitForSettledChange());
+    const std::optional<bool> change =
+        every ? changes.WaitForSettledChange(std::chrono::seconds(command.sync_every))
+              : std::optional<bool>(changes.WaitForSettledChange());
     if (!change) {
       if (!watch.SyncWhileWaiting()) break;
       continue;

@@ -38,7 +38,8 @@ BookSave SaveBook(const std::filesystem::path& dir, const Book& book, std::span<
   if (merge && StoreStamp(dir) != on_disk.store_stamp) {
     FileBytes now = ReadFileBytes(dir / kStoreFileName, kStoreFileSize + 1);
     if (now.ok() && now.bytes != on_disk.store) {
-      const auto read = on_disk.store.empty() ? nullptr : std::make_unique<Book>(DecodeStoreFile(on_disk.store));
+      const auto read =
+          on_disk.store.empty() ? nullptr : std::make_unique<Book>(DecodeStoreFile(on_disk.store));
       std::string why_not;
       save.merged = merge(read.get(), book, DecodeStoreFile(now.bytes), why_not);
       if (!save.merged) {

@@ -67,8 +67,7 @@ using MergeOnSave = std::optional<Book> (*)(const Book* read, const Book& saving
 
 // The start of the reason a save gives where the store file changed on disk
 // and the two books cannot be merged; the conflict follows.
-inline constexpr char kChangedUnderSaveReason[] =
-    "changed on disk and cannot be merged: ";
+inline constexpr char kChangedUnderSaveReason[] = "changed on disk and cannot be merged: ";
 
 // Saves book with the entries of its changes; on_disk is kept in step with
 // what the directory then holds. With merge, a store file that is no longer
