@@ -85,8 +85,12 @@ struct Subcommand {
   SubcommandMain main;
 };
 constexpr Subcommand kSubcommands[] = {
-    {"import", ImportMain},   {"export", ExportMain}, {"history", HistoryMain},
-    {"publish", PublishMain}, {"merge", MergeMain},   {"sync", SyncMain},
+    {"import", ImportMain},
+    {"export", ExportMain},
+    {"history", HistoryMain},
+    {"publish", PublishMain},
+    {"merge", MergeMain},  // uses no book: its files are named
+    {"sync", SyncMain},
 };
 
 int Dispatch(const std::vector<std::string>& arguments, const Streams& streams) {
