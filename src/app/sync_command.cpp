@@ -47,8 +47,9 @@ constexpr std::string_view kSyncHelp =
     "\n"
     "--init makes BOOK_DIR a git repository of its own (never a part of another\n"
     "one), gives the two files varnatek's merge and diff, commits the book and,\n"
-    "with REMOTE, sets it as origin and pushes. A further keeper runs git clone\n"
-    "REMOTE and then varnatek sync in the clone.\n"
+    "with REMOTE, sets it as origin and pushes. Its one operand is BOOK_DIR\n"
+    "where it holds a book, else REMOTE. A further keeper runs git clone REMOTE\n"
+    "and then varnatek sync in the clone.\n"
     "\n"
     "Without --init: commits the book's changes, fetches origin, merges its\n"
     "changes into the book (players by name, each level's better time) and\n"
@@ -609,9 +610,17 @@ Parsed<SyncCommand> ParseSync(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int RunSync(const SyncCommand& command, const Streams& streams) {
+int RunSync(const SyncCommand& typed, const Streams& streams) {
   // A git that ends early must not end the sync through its pipe.
   std::signal(SIGPIPE, SIG_IGN);
+  // --init's one operand is the book directory where it holds a book, and
+  // otherwise the remote.
+  SyncCommand command = typed;
+  if (command.init && command.remote && !command.book_dir &&
+      NameExists(std::filesystem::path(*command.remote) / kStoreFileName)) {
+    command.book_dir = std::move(command.remote);
+    command.remote.reset();
+  }
   OpenedBook opened = OpenBook({.book_dir = command.book_dir,
                                 .use = BookUse::kWrite,
                                 .wait_seconds = command.wait_seconds.value_or(0)});
