@@ -4,15 +4,21 @@
 // sides made) is a two-way merge.
 #include "app/merge_command.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 
+#include "app/git_runner.h"
 #include "book/history.h"
 #include "book/history_merge.h"
 #include "book/store_file.h"
 #include "exchange/book_merge.h"
 #include "exchange/book_text.h"
 #include "files/file_io.h"
+
+extern char** environ;
 
 namespace varnatek {
 namespace {
@@ -89,13 +95,55 @@ int Conflicts(const Streams& streams, const std::filesystem::path& file,
   return kWriteFailedStatus;
 }
 
+// A scratch file for one history, removed when it goes.
+struct ScratchFile {
+  std::string path = (std::filesystem::temp_directory_path() / "varnatek-merge-XXXXXX").string();
+  FileDescriptor fd{::mkstemp(path.data())};
+  ~ScratchFile() {
+    if (fd.valid()) ::unlink(path.c_str());
+  }
+};
+
+// Where git runs this merge as its driver, the commit being merged is named
+// in the environment (GITHEAD_<commit>) and ours is HEAD: the renames that
+// the histories of the merge hold since their common commit, so that a
+// renamed player is followed as varnatek sync follows it. Nothing where any
+// of it cannot be had.
+void RenamesOfGitsMerge(SideRenames& ours_renames, SideRenames& theirs_renames) {
+  std::string theirs;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry = *e;
+    constexpr std::string_view kPrefix = "GITHEAD_";
+    const std::size_t equals = entry.find('=');
+    if (entry.starts_with(kPrefix) && equals == kPrefix.size() + 40) theirs = entry.substr(kPrefix.size(), 40);
+  }
+  if (theirs.empty()) return;
+  const GitResult head = RunGit(".", {"rev-parse", "-q", "--verify", "HEAD"});
+  const GitResult base = RunGit(".", {"merge-base", "HEAD", theirs});
+  if (!head.ok() || !base.ok()) return;
+  const auto commit = [](const GitResult& result) { return result.out.substr(0, result.out.find('\n')); };
+  ScratchFile files[3];
+  const std::string commits[3] = {commit(base), commit(head), theirs};
+  for (int i = 0; i < 3; ++i) {
+    if (!files[i].fd.valid()) return;
+    GitResult read = RunGit(".", {"cat-file", "blob", commits[i] + ":" + kHistoryFileName}, {.out_fd = files[i].fd.get()});
+    if (!read.ok()) return;
+  }
+  HistoryMerge merge =
+      MergeHistoryFiles(files[0].path, files[1].path, files[2].path, [](std::string_view) { return true; });
+  if (merge.outcome != HistoryMerge::Outcome::kMerged) return;
+  ours_renames = std::move(merge.ours_renames);
+  theirs_renames = std::move(merge.theirs_renames);
+}
+
 int MergeStoreFiles(const MergeCommand& command, const Examined* base, const Examined& ours,
                     const Examined& theirs, const Streams& streams) {
   const auto base_book = base ? std::make_unique<Book>(DecodeStoreFile(base->bytes)) : nullptr;
   const auto ours_book = std::make_unique<Book>(DecodeStoreFile(ours.bytes));
   const auto theirs_book = std::make_unique<Book>(DecodeStoreFile(theirs.bytes));
-  const auto merged = std::make_unique<BookMerge>(
-      MergeBooks({.base = base_book.get(), .ours = *ours_book, .theirs = *theirs_book}));
+  BookMergeInput input{.base = base_book.get(), .ours = *ours_book, .theirs = *theirs_book};
+  if (base) RenamesOfGitsMerge(input.ours_renames, input.theirs_renames);
+  const auto merged = std::make_unique<BookMerge>(MergeBooks(input));
   if (!merged->ok()) return Conflicts(streams, command.ours, merged->conflicts);
   const std::vector<std::uint8_t> bytes = EncodeStoreFile(merged->book);
   if (auto error = ReplaceFile(command.output.value_or(command.ours), bytes))

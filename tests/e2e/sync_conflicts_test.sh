@@ -63,4 +63,21 @@ book_text "$work/b/book" >"$work/text"
 grep -qxF $'Ayla\t1 INT\t15.00' "$work/text" && grep -qxF $'Borek\t2 INT\t25.00' "$work/text" ||
   fail "the driver's merge lost a side: $(cat "$work/text")"
 [ "$(log_entries "$work/b/book" | wc -l)" = 2 ] || fail "the merged history: $(cat "$work/b/book/varnatek.log")"
+
+# git pull by hand after a rename that an import then moved to another row:
+# the driver follows it through the histories of the merge.
+"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+"$bin" sync "$work/a/book" >/dev/null 2>"$work/err" || fail "sync a: $(cat "$work/err")"
+rename_player "$work/a/book" Borek Bo
+keeper_import "$work/a/book" "1 Bo 1000" "2 Bo 900"
+book_text "$work/a/book" | grep -qxF $'Bo\trow 11' || fail "the import did not move Bo up"
+"$bin" sync "$work/a/book" >/dev/null 2>"$work/err" || fail "sync a: $(cat "$work/err")"
+keeper_import "$work/b/book" "3 Borek 3000"
+git -C "$work/b/book" add -A && git -C "$work/b/book" commit -qm "Borek's run"
+git -C "$work/b/book" pull -q --no-rebase --no-edit >"$work/pull" 2>&1 || fail "git pull: $(cat "$work/pull")"
+book_text "$work/b/book" >"$work/text"
+for line in $'Bo\t1 INT\t10.00' $'Bo\t2 INT\t09.00' $'Bo\t3 INT\t30.00' $'Ayla\t1 INT\t15.00'; do
+  grep -qxF "$line" "$work/text" || fail "no \"$line\" after the pull: $(cat "$work/text")"
+done
+! grep -q "^Borek" "$work/text" || fail "the renamed player is back: $(cat "$work/text")"
 echo PASS
