@@ -146,9 +146,9 @@ Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int PublishAfterImport(const ImportCommand& command, const Streams& streams) {
+int PublishAfterImport(const ImportCommand& command, const Streams& streams, const PublishHooks& hooks) {
   return RunPublish({.title = command.title, .out_dir = *command.publish, .book_dir = command.book_dir},
-                    streams);
+                    streams, hooks);
 }
 
 std::filesystem::path StatisticsPath(const ImportCommand& command, const std::filesystem::path& dir) {
