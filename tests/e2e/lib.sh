@@ -171,6 +171,18 @@ skip() {
   exit 77
 }
 
+# need_tool COMMAND PACKAGE WHAT: skips the test, naming WHAT needs COMMAND,
+# where COMMAND is not installed (a build made by hand on a bare machine).
+# scripts/test.sh installs PACKAGE and names it in VARNATEK_INSTALLED: there a
+# missing COMMAND fails the test, so that CI never skips it.
+need_tool() {
+  command -v "$1" >/dev/null && return 0
+  case " ${VARNATEK_INSTALLED:-} " in
+    *" $2 "*) fail "$1 is not installed, though scripts/test.sh installed $2 for $3" ;;
+  esac
+  skip "$3 needs $1, which is not installed (Debian package $2, listed in scripts/packages.sh)"
+}
+
 # For a test that mounts a disk of its own: skips the test where no private
 # mount namespace can be made, and otherwise sets as_root to the command
 # that runs a command in a new one ("$as_root sh script"): root's own, or

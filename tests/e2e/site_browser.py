@@ -139,18 +139,26 @@ def fail(text):
     sys.exit(1)
 
 
+def skip_without(reason, *packages):
+    """Skips (77) for want of a tool, as lib.sh's need_tool does: where
+    scripts/test.sh has installed one of the packages, that fails instead."""
+    installed = os.environ.get("VARNATEK_INSTALLED", "").split()
+    if any(package in installed for package in packages):
+        fail(reason + ", though scripts/test.sh installed " + " ".join(packages))
+    print("SKIP: " + reason, file=sys.stderr)
+    sys.exit(77)
+
+
 def open_browser():
     try:
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
     except ImportError:
-        print("SKIP: python3-selenium is not installed", file=sys.stderr)
-        sys.exit(77)
+        skip_without("python3-selenium is not installed", "python3-selenium")
     browser = next((p for p in ("/usr/bin/chromium", "/usr/bin/chromium-browser") if os.path.exists(p)), None)
     driver_program = next((p for p in ("/usr/bin/chromedriver",) if os.path.exists(p)), None)
     if not browser or not driver_program:
-        print("SKIP: chromium and chromium-driver are not installed", file=sys.stderr)
-        sys.exit(77)
+        skip_without("chromium and chromium-driver are not installed", "chromium", "chromium-driver")
     options = webdriver.ChromeOptions()
     options.binary_location = browser
     for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",

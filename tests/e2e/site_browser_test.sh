@@ -6,10 +6,10 @@
 # renamed player's old address, a tie, the first record of the shipped
 # sample; and every page of those and of an empty and a one-player book
 # through tidy.
-# Skips (77) only where Chromium, its driver or Selenium is not installed.
+# Skips (77) where tidy, Chromium, its driver or Selenium is not installed.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/site_lib.sh"
-command -v tidy >/dev/null || fail "tidy is not installed (scripts/packages.sh lists it)"
+need_tool tidy tidy "checking the site's HTML"
 
 publish() { publish_site "$@" || fail "publish $* exited with $?"; }
 
