@@ -32,6 +32,7 @@ as_user=
 if [ "$(id -u)" = 0 ]; then
   command -v setpriv >/dev/null || skip "the unwritable book directory needs setpriv when run as root"
   as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
+  bin=$(user_copy "$bin")
 fi
 chmod 755 "$work"
 dir=$(new_dir)
@@ -74,7 +75,8 @@ dir=$(new_dir)
 ln -s "$work/mine/sample.dat" "$dir/varnatek.dat"
 chmod 555 "$dir"
 status=0
-$as_user "$bin" import --stats "$src/examples/game/stats.txt" "$dir" </dev/null >"$work/out" 2>"$work/err" || status=$?
+stats=$(user_copy "$src/examples/game/stats.txt")
+$as_user "$bin" import --stats "$stats" "$dir" </dev/null >"$work/out" 2>"$work/err" || status=$?
 [ "$status" = 1 ] || fail "import: status $status with the backup unwritten: $(cat "$work/err")"
 [ "$(wc -l <"$work/out")" -gt 100 ] || fail "import: the changes were not listed"
 cmp -s "$work/mine/sample.dat" "$src/examples/game/book/varnatek.dat" && fail "import: the book was not saved"

@@ -183,6 +183,20 @@ need_tool() {
   skip "$3 needs $1, which is not installed (Debian package $2, listed in scripts/packages.sh)"
 }
 
+# user_copy FILE: prints the path of a copy of FILE (its name and mode kept)
+# in the test's work directory, for another user the test runs the program
+# as: they may not enter the checkout or the build (a clone in a home, or in
+# a directory made by mktemp -d, is 0700), but may enter the work directory.
+user_copy() {
+  local dir
+  chmod 755 "$work"
+  mkdir -p -m 755 "$work/copies"
+  dir=$(mktemp -d "$work/copies/XXXX")
+  chmod 755 "$dir"
+  cp "$1" "$dir/" && chmod go+r "$dir/$(basename "$1")"
+  echo "$dir/$(basename "$1")"
+}
+
 # For a test that mounts a disk of its own: skips the test where no private
 # mount namespace can be made, and otherwise sets as_root to the command
 # that runs a command in a new one ("$as_root sh script"): root's own, or
