@@ -5,8 +5,6 @@
 # were, to the time they were written.
 source "$(dirname "$0")/lib.sh"
 
-first_time() { od -An -tu4 -N4 "$1" | tr -d ' '; }
-
 # The default book, written by the program itself.
 dir=$(new_dir)
 open_and_leave "$dir"
@@ -41,13 +39,9 @@ cp "$work/default.dat" "$work/mine/real.dat"
 ln -s "$work/mine/real.dat" "$dir/varnatek.dat"
 [ -z "$as_user" ] || chown -R 65534:65534 "$work/mine"
 chmod 555 "$dir"
-fresh_server
-start_program "$dir" "$as_user"
-wait_for_text "Press 'H' for help"
-wait_for_program
+start_on "$dir" "$as_user"
 keep_bytes
-t send-keys -t "$target" Enter 1 2 3 4 5
-wait_for_text "1:23.45"
+type_time
 wait_for_journal_bell
 t send-keys -t "$target" Escape
 expect_exit 1

@@ -11,7 +11,7 @@ type_time() {
 }
 
 # Eero's time on level 1, row 11 of the book, as the store file holds it.
-stored_time() { od -An -tu4 -j3680 -N4 "$book/varnatek.dat" | tr -d ' '; }
+stored_time() { book_tool get "$book" time 11 1; }
 typed_time_stored() { [ "$(stored_time)" = 8345 ]; }
 
 # Killed after the edit; the start offers the journal, R takes it up, Esc
