@@ -32,9 +32,9 @@ site_tool hostile-book "$work/hostile" || fail "cannot write the hostile book"
 publish --title "Names & <marks>" "$work/hostile-site" "$work/hostile"
 
 # An empty book (a store file of zeros) and one with a single player.
-head -c 39410 /dev/zero >"$work/empty/varnatek.dat"
+book_tool blank "$work/empty"
 cp "$work/empty/varnatek.dat" "$work/one/varnatek.dat"
-printf 'Solo' | dd of="$work/one/varnatek.dat" bs=1 seek=$((36800 + 16 * 20)) conv=notrunc status=none
+book_tool set "$work/one" name 21 Solo
 publish "$work/empty-site" "$work/empty"
 publish "$work/one-site" "$work/one"
 [ "$(find "$work/one-site/player" -name '*.html' | wc -l)" = 1 ] || fail "the one-player book has no single page"

@@ -50,13 +50,12 @@ namespace fs = std::filesystem;
 
 fs::path StorePath(const fs::path& book) { return fs::is_directory(book) ? book / kStoreFileName : book; }
 
-// The book in BOOK; missing_ok gives a blank book where there is none.
+// The book in BOOK, read as the program reads it (a short file's missing
+// part as zeros); missing_ok gives a blank book where there is none.
 Book Read(const fs::path& book, bool missing_ok = false) {
   const FileBytes read = ReadFileBytes(StorePath(book), kStoreFileSize);
   if (read.missing && missing_ok) return Book{};
   if (!read.ok()) Fail("cannot read " + StorePath(book).string() + ": " + (read.missing ? "missing" : read.why_not));
-  if (read.bytes.size() != kStoreFileSize)
-    Fail(StorePath(book).string() + " holds " + std::to_string(read.bytes.size()) + " bytes, not a store file");
   return DecodeStoreFile(read.bytes);
 }
 
