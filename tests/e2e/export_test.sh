@@ -8,7 +8,7 @@
 # nothing written, no lock taken, the journal never read.
 source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed for the sample game"
-command -v python3 >/dev/null || fail "python3 is needed to read the exports back"
+need_tool python3 python3 "reading the exports back"
 
 cp -R "$src/examples/game" "$work/game"
 book=$work/game/book

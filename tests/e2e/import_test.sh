@@ -7,7 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/import_lib.sh"
 [ -n "$src" ] || fail "the source directory is needed for the sample game"
-command -v python3 >/dev/null || fail "python3 is needed to work out the changes"
+need_tool python3 python3 "working out the changes"
 
 # The player view: the import's store file and backup against the program's.
 book=$(sample by-import)
