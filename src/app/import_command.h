@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/publish_command.h"
 #include "book/book.h"
+#include "book/change_tracker.h"
 
 namespace varnatek {
 
@@ -45,7 +47,7 @@ std::filesystem::path StatisticsPath(const ImportCommand& command, const std::fi
 
 // The site published into --publish's OUT_DIR from the book as last saved,
 // as varnatek publish does it; its exit status.
-int PublishAfterImport(const ImportCommand& command, const Streams& streams);
+int PublishAfterImport(const ImportCommand& command, const Streams& streams, const PublishHooks& hooks = {});
 
 // What one import did.
 struct ImportOutcome {
@@ -74,7 +76,7 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
 // One line per time that differs between the books, level by level, players
 // followed through the ordering's moves: "4 INT\tAyla\tDNF\t59.06". What an
 // import prints, and what a sync prints of what came in.
-std::string ChangedTimes(const Book& before, const Book& after);
+std::string ChangedTimes(const Book& before, const Book& after, const LoweredSlots& lowered = {});
 
 // The subcommand: its arguments parsed, and run.
 int ImportMain(const std::vector<std::string>& arguments, const Streams& streams);

@@ -134,6 +134,10 @@ std::optional<bool> StatisticsWatch::WaitForSettledChange(milliseconds most) {
   }
 }
 
+bool StatisticsWatch::WaitUntilSettled() { return Settle(); }
+
+bool StatisticsWatch::StillAsSettled() const { return LookAtStatistics(file_) == last_; }
+
 bool StatisticsWatch::Settle() {
   StatisticsLook current = LookAtStatistics(file_);
   // When the last line was first seen cut short; none while it is whole.
