@@ -542,6 +542,7 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
     return Refuse(streams,
                   {kWriteFailedStatus, "no remote \"origin\" is set; varnatek sync --init REMOTE sets one" +
                                            std::string(committed ? "; the local commit is kept" : "")});
+  bool went_out = false;
   for (int attempt = 0;; ++attempt) {
     GitResult fetched;
     fetched.status = 0;
@@ -571,7 +572,10 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
     }
     if (head && theirs && *head == *theirs) break;  // in step already
     GitResult pushed = repo.Git({"push", "-q", kRemoteName, "HEAD:refs/heads/" + *branch});
-    if (pushed.ok()) break;
+    if (pushed.ok()) {
+      went_out = true;
+      break;
+    }
     // Refused because another keeper pushed meanwhile: the remote's branch
     // has moved since the fetch, and the next turn merges what it brought.
     const bool moved = repo.Git({"fetch", "-q", kRemoteName}).ok() &&
@@ -582,7 +586,7 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
   }
   std::string lines = now ? ChangedTimes(*before, *now) : std::string();
   lines += std::string("in step with ") + kRemoteName +
-           (committed ? ": the book's changes went out\n" : ": nothing went out\n");
+           (went_out ? ": the book's changes went out\n" : ": nothing went out\n");
   return WriteOutput(lines, streams);
 }
 
