@@ -140,10 +140,11 @@ class LineStream {
 
 std::uint64_t LineHash(std::string_view line) { return std::hash<std::string_view>{}(line); }
 
-// The common lines as hashes, sorted, each used up at most once by a side:
-// eight bytes a line, whatever the lines hold. A side holds the common
-// lines when it uses up every one; where it holds them matters not, since a
-// merge puts the common lines first and may so move a side's own.
+// The common lines as hashes in their order and sorted, each used up at
+// most once by a side: twelve bytes a line, whatever the lines hold. A side
+// holds the common lines when it uses up every one; where it holds them
+// matters not, since a merge puts the common lines first and may so move a
+// side's own.
 class CommonLines {
  public:
   // How far one side has used the common lines up.
