@@ -365,8 +365,9 @@ std::optional<WriteError> AppendHistoryLines(const std::filesystem::path& dir, s
       }
     }
   }
-  if (!WriteWhole(fd.get(), text) || ::fsync(fd.get()) != 0) return failure(errno);
+  if (!WriteWhole(fd.get(), text) || SyncFile(fd.get()) != 0) return failure(errno);
   if (!fd.Close()) return failure(errno);
+  SyncDirectory(dir);  // for a history made new here
   return std::nullopt;
 }
 

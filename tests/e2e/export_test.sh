@@ -8,7 +8,7 @@
 # nothing written, no lock taken, the journal never read.
 source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed for the sample game"
-command -v python3 >/dev/null || fail "python3 is needed to read the exports back"
+need_tool python3 python3 "reading the exports back"
 
 cp -R "$src/examples/game" "$work/game"
 book=$work/game/book
@@ -17,22 +17,14 @@ book=$work/game/book
 # name; on level 1 a time for record row 1, Borek's 1:01.33 beside Ayla's
 # 59.06, and one an hour slower for row 7 (where the view shows "Too Bad!");
 # "Ay,la" in row 9 with a time on level 55.
-python3 - "$book/varnatek.dat" <<'PY'
-import struct, sys
-path = sys.argv[1]
-data = bytearray(open(path, 'rb').read())
-def name(row, raw):
-    data[36800 + 16 * row: 36800 + 16 * row + 16] = (raw + b'\0' * 16)[:16]
-name(5, b'O"Neil, \x8e\x99\xe1\xff')
+python3 - "$book_tool_program" "$book" <<'PY'
+import subprocess, sys
+fields = ['name', '6', b'O"Neil, \x8e\x99\xe1\xff']
 for k in range(17):
-    name(20 + k, bytes(b for b in range(1 + 15 * k, 16 + 15 * k) if b < 256))
-struct.pack_into('<I', data, 368 * 6, 5906 + 360000)
-struct.pack_into('<I', data, 0, 5000)
-struct.pack_into('<I', data, 368 * 14, 6133)
-name(6, b'Slow')
-name(8, b'Ay,la')
-struct.pack_into('<I', data, 368 * 8 + 4 * 54, 4400)
-open(path, 'wb').write(data)
+    fields += ['name', str(21 + k), bytes(b for b in range(1 + 15 * k, 16 + 15 * k) if b < 256)]
+fields += ['time', '7', '1', str(5906 + 360000), 'time', '1', '1', '5000', 'time', '15', '1', '6133',
+           'name', '7', b'Slow', 'name', '9', b'Ay,la', 'time', '9', '55', '4400']
+subprocess.run([sys.argv[1], 'set', sys.argv[2]] + fields, check=True)
 PY
 cp "$book/varnatek.dat" "$work/before.dat"
 
@@ -62,14 +54,15 @@ for file in players.csv level55.csv all.csv; do
   grep -q ',"Ay,la",' "$work/$file" || fail "Ay,la is not quoted in $file: $(grep -a 'Ay' "$work/$file")"
 done
 
-python3 - "$work" "$book/varnatek.dat" <<'PY' || fail "the exports do not match the book"
-import csv, io, json, struct, sys
-work, store = sys.argv[1], sys.argv[2]
-data = open(store, 'rb').read()
-times = [list(struct.unpack_from('<92I', data, 368 * r)) for r in range(100)]
+python3 - "$work" "$book_tool_program" "$book" <<'PY' || fail "the exports do not match the book"
+import csv, io, json, subprocess, sys
+work = sys.argv[1]
+# Each row of the book: its 92 times, and its name's bytes in hex.
+rows = [line.split('\t') for line in subprocess.run([sys.argv[2], 'dump', sys.argv[3]], check=True,
+                                                     capture_output=True, text=True).stdout.splitlines()]
+times = [[int(t) for t in row[1].split()] for row in rows]
 def raw_name(r):
-    field = data[36800 + 16 * r: 36800 + 16 * r + 16]
-    return field[:field.index(0)] if 0 in field else field[:15]
+    return bytes.fromhex(rows[r][2])
 def levels_label(i):
     return f"{i + 1} INT" if i < 54 else f"{i - 53} OLP"
 def penalised(r, a, b):
