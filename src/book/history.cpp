@@ -31,8 +31,8 @@ constexpr std::size_t kReadChunkSize = 1 << 20;
 constexpr std::size_t kFieldCount = 6;
 constexpr char kCutShortEnding[] = "\t(cut short)\n";  // when, level, name, old, new, cause
 
-constexpr std::array<std::string_view, 6> kCauseWords = {"import",  "typed",   "player file",
-                                                         "emptied", "renamed", "session"};
+constexpr std::array<std::string_view, 7> kCauseWords = {"import",  "typed",   "player file", "emptied",
+                                                         "renamed", "session", "record"};
 
 void AppendLine(std::string& out, const HistoryEntry& e) {
   out += ScriptWhen(e.when, e.utc_offset);
