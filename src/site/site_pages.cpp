@@ -2,12 +2,11 @@
 #include "site/site_pages.h"
 
 #include <algorithm>
-#include <atomic>
 #include <set>
-#include <thread>
 
 #include "book/script_form.h"
 #include "site/html_writer.h"
+#include "site/page_threads.h"
 #include "site/record_history.h"
 #include "site/shared_ranks.h"
 #include "site/site_book.h"
@@ -26,8 +25,6 @@ constexpr std::size_t kNewestRecordCount = 10;
 constexpr std::size_t kListedImprovementCount = 20;
 // The newest record falls the history page lists.
 constexpr std::size_t kListedFallCount = 1000;
-// The threads that make pages at once, the caller's among them.
-constexpr unsigned kMostPageThreads = 4;
 constexpr const char* kTotalHeadings[kTotalKindCount] = {"Internal", "OLP", "Total"};
 constexpr LevelRange kTotalRanges[kTotalKindCount] = {kInternalLevels, kOlpLevels, kAllLevels};
 
@@ -912,16 +909,9 @@ std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& r
   // The pages depend on nothing but the site, so a few threads make them at
   // once, each page into its own place: the bytes are the same however the
   // pages fall to the threads.
-  std::atomic<std::size_t> next{2};
-  const auto make_pages = [&] {
-    for (std::size_t i; (i = next++) < pages.size();) files[i].bytes = make(pages[i]);
-  };
-  const unsigned helpers = std::min(std::max(std::thread::hardware_concurrency(), 1u), kMostPageThreads) - 1;
-  std::vector<std::thread> threads;
-  for (unsigned k = 0; k < helpers; ++k) threads.emplace_back(make_pages);
-  files[0].bytes = IndexPage(site);
-  make_pages();
-  for (std::thread& thread : threads) thread.join();
+  MakeOnPageThreads(
+      2, pages.size(), [&](std::size_t i) { files[i].bytes = make(pages[i]); },
+      [&] { files[0].bytes = IndexPage(site); });
   return files;
 }
 
