@@ -1,0 +1,66 @@
+"""The site's folder as a browser would find it, read from the disk alone.
+
+    site_links.py SITE_DIR    every link of every page, and the manifest
+
+Every href and src of every HTML page in SITE_DIR that does not leave the
+site must name a regular file that is there, and the manifest must list
+exactly the files there (the manifest itself aside). Prints each fault and
+exits 1 where there is one.
+"""
+import html.parser
+import os
+import sys
+import urllib.parse
+
+MANIFEST = "varnatek-site.txt"
+
+
+class Links(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.links = []
+
+    def handle_starttag(self, tag, attributes):
+        for name, value in attributes:
+            if name in ("href", "src") and value is not None:
+                self.links.append(value)
+            if name == "content" and value and "url=" in value:
+                self.links.append(value.split("url=", 1)[1])
+
+
+def faults(site):
+    found = []
+    present = set()
+    for folder, _, files in os.walk(site):
+        for name in files:
+            path = os.path.relpath(os.path.join(folder, name), site)
+            if os.path.isfile(os.path.join(site, path)) and not os.path.islink(os.path.join(site, path)):
+                present.add(path)
+    for page in sorted(p for p in present if p.endswith(".html")):
+        parser = Links()
+        parser.feed(open(os.path.join(site, page), encoding="utf-8", errors="replace").read())
+        for link in parser.links:
+            parsed = urllib.parse.urlparse(link)
+            if parsed.scheme or parsed.netloc or not parsed.path:
+                continue
+            target = os.path.normpath(os.path.join(os.path.dirname(page), urllib.parse.unquote(parsed.path)))
+            if target not in present:
+                found.append("%s links to %s, which is not there" % (page, target))
+    manifest_path = os.path.join(site, MANIFEST)
+    if not os.path.isfile(manifest_path):
+        return found + ["no manifest"]
+    listed = set(open(manifest_path, encoding="utf-8").read().splitlines()[1:])
+    for path in sorted(present - listed - {MANIFEST}):
+        found.append("%s is there but not in the manifest" % path)
+    for path in sorted(listed - present):
+        found.append("the manifest lists %s, which is not there" % path)
+    return found
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    problems = faults(sys.argv[1])
+    for problem in problems:
+        print(problem)
+    sys.exit(1 if problems else 0)
