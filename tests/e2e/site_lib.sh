@@ -13,7 +13,7 @@ site_tool() { "$python" "$src/tests/e2e/site_browser.py" "$@"; }
 # command, with standard input not a terminal.
 publish_site() { "$bin" publish "$@" </dev/null; }
 
-# site_links SITE_DIR: prints every link of a page in SITE_DIR to a file
-# that is not there, and every difference between the manifest and the
-# files there; fails where there is one.
-site_links() { "$python" "$src/tests/e2e/site_links.py" "$1"; }
+# site_links [--links] SITE_DIR: prints every link of a page in SITE_DIR to
+# a file that is not there, and (without --links) every difference between
+# the manifest and the files there; fails where there is one.
+site_links() { "$python" "$src/tests/e2e/site_links.py" "$@"; }

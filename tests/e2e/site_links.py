@@ -1,6 +1,7 @@
 """The site's folder as a browser would find it, read from the disk alone.
 
-    site_links.py SITE_DIR    every link of every page, and the manifest
+    site_links.py SITE_DIR            every link of every page, and the manifest
+    site_links.py --links SITE_DIR    every link of every page
 
 Every href and src of every HTML page in SITE_DIR that does not leave the
 site must name a regular file that is there, and the manifest must list
@@ -28,7 +29,7 @@ class Links(html.parser.HTMLParser):
                 self.links.append(value.split("url=", 1)[1])
 
 
-def faults(site):
+def faults(site, with_manifest=True):
     found = []
     present = set()
     for folder, _, files in os.walk(site):
@@ -46,6 +47,8 @@ def faults(site):
             target = os.path.normpath(os.path.join(os.path.dirname(page), urllib.parse.unquote(parsed.path)))
             if target not in present:
                 found.append("%s links to %s, which is not there" % (page, target))
+    if not with_manifest:
+        return found
     manifest_path = os.path.join(site, MANIFEST)
     if not os.path.isfile(manifest_path):
         return found + ["no manifest"]
@@ -58,9 +61,12 @@ def faults(site):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
+    if len(sys.argv) == 3 and sys.argv[1] == "--links":
+        problems = faults(sys.argv[2], with_manifest=False)
+    elif len(sys.argv) == 2:
+        problems = faults(sys.argv[1])
+    else:
         sys.exit(__doc__)
-    problems = faults(sys.argv[1])
     for problem in problems:
         print(problem)
     sys.exit(1 if problems else 0)
