@@ -8,25 +8,24 @@ site must name a regular file that is there, and the manifest must list
 exactly the files there (the manifest itself aside). Prints each fault and
 exits 1 where there is one.
 """
-import html.parser
+import html
 import os
+import re
 import sys
 import urllib.parse
 
 MANIFEST = "varnatek-site.txt"
 
 
-class Links(html.parser.HTMLParser):
-    def __init__(self):
-        super().__init__()
-        self.links = []
+# The pages are written by one writer, which quotes every attribute with
+# double quotes and escapes the quotes within; a link is the value of an
+# href or a src, or the address of a refresh.
+LINK = re.compile(rb'\s(?:href|src)="([^"]*)"|http-equiv="refresh" content="[^"]*url=([^"]*)"')
 
-    def handle_starttag(self, tag, attributes):
-        for name, value in attributes:
-            if name in ("href", "src") and value is not None:
-                self.links.append(value)
-            if name == "content" and value and "url=" in value:
-                self.links.append(value.split("url=", 1)[1])
+
+def links(page_bytes):
+    for match in LINK.finditer(page_bytes):
+        yield html.unescape((match.group(1) or match.group(2)).decode("utf-8", "replace"))
 
 
 def faults(site, with_manifest=True):
@@ -38,9 +37,7 @@ def faults(site, with_manifest=True):
             if os.path.isfile(os.path.join(site, path)) and not os.path.islink(os.path.join(site, path)):
                 present.add(path)
     for page in sorted(p for p in present if p.endswith(".html")):
-        parser = Links()
-        parser.feed(open(os.path.join(site, page), encoding="utf-8", errors="replace").read())
-        for link in parser.links:
+        for link in links(open(os.path.join(site, page), "rb").read()):
             parsed = urllib.parse.urlparse(link)
             if parsed.scheme or parsed.netloc or not parsed.path:
                 continue
