@@ -214,11 +214,15 @@ std::optional<WriteError> WriteIfChanged(const SiteFolder& folder, const std::st
 
 // Removes a file publish made, or a link of its name (never what the link
 // leads to); a directory or anything else of that name is the user's and
-// stays.
-std::optional<WriteError> RemoveSiteFile(int dir_fd, const std::string& name, const fs::path& shown) {
+// stays, and left says so.
+std::optional<WriteError> RemoveSiteFile(int dir_fd, const std::string& name, const fs::path& shown,
+                                         bool* left = nullptr) {
   struct stat info {};
   if (::fstatat(dir_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return std::nullopt;
+  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+    if (left != nullptr) *left = true;
+    return std::nullopt;
+  }
   if (::unlinkat(dir_fd, name.c_str(), 0) != 0 && errno != ENOENT) return ErrnoError(shown, errno);
   return std::nullopt;
 }
@@ -394,11 +398,12 @@ SiteWriteReport WriteSite(const fs::path& out_dir, const SitePlan& plan, const S
       if (new_paths.count(path) != 0) continue;
       std::string name;
       const int dir_fd = folder.For(path, name);
-      if (auto error = RemoveSiteFile(dir_fd, name, out_dir / path)) {
+      bool left = false;
+      if (auto error = RemoveSiteFile(dir_fd, name, out_dir / path, &left)) {
         report.error = error;
         return report;
       }
-      report.removed.push_back(path);
+      if (!left) report.removed.push_back(path);
     }
     if (auto error = WriteIfChanged(folder, kSiteManifestName, ManifestBytes(new_paths), manifest_writes))
       report.error = error;
