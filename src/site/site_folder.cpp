@@ -155,10 +155,13 @@ FileDescriptor OpenSubfolder(SiteFolder& folder, const char* name, SiteWriteRepo
   return {};
 }
 
-std::set<std::string> ReadManifest(const SiteFolder& folder) {
+// The paths the manifest lists; its bytes as they are into bytes, where it
+// could be read whole.
+std::set<std::string> ReadManifest(const SiteFolder& folder, std::optional<std::string>& bytes) {
   std::set<std::string> paths;
   const FileBytes read = ReadFileBytesIn(folder.out.get(), kSiteManifestName, kLargestManifest);
   std::string_view text = ManifestText(read);
+  if (read.ok()) bytes = std::string(text);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     if (end == std::string_view::npos) break;  // a line cut short
@@ -300,6 +303,7 @@ SiteWriteReport WriteSite(const fs::path& out_dir, const SitePlan& plan, const S
   // was, and the folders it made.
   std::vector<std::string> made_files;
   bool manifest_was_there = false;
+  std::optional<std::string> old_manifest;
   std::set<std::string> old_paths;
   bool taking_back = true;
   const auto take_back = [&] {
@@ -310,9 +314,11 @@ SiteWriteReport WriteSite(const fs::path& out_dir, const SitePlan& plan, const S
     }
     if (folder.out.valid()) {
       std::vector<std::string> ignored;
-      if (manifest_was_there)
-        WriteIfChanged(folder, kSiteManifestName, ManifestBytes(old_paths), ignored);
-      else
+      // A manifest that could not be read stays as it was written here,
+      // naming more than there is: the next publish cleans up after it.
+      if (manifest_was_there && old_manifest)
+        WriteIfChanged(folder, kSiteManifestName, *old_manifest, ignored);
+      else if (!manifest_was_there)
         ::unlinkat(folder.out.get(), kSiteManifestName, 0);
       for (auto made = folder.made_subfolders.rbegin(); made != folder.made_subfolders.rend(); ++made)
         ::unlinkat(folder.out.get(), made->c_str(), AT_REMOVEDIR);
@@ -336,7 +342,7 @@ SiteWriteReport WriteSite(const fs::path& out_dir, const SitePlan& plan, const S
     RemoveLeftovers(folder, report);
 
     manifest_was_there = IsRegularFile(folder.out.get(), kSiteManifestName);
-    old_paths = ReadManifest(folder);
+    old_paths = ReadManifest(folder, old_manifest);
     const std::set<std::string> new_paths(plan.paths.begin(), plan.paths.end());
     report.files = new_paths.size() + 1;
     // The manifest names the new files before any is written, so that a
