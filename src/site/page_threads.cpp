@@ -139,6 +139,12 @@ void MakeInOrder(std::size_t count, const std::function<std::string(std::size_t)
     work.Fail(std::current_exception());
   }
   join();
+#if defined(__GLIBC__)
+  // What the pages took goes back to the system once they are written, so
+  // that a watch that publishes after every import holds, between two
+  // publishes, no more than after its first.
+  ::malloc_trim(0);
+#endif
   if (work.failure) std::rethrow_exception(work.failure);
 }
 

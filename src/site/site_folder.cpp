@@ -333,6 +333,7 @@ SiteWriteReport WriteSite(const fs::path& out_dir, const SitePlan& plan, const S
       if (!report.refusal) take_back();
       return report;
     }
+    if (options.locked) options.locked();
     folder.level = OpenSubfolder(folder, kSiteLevelFolder, report);
     if (!report.error) folder.player = OpenSubfolder(folder, kSitePlayerFolder, report);
     if (report.error) {
