@@ -96,6 +96,12 @@ history_dir=$(mktemp -d)
   status=$?
 rm -rf "$history_dir"
 
+echo "Merging two 60 MB histories beside sort -m, and the peak memory..." >&2
+history_dir=$(mktemp -d)
+{ "$build/bench/bench_history" make 950000 "$history_dir" &&
+  "$build/bench/bench_history" merge "$build/varnatek" "$history_dir"; } >>"$rows" 2>>"$log" || status=$?
+rm -rf "$history_dir"
+
 echo "Runs landing under varnatek import --watch, beside a plain import..." >&2
 "$build/bench/bench_watch" "$build/varnatek" "$root/examples/game" >>"$rows" 2>>"$log" || status=$?
 
