@@ -90,11 +90,12 @@ class Watch {
       PublishAfterImport(command_, streams_,
                          {.lock_waiting =
                               [&] {
+                                // A signal from now on ends it; one that came before, now.
+                                signals_.EndAtOnce(kDoneStatus);
                                 if (signals_.Pending()) {
                                   std::fflush(nullptr);
                                   ::_exit(kDoneStatus);
                                 }
-                                signals_.EndAtOnce(kDoneStatus);
                               },
                           .locked = [&] { signals_.EndAtOnce(std::nullopt); }});
     }

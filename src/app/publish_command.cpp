@@ -126,8 +126,9 @@ int RunPublish(const PublishCommand& command, const Streams& streams, const Publ
 }
 
 int PublishMain(const std::vector<std::string>& arguments, const Streams& streams) {
-  return RunParsed(ParsePublish(arguments), streams,
-                   +[](const PublishCommand& command, const Streams& streams) { return RunPublish(command, streams); });
+  return RunParsed(
+      ParsePublish(arguments), streams,
+      +[](const PublishCommand& command, const Streams& streams) { return RunPublish(command, streams); });
 }
 
 }  // namespace varnatek
