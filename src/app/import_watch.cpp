@@ -3,7 +3,6 @@
 // of a file still as it settled, and the site published after it.
 #include "app/import_watch.h"
 
-#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -91,11 +90,12 @@ class Watch {
       PublishAfterImport(command_, streams_,
                          {.lock_waiting =
                               [&] {
+                                // A signal from now on ends it; one that came before, now.
+                                signals_.EndAtOnce(kDoneStatus);
                                 if (signals_.Pending()) {
                                   std::fflush(nullptr);
                                   ::_exit(kDoneStatus);
                                 }
-                                signals_.EndAtOnce(kDoneStatus);
                               },
                           .locked = [&] { signals_.EndAtOnce(std::nullopt); }});
     }
@@ -237,12 +237,6 @@ int RunImportWatch(const ImportCommand& command, const Streams& streams) {
                                 ": " + why_not);
     return kNotDoneStatus;
   }
-  // Each publish builds its pages on helper threads of its own, and each new
-  // thread's allocations would go to an arena that keeps what it once held:
-  // over a night's publishes they grow without end. One arena, as the
-  // full-screen program has, gives it back.
-  mallopt(M_ARENA_MAX, 1);
-
   signals->EndAtOnce(kDoneStatus);
   // Watched from before the first import, so that a run that lands during it
   // is imported after it.
