@@ -120,7 +120,7 @@ TEST(ReplayHistory, ARenameInTheSaveThatSetsARecordNamesTheNewName) {
   EXPECT_EQ(history.steps[0][1].was, (LevelRecord{6418, "Ayla"}));
   ASSERT_FALSE(history.steps[54].empty());
   EXPECT_EQ(history.steps[54][0].record, (LevelRecord{4890, "Ayla"}));
-  EXPECT_EQ(history.former_names, (std::vector<FormerName>{{"Dag", 13}}));
+  EXPECT_EQ(history.addresses.former, (std::vector<FormerAddress>{{"dag", "Dag", 13}}));
 }
 
 // A record is named as its holder was right after the save that set it, and
@@ -135,7 +135,7 @@ TEST(ReplayHistory, AHolderRenamedLaterKeepsTheNameOfTheSave) {
   EXPECT_EQ(history.steps[4][0].record, (LevelRecord{800, "Abe"}));
   EXPECT_EQ(history.steps[4][1].record, (LevelRecord{700, "Cyd"}));
   EXPECT_EQ(history.steps[4][1].was, (LevelRecord{800, "Abe"}));
-  EXPECT_EQ(history.former_names, (std::vector<FormerName>{{"Abe", 2}}));
+  EXPECT_EQ(history.addresses.former, (std::vector<FormerAddress>{{"abe", "Abe", 2}}));
 }
 
 // Equal times: the first to set the time holds the record, whatever the

@@ -1,4 +1,4 @@
-// The site's pages: slugs for file names, the files of empty and full books,
+// The site's pages: the files of empty and full books,
 // the same bytes from the same book, hostile names escaped.
 #include "site/site_pages.h"
 
@@ -29,35 +29,6 @@ std::set<std::string> PathsOf(const std::vector<SiteFile>& site) {
   std::set<std::string> paths;
   for (const SiteFile& file : site) paths.insert(file.path);
   return paths;
-}
-
-TEST(MakeSlugs, LettersAndDigitsNumberedOnACollision) {
-  Book book = testing::UnnamedBook();
-  const char* names[] = {"Ayla", "AYLA", "ayla!", "Player 7", "..", "<>&", "\x81\x82", "a/b", "Ayla-2"};
-  for (int i = 0; i < 9; ++i) SetName(book.PlayerNames[10 + i], names[i]);
-  const auto slugs = MakeSlugs(book);
-  // Taken in byte order: "..", "<>&", "AYLA", "Ayla", "Ayla-2", "Player 7", "a/b", "ayla!", then the high
-  // bytes.
-  const char* expected[] = {"ayla-2",   "ayla",     "ayla-3", "player7", "player-1",
-                            "player-2", "player-3", "ab",     "ayla2"};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(slugs[10 + i], expected[i]) << names[i];
-  EXPECT_EQ(slugs[0], "");  // no name, no page
-}
-
-// Pages are named by the name, so the import's ordering moving rows keeps them.
-TEST(MakeSlugs, FollowTheNameWhenRowsMove) {
-  Book book = testing::UnnamedBook();
-  SetName(book.PlayerNames[10], "Same");
-  SetName(book.PlayerNames[11], "Eero");
-  SetName(book.PlayerNames[12], "same");
-  Book moved = book;
-  std::swap(moved.PlayerNames[10], moved.PlayerNames[12]);
-  std::swap(moved.PlayerNames[11], moved.PlayerNames[40]);
-  const auto before = MakeSlugs(book);
-  const auto after = MakeSlugs(moved);
-  EXPECT_EQ(before[10], after[12]);
-  EXPECT_EQ(before[12], after[10]);
-  EXPECT_EQ(before[11], after[40]);
 }
 
 TEST(BuildSite, TheFilesOfEmptyOneAndFullBooks) {
