@@ -115,6 +115,22 @@ bool SameSave(const HistoryEntry& a, const HistoryEntry& b) {
   return a.when == b.when && a.millisecond == b.millisecond && a.utc_offset == b.utc_offset;
 }
 
+// The players on the site before the oldest entry take their addresses
+// first: those the history names in the order it first names them, then the
+// others by row. Any other player takes one where the history brings it in.
+void GiveStartAddresses(const ReplayState& state, const std::vector<int>& player_of,
+                        AddressGiver& addresses) {
+  std::vector<std::size_t> first_named(state.players.size(), player_of.size());
+  for (std::size_t i = player_of.size(); i-- > 0;)
+    if (player_of[i] >= 0) first_named[static_cast<std::size_t>(player_of[i])] = i;
+  std::vector<int> present;
+  for (int player = 0; player < static_cast<int>(state.players.size()); ++player)
+    if (state.InUse(player)) present.push_back(player);
+  std::stable_sort(present.begin(), present.end(),
+                   [&](int a, int b) { return first_named[a] < first_named[b]; });
+  for (const int player : present) addresses.InUse(player, state.players[player].name);
+}
+
 // The addresses last: the rows in use that the history never met take theirs
 // by row, and a row whose name the history does not end with (a history that
 // is not the book's whole story) is taken as renamed to it.
@@ -239,6 +255,7 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
     return holder.player < 0 ? -1 : state.players[holder.player].row;
   };
   for (int level = 0; level < kLevelCount; ++level) history.start_rows[level] = row_of(holders[level]);
+  GiveStartAddresses(state, player_of, addresses);
   std::vector<int> levels;
   for (int save = 0; save < static_cast<int>(saves.size()); ++save) {
     const auto [begin, end] = saves[saves.size() - 1 - save];

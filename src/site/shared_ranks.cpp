@@ -52,8 +52,8 @@ void ShareRanks(SiteBook& site, const RecordHistory& history) {
     for (int row = 0; row < kPlayerCount; ++row)
       for (const Improvement& improvement : history.improvements[row])
         if (improvement.level >= kRanges[kind].first && improvement.level < kRanges[kind].end)
-          reached[row] = std::max(reached[row], MomentMilliseconds(improvement.moment.when,
-                                                                   improvement.moment.millisecond));
+          reached[row] = std::max(
+              reached[row], MomentMilliseconds(improvement.moment.when, improvement.moment.millisecond));
     Share(site.total_rankings[kind], [&](int row) { return reached[row]; });
   }
 }

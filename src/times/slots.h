@@ -45,7 +45,9 @@ inline constexpr LevelRange kOlpLevels = {kFirstOlpSlot, kLevelCount};
 inline constexpr LevelRange kAllLevels = {0, kLevelCount};
 
 // What a time counts for in a total: itself, or the penalty where there is none.
-inline constexpr std::uint32_t PenalisedTime(std::uint32_t time) { return time != 0 ? time : kMissingTimePenalty; }
+inline constexpr std::uint32_t PenalisedTime(std::uint32_t time) {
+  return time != 0 ? time : kMissingTimePenalty;
+}
 
 // The sum of the range's times, the penalty in place of each missing one, in
 // 32-bit arithmetic that wraps.

@@ -332,9 +332,9 @@ TEST(BuildSite, APlayersChartStartsAtTheFirstTime) {
   }
 }
 
-// A former name's address leads to its player's page until a player of
-// that name takes it again.
-TEST(BuildSite, AFormerNamesAddressLeadsOnUntilTakenAgain) {
+// A former name's address leads to its player's page, and a player who
+// takes the name later takes another address.
+TEST(BuildSite, AFormerNamesAddressLeadsOnForGood) {
   auto sample = ShippedSample();
   const std::vector<SiteFile> site = BuildSite(sample.book, sample.history);
   const SiteFile* dag = FileAt(site, "player/dag.html");
@@ -347,7 +347,10 @@ TEST(BuildSite, AFormerNamesAddressLeadsOnUntilTakenAgain) {
   for (PlayerName& name : sample.book.PlayerNames)
     if (NameText(name) == "Cosmin") SetName(name, "Dag");
   const std::vector<SiteFile> again = BuildSite(sample.book, sample.history);
-  const SiteFile* taken = FileAt(again, "player/dag.html");
+  const SiteFile* kept = FileAt(again, "player/dag.html");
+  ASSERT_TRUE(kept);
+  EXPECT_NE(kept->bytes.find("url=dagny.html"), std::string::npos);
+  const SiteFile* taken = FileAt(again, "player/dag-2.html");
   ASSERT_TRUE(taken);
   EXPECT_EQ(taken->bytes.find("refresh"), std::string::npos);
   EXPECT_NE(taken->bytes.find("<h1>Dag</h1>"), std::string::npos);
