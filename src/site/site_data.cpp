@@ -27,13 +27,12 @@ void XmlLink(std::string& out, std::string_view href) {
   out += "\"/>\n";
 }
 
-// The feed's ids begin with the site's title, so that two sites' feeds do
-// not share ids: its ASCII letters and digits as they are, other bytes as
+// A text in an id: its ASCII letters and digits as they are, other bytes as
 // %XX.
-std::string IdOf(std::string_view title) {
+std::string IdText(std::string_view text) {
   constexpr char kHex[] = "0123456789ABCDEF";
-  std::string id = "tag:varnatek,2026:";
-  for (const char c : title) {
+  std::string id;
+  for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.')
       id += c;
@@ -41,6 +40,24 @@ std::string IdOf(std::string_view title) {
       id += {'%', kHex[byte >> 4], kHex[byte & 15]};
   }
   return id;
+}
+
+// A moment in an id: its seconds since the epoch, and its millisecond where
+// the history wrote one.
+std::string IdMoment(const HistoryMoment& moment) {
+  std::string text = std::to_string(moment.when);
+  if (moment.millisecond >= 0) {
+    const std::string digits = std::to_string(1000 + moment.millisecond);
+    text += "." + digits.substr(1);
+  }
+  return text;
+}
+
+// The feed's ids stand for the book, by the moment of its history's first
+// entry, and for nothing a publish can change (the title, the folder), so
+// that a feed reader never takes a fall it has seen for a new one.
+std::string FeedId(const RecordHistory& history) {
+  return "tag:varnatek,2026:book-" + IdMoment(history.first);
 }
 
 // A level as a command line numbers it, 1 to 90.
@@ -81,14 +98,14 @@ std::string HolderAnchor(const SiteBook& site, const std::array<bool, kPlayerCou
 
 std::string SiteFeed(const SiteBook& site, const RecordHistory& history,
                      const std::array<bool, kPlayerCount>& paged, std::string_view title) {
-  const std::string id = IdOf(title);
+  const std::string id = FeedId(history);
   const std::vector<RecordFall> falls = RecordFalls(history);
   const HistoryMoment updated = falls.empty() ? history.last : falls.front().step->moment;
   std::string out =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed xmlns=\"http://www.w3.org/2005/Atom\">\n";
   XmlElement(out, "title", std::string(title) + ": new records");
   XmlElement(out, "id", id);
-  XmlElement(out, "updated", ScriptWhen(updated.when, updated.utc_offset));
+  XmlElement(out, "updated", ScriptWhen(updated));
   out += "<author>\n";
   XmlElement(out, "name", title);
   out += "</author>\n";
@@ -99,11 +116,13 @@ std::string SiteFeed(const SiteBook& site, const RecordHistory& history,
   for (std::size_t i = 0; i < falls.size() && i < kFeedEntryCount; ++i) {
     const RecordStep& step = *falls[i].step;
     const int level = falls[i].level;
-    const std::string when = ScriptWhen(step.moment.when, step.moment.utc_offset);
+    const std::string when = ScriptWhen(step.moment);
     out += "<entry>\n";
     XmlElement(out, "title", ScriptLevel(level) + ": " + RecordLine(step.record));
-    // One fall a level and save: the level and the moment name it for good.
-    XmlElement(out, "id", id + ":level-" + NumberText(level) + ":" + std::to_string(step.moment.when));
+    // One fall a level and save: the level, the moment and the holder name it
+    // for good.
+    XmlElement(out, "id", id + ":level-" + NumberText(level) + ":" + IdMoment(step.moment) + ":" +
+                              IdText(ScriptName(step.record.holder)));
     XmlElement(out, "updated", when);
     XmlLink(out, LevelPagePath(level) + HolderAnchor(site, paged, level, step.row));
     XmlElement(out, "summary",
@@ -141,7 +160,7 @@ std::string SiteData(const SiteBook& site, const RecordHistory& history, std::st
   for (std::size_t i = 0; i < falls.size(); ++i) {
     const RecordStep& step = *falls[i].step;
     out += i == 0 ? "\n{\"when\":" : ",\n{\"when\":";
-    AppendJsonString(out, ScriptWhen(step.moment.when, step.moment.utc_offset));
+    AppendJsonString(out, ScriptWhen(step.moment));
     out += ",\"number\":" + NumberText(falls[i].level) + ",\"label\":";
     AppendJsonString(out, ScriptLevel(falls[i].level));
     out += ",\"row\":" + (step.row >= 0 ? std::to_string(step.row + 1) : "null") + ",\"name\":";
