@@ -69,13 +69,23 @@ std::string RecordLine(const LevelRecord& record) {
 
 void JsonTime(std::string& out, std::uint32_t time) { out += time == 0 ? "null" : std::to_string(time); }
 
+// A row's key: the address of its page, null for a row without one.
+void JsonKey(std::string& out, const SiteBook& site, int row) {
+  if (row < 0 || site.slugs[row].empty())
+    out += "null";
+  else
+    AppendJsonString(out, site.slugs[row]);
+}
+
 void JsonRanking(std::string& out, const SiteBook& site, const std::vector<RankedRow>& ranking) {
   out += '[';
   for (std::size_t i = 0; i < ranking.size(); ++i) {
     const RankedRow& line = ranking[i];
     out += i == 0 ? "\n{" : ",\n{";
     out += "\"rank\":" + (line.rank ? std::to_string(*line.rank) : "null");
-    out += ",\"row\":" + std::to_string(line.row + 1) + ",\"name\":";
+    out += ",\"row\":" + std::to_string(line.row + 1) + ",\"player\":";
+    JsonKey(out, site, line.row);
+    out += ",\"name\":";
     AppendJsonString(out, ScriptName(NameText(site.book.PlayerNames[line.row])));
     out += ",\"time\":";
     JsonTime(out, line.time);
@@ -83,6 +93,52 @@ void JsonRanking(std::string& out, const SiteBook& site, const std::vector<Ranke
     out += '}';
   }
   out += ']';
+}
+
+// A level's record: its time and everyone who holds it, in the order the
+// site credits them (the players on it, or the record row alone where no
+// player has it); null where no one has a time.
+void JsonRecord(std::string& out, const SiteBook& site, const std::vector<RankedRow>& ranking) {
+  if (ranking.empty()) {
+    out += "null";
+    return;
+  }
+  const std::uint32_t time = ranking.front().time;
+  out += "{\"time\":" + std::to_string(time) + ",\"holders\":[";
+  bool first = true;
+  for (const RankedRow& line : ranking) {
+    if (line.time != time) break;
+    if (!line.rank && &line != &ranking.front()) continue;
+    if (!first) out += ',';
+    first = false;
+    JsonKey(out, site, line.row);
+    if (!line.rank) break;  // a record row leads: no player has the time
+  }
+  out += "]}";
+}
+
+// The players with a page, by their key: the row they stand in now, the
+// name, and the count of levels they have a time on.
+void JsonPlayers(std::string& out, const SiteBook& site) {
+  std::vector<int> rows;
+  for (int row = 0; row < kPlayerCount; ++row)
+    if (!site.slugs[row].empty()) rows.push_back(row);
+  std::sort(rows.begin(), rows.end(), [&site](int a, int b) { return site.slugs[a] < site.slugs[b]; });
+  out += '{';
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = rows[i];
+    const TimeRow& times = site.book.TimeTable[row];
+    const auto played = std::count_if(times.begin(), times.begin() + kLevelCount,
+                                      [](std::uint32_t time) { return time != 0; });
+    out += i == 0 ? "\n" : ",\n";
+    AppendJsonString(out, site.slugs[row]);
+    out += ":{\"row\":" + std::to_string(row + 1) + ",\"name\":";
+    AppendJsonString(out, ScriptName(NameText(site.book.PlayerNames[row])));
+    out += ",\"page\":";
+    AppendJsonString(out, std::string(kSitePlayerFolder) + "/" + site.slugs[row] + ".html");
+    out += ",\"played\":" + std::to_string(played) + "}";
+  }
+  out += '}';
 }
 
 }  // namespace
@@ -121,8 +177,9 @@ std::string SiteFeed(const SiteBook& site, const RecordHistory& history,
     XmlElement(out, "title", ScriptLevel(level) + ": " + RecordLine(step.record));
     // One fall a level and save: the level, the moment and the holder name it
     // for good.
-    XmlElement(out, "id", id + ":level-" + NumberText(level) + ":" + IdMoment(step.moment) + ":" +
-                              IdText(ScriptName(step.record.holder)));
+    XmlElement(out, "id",
+               id + ":level-" + NumberText(level) + ":" + IdMoment(step.moment) + ":" +
+                   IdText(ScriptName(step.record.holder)));
     XmlElement(out, "updated", when);
     XmlLink(out, LevelPagePath(level) + HolderAnchor(site, paged, level, step.row));
     XmlElement(out, "summary",
@@ -138,11 +195,15 @@ std::string SiteFeed(const SiteBook& site, const RecordHistory& history,
 std::string SiteData(const SiteBook& site, const RecordHistory& history, std::string_view title) {
   std::string out = "{\"version\":" + std::to_string(kSiteDataVersion) + ",\"title\":";
   AppendJsonString(out, ValidText(title));
+  out += ",\"unit\":\"hundredths\",\n\"players\":";
+  JsonPlayers(out, site);
   out += ",\n\"levels\":[";
   for (int level = 0; level < kLevelCount; ++level) {
     out += level == 0 ? "\n" : ",\n";
-    out += "{\"number\":" + NumberText(level) + ",\"label\":";
+    out += "{\"number\":" + NumberText(level) + ",\"heading\":";
     AppendJsonString(out, ScriptLevel(level));
+    out += ",\"record\":";
+    JsonRecord(out, site, site.levels[level]);
     out += ",\"ranking\":";
     JsonRanking(out, site, site.levels[level]);
     out += '}';
@@ -161,12 +222,16 @@ std::string SiteData(const SiteBook& site, const RecordHistory& history, std::st
     const RecordStep& step = *falls[i].step;
     out += i == 0 ? "\n{\"when\":" : ",\n{\"when\":";
     AppendJsonString(out, ScriptWhen(step.moment));
-    out += ",\"number\":" + NumberText(falls[i].level) + ",\"label\":";
+    out += ",\"number\":" + NumberText(falls[i].level) + ",\"heading\":";
     AppendJsonString(out, ScriptLevel(falls[i].level));
-    out += ",\"row\":" + (step.row >= 0 ? std::to_string(step.row + 1) : "null") + ",\"name\":";
+    out += ",\"row\":" + (step.row >= 0 ? std::to_string(step.row + 1) : "null") + ",\"player\":";
+    JsonKey(out, site, step.row);
+    out += ",\"name\":";
     AppendJsonString(out, ScriptName(step.record.holder));
     out += ",\"time\":";
     JsonTime(out, step.record.time);
+    out += ",\"was_player\":";
+    JsonKey(out, site, step.was.time == 0 ? -1 : step.was_row);
     out += ",\"was_name\":";
     if (step.was.time == 0)
       out += "null";

@@ -38,7 +38,7 @@ grep -E $'^[0-9-]{10}T[0-9:]{8}\\.[0-9]{3}[+-][0-9]{2}:[0-9]{2}\t' <<<"$second" 
 "$bin" publish "$work/site" "$book" </dev/null 2>"$work/err" || fail "the publish: $(cat "$work/err")"
 data=$work/site/book.json
 grep -F '"name":"Eero","time":5800,' "$data" >/dev/null || fail "book.json lost Eero's record: $(grep -F '"number":1,' "$data" | head -3)"
-grep -F '"name":"Cosmin","time":5700,"was_name":"Eero","was_time":5800}' "$data" >/dev/null ||
+grep -F '"name":"Cosmin","time":5700,"was_player":"eero","was_name":"Eero","was_time":5800}' "$data" >/dev/null ||
   fail "book.json's fall of Cosmin was not Eero's 58.00"
 grep -F '<title>1 INT: Eero 58.00</title>' "$work/site/feed.atom" >/dev/null || fail "the feed lost Eero's record"
 grep -F '<summary>1 INT: Cosmin 57.00, was Eero 58.00' "$work/site/feed.atom" >/dev/null ||

@@ -83,7 +83,7 @@ TEST(BuildSite, HostileNamesAreEscapedGlyphs) {
   }
   // The data holds the names as JSON strings, and no byte that is not UTF-8.
   const std::string& data = FileAt(site, "book.json")->bytes;
-  EXPECT_NE(data.find("{\"version\":1,\"title\":\"<Title & \xEF\xBF\xBD>\""), std::string::npos);
+  EXPECT_NE(data.find("{\"version\":2,\"title\":\"<Title & \xEF\xBF\xBD>\""), std::string::npos);
   EXPECT_NE(data.find("\"name\":\"<b>\\\"x'&\""), std::string::npos);
   const std::string& level = FileAt(site, "level/01.html")->bytes;
   EXPECT_NE(level.find("&lt;b&gt;&quot;x&#39;&amp;"), std::string::npos);
@@ -206,8 +206,9 @@ TEST(BuildSite, TheHistoryPageListsTheFallsNewestFirst) {
   EXPECT_EQ(falls.find(">1:00.00<"), std::string::npos);
 }
 
-// The feed names each fall by its level and moment, the same in every
-// publish; the data holds the falls and the rankings the pages show.
+// The feed names each fall by the book, its level, moment and holder, the
+// same in every publish; the data holds the falls and the rankings the pages
+// show.
 TEST(BuildSite, TheFeedAndTheData) {
   const auto sample = testing::ImportedSample();
   const std::vector<SiteFile> site = BuildSite(sample.book, sample.history, "Our & times");
@@ -216,18 +217,20 @@ TEST(BuildSite, TheFeedAndTheData) {
   EXPECT_TRUE(
       feed->bytes.starts_with("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed "
                               "xmlns=\"http://www.w3.org/2005/Atom\">\n<title>Our &amp; times: new "
-                              "records</title>\n<id>tag:varnatek,2026:Our%20%26%20times</id>\n"
+                              "records</title>\n<id>tag:varnatek,2026:book-" +
+                              std::to_string(sample.history.front().when) + "</id>\n"
                               "<updated>2026-12-23T21:00:00+01:00</updated>"));
   const std::size_t entry = feed->bytes.find("<entry>");
   EXPECT_EQ(feed->bytes.find("<id>", entry),
-            feed->bytes.find("<id>tag:varnatek,2026:Our%20%26%20times:level-4:" +
-                             std::to_string(testing::kRecordDay) + "</id>"));
+            feed->bytes.find("<id>tag:varnatek,2026:book-" + std::to_string(sample.history.front().when) +
+                             ":level-4:" + std::to_string(testing::kRecordDay) + ":Borek</id>"));
   EXPECT_NE(feed->bytes.find("<link rel=\"alternate\" type=\"text/html\" href=\"level/04.html#borek\"/>"),
             std::string::npos);
   const std::string& data = FileAt(site, "book.json")->bytes;
   EXPECT_NE(
-      data.find("\"records\":[\n{\"when\":\"2026-12-23T21:00:00+01:00\",\"number\":4,\"label\":\"4 "
-                "INT\",\"row\":12,\"name\":\"Borek\",\"time\":7777,\"was_name\":\"Ayla\",\"was_time\":7924}"),
+      data.find("\"records\":[\n{\"when\":\"2026-12-23T21:00:00+01:00\",\"number\":4,\"heading\":\"4 "
+                "INT\",\"row\":12,\"player\":\"borek\",\"name\":\"Borek\",\"time\":7777,\"was_player\":"
+                "\"ayla\",\"was_name\":\"Ayla\",\"was_time\":7924}"),
       std::string::npos);
   EXPECT_NE(site[0].bytes.find("<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New records\" "
                                "href=\"feed.atom\">"),
