@@ -15,7 +15,7 @@ mkdir -p "$book"
 # step N: the book and history after step N (1 to 5), written as the program
 # would have left them.
 step() {
-  "$python" - "$src/tests/e2e" "$book" "$1" <<'PY'
+  VARNATEK_BOOK_TOOL=$book_tool_program "$python" - "$src/tests/e2e" "$book" "$1" <<'PY'
 import os, sys
 sys.path.insert(0, sys.argv[1])
 import site_browser as sb

@@ -17,7 +17,7 @@ ids() { grep -o '<id>[^<]*</id>' "$1/feed.atom"; }
 
 # check_data SITE BOOK_DIR: book.json against the book's own store file.
 check_data() {
-  "$python" - "$src/tests/e2e" "$1" "$2" <<'PY'
+  VARNATEK_BOOK_TOOL=$book_tool_program "$python" - "$src/tests/e2e" "$1" "$2" <<'PY'
 import json, os, sys
 sys.path.insert(0, sys.argv[1])
 import site_browser as sb
@@ -67,7 +67,7 @@ keys_before=$(check_data "$work/one" "$book") || exit 1
 
 # The rows ordered anew, as an import orders them: Ayla and Eero change
 # places, times and all. Every key still names its player.
-"$python" - "$src/tests/e2e" "$book" <<'PY'
+VARNATEK_BOOK_TOOL=$book_tool_program "$python" - "$src/tests/e2e" "$book" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 import site_browser as sb
