@@ -79,6 +79,9 @@ at=3 && step 3
 page_of zed Zed && leads ayla-2 zed
 grep -F '<tr class="player" id="zed"><td class="num"><span id="ayla-2"></span>' "$site/level/04.html" >/dev/null ||
   fail "the old anchor #ayla-2 on level 4 does not lead to Zed's row"
+if command -v tidy >/dev/null; then
+  tidy -q -e -utf8 "$site/level/04.html" >"$work/tidy" 2>&1 || fail "tidy on the level with the old anchor: $(cat "$work/tidy")"
+fi
 
 at=4 && step 4
 page_of ayla-4 ayla && leads ayla-2 zed && page_of ayla Ayla && page_of ayla-3 AYLA
