@@ -46,5 +46,9 @@ grep -F '<summary>1 INT: Cosmin 57.00, was Eero 58.00' "$work/site/feed.atom" >/
 ids=$(grep -c '<id>tag:.*level-1:' "$work/site/feed.atom" || true)
 [ "$(grep -o '<id>[^<]*level-1:[^<]*</id>' "$work/site/feed.atom" | sort -u | wc -l)" = "$ids" ] ||
   fail "two falls of 1 INT share a feed id"
-grep -F '>Eero 58.00<' "$work/site/history.html" >/dev/null || fail "history.html lost Eero's record"
+# history.html: a row each, Cosmin's naming Eero's 58.00 as the record before.
+falls=$(grep -F 'level/01.html' "$work/site/history.html" | grep -F '<tr>' || true)
+grep -F '>57.00<' <<<"$falls" | grep -F '>Cosmin<' | grep -F 'Eero 58.00' >/dev/null ||
+  fail "history.html's fall of Cosmin was not Eero's 58.00: $falls"
+grep -F '>58.00<' <<<"$falls" | grep -F '>Eero<' >/dev/null || fail "history.html lost Eero's record: $falls"
 pass
