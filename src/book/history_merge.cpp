@@ -333,12 +333,12 @@ class AddedSet {
   std::vector<bool> written_;
 };
 
-// The moment of a line, as an instant; a line whose first field is no
+// The moment of a line, as an instant to the millisecond; a line whose first field is no
 // moment sorts before every one that has one.
 std::int64_t MomentOf(std::string_view line) {
   const std::size_t tab = line.find('\t');
   const auto moment = ParseScriptWhen(line.substr(0, tab));
-  return moment ? moment->when : LLONG_MIN;
+  return moment ? MomentMilliseconds(moment->when, moment->millisecond) : LLONG_MIN;
 }
 
 // The result, in runs for write.
