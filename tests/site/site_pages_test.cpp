@@ -154,13 +154,13 @@ TEST(BuildSite, HistoryOnTheIndexTheLevelAndThePlayer) {
   const auto sample = testing::ImportedSample();
   const std::vector<SiteFile> site = BuildSite(sample.book, sample.history);
   const std::string& index = FileAt(site, kSiteIndexPage)->bytes;
-  EXPECT_NE(index.find("Last change: 2026-12-23"), std::string::npos);
+  EXPECT_NE(index.find("Last change: <time datetime=\"2026-12-23T21:00:00+01:00\">2026-12-23 21:00</time>"), std::string::npos);
   EXPECT_NE(index.find("<li><a href=\"level/04.html\">4 INT</a>: Borek 1:17.77, was 1:19.24 by Ayla, <span "
-                       "class=\"date\">2026-12-23</span></li>"),
+                       "class=\"date\"><time datetime=\"2026-12-23T21:00:00+01:00\">2026-12-23 21:00</time></span></li>"),
             std::string::npos);
   const std::string& level = FileAt(site, "level/04.html")->bytes;
   EXPECT_NE(level.find("<svg class=\"chart\""), std::string::npos);
-  EXPECT_NE(level.find("<title>Borek 1:17.77, 2026-12-23</title>"), std::string::npos);
+  EXPECT_NE(level.find("<title>Borek 1:17.77, 2026-12-23 21:00</title>"), std::string::npos);
   EXPECT_NE(FileAt(site, "player/borek.html")
                 ->bytes.find("<a href=\"../level/04.html\">4 INT</a></td><td "
                              "class=\"num\">1:17.77</td><td class=\"num\">1:25.52</td>"),
@@ -207,7 +207,7 @@ TEST(BuildSite, TheHistoryPageListsTheFallsNewestFirst) {
   ASSERT_NE(first, std::string::npos);
   EXPECT_EQ(
       bytes.find("<tr><td class=\"date\">", first),
-      bytes.find("<tr><td class=\"date\">2026-12-23</td><td><a href=\"level/04.html\">4 INT</a></td><td "
+      bytes.find("<tr><td class=\"date\"><time datetime=\"2026-12-23T21:00:00+01:00\">2026-12-23 21:00</time></td><td><a href=\"level/04.html\">4 INT</a></td><td "
                  "class=\"num\"><a href=\"level/04.html#borek\">1:17.77</a></td><td class=\"name\"><a "
                  "href=\"player/borek.html\">Borek</a></td><td>Ayla 1:19.24</td></tr>"));
   EXPECT_NE(FileAt(site, "level/04.html")->bytes.find("<tr class=\"player\" id=\"borek\">"),
@@ -302,8 +302,10 @@ TEST(BuildSite, ALevelsHistoryListsRecordsFromTheFirst) {
   const std::string& first = FileAt(site, "level/01.html")->bytes;
   const std::size_t history = first.find("<h2>Record history</h2>");
   ASSERT_NE(history, std::string::npos);
-  EXPECT_NE(first.find("<tbody>\n<tr><td class=\"date\">2026-11-03</td><td class=\"num\">1:04.18</td><td "
-                       "class=\"name\"><a href=\"../player/ayla.html\">Ayla</a></td><td></td></tr>",
+  EXPECT_NE(first.find("<tbody>\n<tr class=\"fall\"><td class=\"num\">1</td><td class=\"date\"><time "
+                       "datetime=\"2026-11-03T20:14:52+01:00\">2026-11-03 20:14</time></td><td "
+                       "class=\"num\">1:04.18</td><td class=\"name\"><a "
+                       "href=\"../player/ayla.html\">Ayla</a></td><td></td></tr>",
                        history),
             std::string::npos);
   EXPECT_NE(first.find("<td>Ayla 1:04.18</td>", history), std::string::npos);
