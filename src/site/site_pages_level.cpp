@@ -42,7 +42,7 @@ void WriteRecordHistory(HtmlWriter& html, const Site& site, int level) {
                   [](std::uint32_t time) { return ScriptTime(time); }});
   html.Close();
 
-  html.Open("table", {{"class", "history"}});
+  html.Open("table", {{"class", "history falls"}});
   HeaderRow(html, {{"#", true}, {"When", false}, {"Record", true}, {"Held by", false}, {"Was", false}});
   html.Open("tbody");
   number = 0;

@@ -251,7 +251,14 @@ std::string TenthsPercentText(std::uint32_t tenths) {
 }
 
 void WriteMoment(HtmlWriter& html, HistoryMoment moment) {
-  html.Element("time", {{"datetime", ScriptWhen(moment.when, moment.utc_offset)}}, MomentText(moment));
+  // The date is kept whole (a browser would break it after a hyphen); the
+  // time of day may go to the next line.
+  const std::string text = MomentText(moment);
+  const std::size_t space = text.find(' ');
+  html.Open("time", {{"datetime", ScriptWhen(moment.when, moment.utc_offset)}});
+  html.Element("span", {{"class", "day"}}, text.substr(0, space));
+  html.Text(text.substr(space));
+  html.Close();
 }
 
 void MomentCell(HtmlWriter& html, HistoryMoment moment) {

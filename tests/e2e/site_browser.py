@@ -207,10 +207,28 @@ return {
     box.scrollLeft = 0;
     return !stuck;
   }).length,
-  // A date on more than one line.
+  // A moment broken inside its date or its time of day (it may break between them).
   brokenDates: [...document.querySelectorAll('.date')].filter(e => {
-    const lines = new Set([...e.getClientRects()].map(r => Math.round(r.top)));
-    return lines.size > 1;
+    const lines = (node) => {
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      return new Set([...range.getClientRects()].filter(r => r.width > 0).map(r => Math.round(r.top))).size;
+    };
+    const day = e.querySelector('.day'), time = e.querySelector('time');
+    return !day || lines(day) > 1 || lines(time.lastChild) > 1;
+  }).map(e => e.textContent),
+  // A name in a history broken inside a word.
+  brokenNames: [...document.querySelectorAll('.history td.name')].filter(e => {
+    const walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+    for (let text; (text = walker.nextNode());) {
+      for (const word of text.data.matchAll(/\S+/g)) {
+        const range = document.createRange();
+        range.setStart(text, word.index);
+        range.setEnd(text, word.index + word[0].length);
+        if (new Set([...range.getClientRects()].map(r => Math.round(r.top))).size > 1) return true;
+      }
+    }
+    return false;
   }).map(e => e.textContent),
   // A level's label, in a history or the records a player holds, on more than one line.
   brokenLevels: [...document.querySelectorAll('.history td:nth-child(2) a, .summary dd a')].filter(e => {
@@ -355,6 +373,8 @@ def check(site, book_dir):
                     fail("%s at %d px: a scrolling table leaves its box or loses its first column" % (page, width))
                 if page_facts["brokenDates"]:
                     fail("%s at %d px: dates on two lines: %r" % (page, width, page_facts["brokenDates"]))
+                if page_facts["brokenNames"]:
+                    fail("%s at %d px: names broken inside a word: %r" % (page, width, page_facts["brokenNames"]))
                 if page_facts["brokenLevels"]:
                     fail("%s at %d px: levels on two lines: %r" % (page, width, page_facts["brokenLevels"]))
                 if page_facts["unmarked"]:

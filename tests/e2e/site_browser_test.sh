@@ -59,7 +59,7 @@ wait "$hostile" || hostile_status=$?
 site_tool check "$work/game-site" "$work/game/book" || fail "the shipped sample's site in the browser"
 # Player 13 was named Ayla in the save that typed her first 1 INT.
 rows=$(site_tool history "$work/game-site" 1) || fail "cannot read the history of 1 INT"
-[ "$(echo "$rows" | head -n 1)" = "2026-11-03|1:04.18|Ayla|" ] || fail "1 INT's history begins: $rows"
+[ "$(echo "$rows" | head -n 1)" = "1|2026-11-03 20:14|1:04.18|Ayla|" ] || fail "1 INT's history begins: $rows"
 # Equal times: one rank, the first to set the time holds the record.
 tie=$(site_tool ranking "$work/tie-site" 3 | tr '\n' ',') || fail "cannot read the tie's ranking"
 [ "$tie" = "held First,1 First,1 Later,3 Third," ] || fail "the tie reads $tie"
