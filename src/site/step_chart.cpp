@@ -116,8 +116,10 @@ void WriteStepChart(HtmlWriter& html, std::span<const ChartPoint> points, Script
   };
   // Lower is better and drawn lower; a chart of one value draws it across the middle.
   const auto y_of = [&](std::uint32_t value) {
-    if (high == low) return (kTop + kBottom) / 2.0;
-    return kTop + (kBottom - kTop) * static_cast<double>(high - value) / static_cast<double>(high - low);
+    // Room is kept above the highest and below the lowest value for a name.
+    const double top = kTop + kLabelSize / 2, bottom = kBottom - 2 * kLabelSize;
+    if (high == low) return (top + bottom) / 2.0;
+    return top + (bottom - top) * static_cast<double>(high - value) / static_cast<double>(high - low);
   };
 
   html.Open("svg", {{"class", "chart"},

@@ -240,9 +240,19 @@ return {
     .filter(e => ['none', 'normal', ''].includes(getComputedStyle(e, '::before').content)).map(e => e.textContent),
   charts: [...document.querySelectorAll('svg.chart')].map(svg => {
     const box = svg.viewBox.baseVal, scale = svg.getBoundingClientRect().width / box.width;
-    return {width: box.width, height: box.height, texts: [...svg.querySelectorAll('text')].map(t => {
+    // The line's pieces, from "M x y H x V y" steps.
+    const pieces = [];
+    const line = svg.querySelector('path.line');
+    for (const m of (line ? line.getAttribute('d') : '').matchAll(/M([\d.]+) ([\d.]+)H([\d.]+)(?:V([\d.]+))?/g)) {
+      const [x, y, to] = [+m[1], +m[2], +m[3]];
+      pieces.push([x, y, to, y]);
+      if (m[4] !== undefined) pieces.push([to, y, to, +m[4]]);
+    }
+    return {width: box.width, height: box.height, pieces: pieces, marks: svg.querySelectorAll('circle').length,
+            labels: [...svg.querySelectorAll('text.label')].map(t => t.textContent),
+            texts: [...svg.querySelectorAll('text')].map(t => {
       const b = t.getBBox();
-      return {text: t.textContent, left: b.x, top: b.y, right: b.x + b.width, bottom: b.y + b.height,
+      return {text: t.textContent, label: t.classList.contains('label'), left: b.x, top: b.y, right: b.x + b.width, bottom: b.y + b.height,
               px: parseFloat(getComputedStyle(t).fontSize) * scale};
     })};
   }),
@@ -263,6 +273,12 @@ def check_charts(page, width, charts):
                 fail("%s at %d px: the chart's %r leaves its chart (%r)" % (page, width, t["text"], t))
             if width == WIDTHS[0] and t["px"] < SMALLEST_CHART_TEXT - 0.05:
                 fail("%s at %d px: the chart's %r is drawn at %.1f px" % (page, width, t["text"], t["px"]))
+            for x1, y1, x2, y2 in chart["pieces"]:
+                if t["label"] and min(x1, x2) <= t["right"] and t["left"] <= max(x1, x2) and \
+                        min(y1, y2) <= t["bottom"] and t["top"] <= max(y1, y2):
+                    fail("%s at %d px: the chart's %r touches its line" % (page, width, t["text"]))
+        if chart["marks"] and not any(t["label"] for t in texts):
+            fail("%s: a chart names none of its steps" % page)
         for i, a in enumerate(texts):
             for b in texts[i + 1:]:
                 if a["left"] < b["right"] and b["left"] < a["right"] and a["top"] < b["bottom"] and b["top"] < a["bottom"]:
