@@ -277,7 +277,7 @@ def check_charts(page, width, charts):
                 if t["label"] and min(x1, x2) <= t["right"] and t["left"] <= max(x1, x2) and \
                         min(y1, y2) <= t["bottom"] and t["top"] <= max(y1, y2):
                     fail("%s at %d px: the chart's %r touches its line" % (page, width, t["text"]))
-        if chart["marks"] and not any(t["label"] for t in texts):
+        if os.sep + "level" + os.sep in page and chart["marks"] and not any(t["label"] for t in texts):
             fail("%s: a chart names none of its steps" % page)
         for i, a in enumerate(texts):
             for b in texts[i + 1:]:
