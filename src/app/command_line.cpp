@@ -16,14 +16,15 @@ constexpr std::string_view kProgramUsage =
     "Usage: varnatek [--new] [BOOK_DIR]\n"
     "       varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [BOOK_DIR]\n"
     "       varnatek import [--stats FILE] [--wait SECONDS] --publish OUT_DIR\n"
-    "                       [--title TEXT] [BOOK_DIR]\n"
-    "       varnatek import --watch [--stats FILE] [--publish OUT_DIR [--title TEXT]]\n"
+    "                       [--title TEXT] [--refresh SECONDS] [BOOK_DIR]\n"
+    "       varnatek import --watch [--stats FILE]\n"
+    "                       [--publish OUT_DIR [--title TEXT] [--refresh SECONDS]]\n"
     "                       [BOOK_DIR]\n"
     "       varnatek export [--format csv|json] [--level N | --totals] [--all]\n"
     "                       [BOOK_DIR]\n"
     "       varnatek history [--player NAME] [--level N] [--since DATE]\n"
     "                        [--format text|csv|json] [BOOK_DIR]\n"
-    "       varnatek publish [--title TEXT] OUT_DIR [BOOK_DIR]\n"
+    "       varnatek publish [--title TEXT] [--refresh SECONDS] OUT_DIR [BOOK_DIR]\n"
     "       varnatek import --help | export --help | history --help | publish --help\n"
     "       varnatek -h | --help | -V | --version\n";
 

@@ -30,8 +30,9 @@ namespace {
 constexpr std::string_view kImportUsage =
     "Usage: varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [BOOK_DIR]\n"
     "       varnatek import [--stats FILE] [--wait SECONDS] --publish OUT_DIR\n"
-    "                       [--title TEXT] [BOOK_DIR]\n"
-    "       varnatek import --watch [--stats FILE] [--publish OUT_DIR [--title TEXT]]\n"
+    "                       [--title TEXT] [--refresh SECONDS] [BOOK_DIR]\n"
+    "       varnatek import --watch [--stats FILE]\n"
+    "                       [--publish OUT_DIR [--title TEXT] [--refresh SECONDS]]\n"
     "                       [BOOK_DIR]\n";
 constexpr std::string_view kImportHelp =
     "\n"
@@ -63,6 +64,8 @@ constexpr std::string_view kImportHelp =
     "                    import and after each one that changed the book (a\n"
     "                    failed publish is told and the watch goes on)\n"
     "  --title TEXT      the site's title, with --publish\n"
+    "  --refresh SECONDS every page of the site reloads itself every SECONDS (1\n"
+    "                    to 86400), with --publish\n"
     "  -h, --help        show this text\n"
     "\n"
     "Exit status: 0 done (whether or not anything changed); 1 a write failed,\n"
@@ -81,6 +84,7 @@ enum ImportOptionCode : int {
   kWatchCode,
   kPublishCode,
   kTitleCode,
+  kRefreshCode,
 };
 
 // The longest wait for the lock: a day.
@@ -113,7 +117,7 @@ Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
   static constexpr OptionRule kOptions[] = {{"stats", true, kStatsCode},     {"dry-run", false, kDryRunCode},
                                             {"wait", true, kWaitCode},       {"watch", false, kWatchCode},
                                             {"publish", true, kPublishCode}, {"title", true, kTitleCode},
-                                            {"help", false, kHelpCode}};
+                                            {"refresh", true, kRefreshCode}, {"help", false, kHelpCode}};
   ImportCommand command;
   std::vector<std::string> operands;
   const auto take = [&](int code, std::string_view value) -> ParseFailure {
@@ -132,6 +136,11 @@ Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
       command.publish = value;
     }
     if (code == kTitleCode) command.title = value;
+    if (code == kRefreshCode) {
+      const std::optional<int> seconds = ParseRefreshSeconds(value);
+      if (!seconds) return BadValue("--refresh", "seconds from 1 to 86400", value, kImportUsage);
+      command.refresh_seconds = *seconds;
+    }
     return std::nullopt;
   };
   if (auto done = ReadSubcommand(arguments, kOptions, kImportUsage, kImportHelp, take, operands))
@@ -143,11 +152,15 @@ Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
   if (command.watch && command.wait_seconds) return refuse("--wait cannot be used with --watch");
   if (command.publish && command.dry_run) return refuse("--dry-run cannot be used with --publish");
   if (command.title && !command.publish) return refuse("--title needs --publish");
+  if (command.refresh_seconds && !command.publish) return refuse("--refresh needs --publish");
   return command;
 }
 
 int PublishAfterImport(const ImportCommand& command, const Streams& streams) {
-  return RunPublish({.title = command.title, .out_dir = *command.publish, .book_dir = command.book_dir},
+  return RunPublish({.title = command.title,
+                     .out_dir = *command.publish,
+                     .book_dir = command.book_dir,
+                     .refresh_seconds = command.refresh_seconds},
                     streams);
 }
 

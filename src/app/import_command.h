@@ -25,6 +25,7 @@ struct ImportCommand {
   bool watch = false;                  // import again after each settled change
   std::optional<std::string> publish;  // OUT_DIR as typed: the site published after the import
   std::optional<std::string> title;    // the site's title
+  int refresh_seconds = 0;             // --refresh of the site's pages, 0 none
   std::optional<std::string> book_dir;
 };
 

@@ -24,15 +24,15 @@ std::string LevelPagePath(int level) {
 }
 
 std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
-                                std::string_view title) {
-  return BuildReplayedSite(book, ReplayHistory(book, history), title);
+                                std::string_view title, int refresh_seconds) {
+  return BuildReplayedSite(book, ReplayHistory(book, history), title, refresh_seconds);
 }
 
 std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& record_history,
-                                        std::string_view title) {
+                                        std::string_view title, int refresh_seconds) {
   SiteBook site_book = MakeSiteBook(book);
   ShareRanks(site_book, record_history);
-  Site site{site_book, record_history, title, {}, {}, {}, {}, {}, {}};
+  Site site{site_book, record_history, title, refresh_seconds, {}, {}, {}, {}, {}, {}};
   for (int level = 0; level < kLevelCount; ++level) {
     site.level_headings[level] = ScriptLevel(level);
     site.level_links[0][level] = LevelPagePath(level);

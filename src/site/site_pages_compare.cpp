@@ -14,7 +14,8 @@ namespace varnatek::pages {
 // table scrolls in its own box, the levels' column kept in view.
 std::string ComparePage(const Site& site) {
   HtmlWriter html(kLanguage);
-  StartPage(html, site, "All players", "");
+  StartPage(html, site, "All players", "",
+            "Every player\xE2\x80\x99s time on every level of " + std::string(site.title) + ", side by side.");
   const SiteBook& book = site.book;
   if (site.paged_by_name.empty()) {
     html.Element("p", {{"class", "empty"}}, "No players yet.");

@@ -11,7 +11,8 @@ namespace varnatek::pages {
 
 std::string HistoryPage(const Site& site) {
   HtmlWriter html(kLanguage);
-  StartPage(html, site, "Record history", "");
+  StartPage(html, site, "Record history", "",
+            "Every fall of a record in " + std::string(site.title) + ", the newest first.");
   const std::vector<RecordFall> falls = RecordFalls(site.history);
   if (falls.empty()) {
     html.Element("p", {{"class", "empty"}}, "No record has fallen yet.");

@@ -73,7 +73,9 @@ void WriteLevelTables(HtmlWriter& html, const Site& site) {
 
 std::string IndexPage(const Site& site) {
   HtmlWriter html(kLanguage);
-  StartPage(html, site, std::string(site.title), "");
+  StartPage(html, site, std::string(site.title), "",
+            "The best times of " + std::string(site.title) +
+                ": the newest records, the totals, every level and every player.");
   // A line of the page's sections.
   html.Open("nav", {{"class", "sections"}, {"aria-label", "Sections"}});
   if (site.history.present) {

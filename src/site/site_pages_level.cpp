@@ -77,7 +77,9 @@ const RecordStep* RemovedRecord(const RecordHistory& history, int level) {
 
 std::string LevelPage(const Site& site, int level) {
   HtmlWriter html(kLanguage);
-  StartPage(html, site, site.level_headings[level], "../");
+  StartPage(html, site, site.level_headings[level], "../",
+            "The ranking of " + site.level_headings[level] + " in " + std::string(site.title) +
+                (site.history.present ? ", and its record over time." : "."));
   html.Open("nav", {{"class", "pager"}, {"aria-label", "Levels"}});
   if (level > 0)
     html.Element("a", {{"href", site.LevelLink(level - 1, "../")}, {"rel", "prev"}},

@@ -77,14 +77,29 @@ std::string PercentText(std::int16_t percentage) {
 
 std::string RankText(const std::optional<int>& rank) { return rank ? std::to_string(*rank) : ""; }
 
-void StartPage(HtmlWriter& html, const Site& site, const std::string& heading, std::string_view root) {
-  // The index is named by the title alone, every other page by its heading first.
-  const std::string title =
-      heading == site.title ? heading : heading + " \xE2\x80\x93 " + std::string(site.title);
+// A stopwatch on the rating's green.
+constexpr char kIcon[] =
+    "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'%3E%3Ccircle cx='8' "
+    "cy='9.5' r='6' fill='%23137333'/%3E%3Cpath d='M6 1.5h4M8 1.5v2M8 9.5V6' stroke='%23137333' "
+    "stroke-width='1.6' fill='none'/%3E%3Cpath d='M8 9.5V6' stroke='%23fff' stroke-width='1.6'/%3E%3C/svg%3E";
+
+void StartHead(HtmlWriter& html, const std::string& title, const std::string& description) {
   html.Open("head");
   html.Void("meta", {{"charset", "utf-8"}});
   html.Void("meta", {{"name", "viewport"}, {"content", "width=device-width, initial-scale=1"}});
   html.Element("title", title);
+  html.Void("meta", {{"name", "description"}, {"content", description}});
+  html.Void("link", {{"rel", "icon"}, {"type", "image/svg+xml"}, {"href", kIcon}});
+}
+
+void StartPage(HtmlWriter& html, const Site& site, const std::string& heading, std::string_view root,
+               const std::string& description) {
+  // The index is named by the title alone, every other page by its heading first.
+  const std::string title =
+      heading == site.title ? heading : heading + " \xE2\x80\x93 " + std::string(site.title);
+  StartHead(html, title, description);
+  if (site.refresh_seconds > 0)
+    html.Void("meta", {{"http-equiv", "refresh"}, {"content", std::to_string(site.refresh_seconds)}});
   html.Void("link", {{"rel", "stylesheet"}, {"href", std::string(root) + kSiteStyleSheet}});
   if (site.history.present)
     html.Void("link", {{"rel", "alternate"},

@@ -37,6 +37,7 @@ struct Site {
   const SiteBook& book;
   const RecordHistory& history;
   std::string_view title;
+  int refresh_seconds = 0;  // every page reloads itself this often; 0 none
   std::array<std::string, kLevelCount> level_headings;
   // A page's link to a level or a player: from the index, and from a page
   // one folder down.
@@ -66,7 +67,13 @@ std::string PercentText(std::int16_t percentage);
 std::string RankText(const std::optional<int>& rank);
 // The head of a page and the header above its heading; root leads from the
 // page to the site's folder ("" or "../").
-void StartPage(HtmlWriter& html, const Site& site, const std::string& heading, std::string_view root);
+// description says what the page holds, for a search engine's line.
+void StartPage(HtmlWriter& html, const Site& site, const std::string& heading, std::string_view root,
+               const std::string& description);
+// What every page's head starts with, a page that sends the browser on
+// included: the character set, the viewport, the title, the description and
+// the icon (drawn in the page itself, so that a browser asks for no file).
+void StartHead(HtmlWriter& html, const std::string& title, const std::string& description);
 // A row's name, linked to its page where it has one, and a note below it.
 void PlayerCell(HtmlWriter& html, const Site& site, int row, std::string_view root, std::string_view note = {});
 // The levels of a range a row has a time on, "30 of 54 levels".

@@ -147,7 +147,8 @@ std::string PlayerPage(const Site& site, int row) {
   const std::uint8_t rating_mode = book.book.RatingMode;
   const TimeRow& times = book.book.TimeTable[row];
   HtmlWriter html(kLanguage);
-  StartPage(html, site, ShownName(book, row), "../");
+  StartPage(html, site, ShownName(book, row), "../",
+            "The times of " + site.names[row] + " in " + std::string(site.title) + " on every level.");
   WritePlayerSummary(html, site, row);
   if (site.history.present) WriteImprovements(html, site, row);
 
@@ -200,11 +201,8 @@ std::string FormerNamePage(const Site& site, const FormerName& former) {
   const std::string target = site.book.slugs[former.row] + ".html";
   const std::string heading = ScriptName(former.name) + " is now " + site.names[former.row];
   HtmlWriter html(kLanguage);
-  html.Open("head");
-  html.Void("meta", {{"charset", "utf-8"}});
-  html.Void("meta", {{"name", "viewport"}, {"content", "width=device-width, initial-scale=1"}});
+  StartHead(html, heading + " \xE2\x80\x93 " + std::string(site.title), heading + ".");
   html.Void("meta", {{"http-equiv", "refresh"}, {"content", "0; url=" + target}});
-  html.Element("title", heading + " \xE2\x80\x93 " + std::string(site.title));
   html.Void("link", {{"rel", "canonical"}, {"href", target}});
   html.Void("link", {{"rel", "stylesheet"}, {"href", std::string("../") + kSiteStyleSheet}});
   html.Close();

@@ -3,6 +3,7 @@
     site_browser.py check SITE_DIR BOOK_DIR    every page: links, widths, columns, charts, names, first times
     site_browser.py history SITE_DIR LEVEL     the rows of a level's record history, one a line
     site_browser.py follow SITE_DIR PAGE       opens PAGE and prints the page the browser ends on
+    site_browser.py refresh SITE_DIR PAGE S    PAGE reloads itself within 3 x S seconds
     site_browser.py ranking SITE_DIR LEVEL     the index's holder of LEVEL, then its ranking: rank and name
     site_browser.py tie-book BOOK_DIR          three players, two on one time on 3 INT, and their history
     site_browser.py shoot SITE_DIR DOC_DIR     the README's pictures of the index and a level
@@ -180,7 +181,11 @@ return {
   title: document.title,
   lang: document.documentElement.lang,
   h1: cells('h1'),
-  links: [...document.querySelectorAll('a[href], link[href]')].map(a => a.href),
+  links: [...document.querySelectorAll('a[href], link[href]:not([rel=icon])')].map(a => a.href),
+  // Every file the page asks for: its head's links, and any source.
+  asked: [...document.querySelectorAll('head link[href], [src]')].map(e => e.href || e.src),
+  icons: [...document.querySelectorAll('head link[rel=icon]')].map(l => l.href),
+  description: (document.querySelector('head meta[name=description]') || {}).content || '',
   scripts: document.querySelectorAll('script').length,
   ids: [...document.querySelectorAll('[id]')].map(e => e.id),
   players: cells('ul.players li'),
@@ -259,6 +264,14 @@ return {
 };
 """
 
+# On paper: the site's title at the top, the header's other links gone.
+PRINTED = """
+const title = document.querySelector('header nav a');
+const shown = e => e && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+return {shown: shown(title),
+        links: [...document.querySelectorAll('header nav a.more')].filter(shown).map(a => a.textContent)};
+"""
+
 HISTORY_ROWS = """
 return [...document.querySelectorAll('table.history tbody tr')].map(r => [...r.cells].map(c => c.textContent));
 """
@@ -304,7 +317,18 @@ def site_pages(site):
 
 
 def check_links(page, facts, pages):
-    """Every link to a file of the site, and a link to a place to one its page has."""
+    """Every link to a file of the site, and a link to a place to one its page has; every file the
+    page asks for there, and its icon in the page itself, so that a browser asks for no /favicon.ico."""
+    if len(facts["icons"]) != 1 or not facts["icons"][0].startswith("data:image/svg+xml,"):
+        fail("%s: its icons are %r" % (page, facts["icons"]))
+    if len(facts["description"]) < 20:
+        fail("%s: its description is %r" % (page, facts["description"]))
+    for asked in facts["asked"]:
+        parsed = urllib.parse.urlparse(asked)
+        if parsed.scheme == "data":
+            continue
+        if parsed.scheme != "file" or not os.path.isfile(urllib.parse.unquote(parsed.path)):
+            fail("%s asks for %s, which is not there" % (page, asked))
     for link in facts["links"]:
         parsed = urllib.parse.urlparse(link)
         if parsed.scheme != "file":
@@ -396,6 +420,13 @@ def check(site, book_dir):
                 if page_facts["unmarked"]:
                     fail("%s: ratings without their mark: %r" % (page, page_facts["unmarked"][:5]))
                 check_charts(page, width, page_facts["charts"])
+            driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+            printed = driver.execute_script(PRINTED)
+            driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+            if not printed["shown"]:
+                fail("%s: on paper the site's title is not shown" % page)
+            if printed["links"]:
+                fail("%s: on paper the header's links show: %r" % (page, printed["links"]))
             facts[page] = page_facts
         for page, page_facts in facts.items():
             check_links(page, page_facts, {os.path.normpath(os.path.abspath(p)): f for p, f in facts.items()})
@@ -489,6 +520,27 @@ def ranking(site, level):
         print("\n".join(driver.execute_script(RANKING_ROWS)))
 
 
+def refresh(site, page, seconds):
+    """A page published with --refresh SECONDS reloads itself: a mark set in the page is gone within
+    three times SECONDS, while the browser stays on the page."""
+    with browser_at(WIDTHS[0]) as driver:
+        start = url_of(os.path.join(site, page))
+        driver.get(start)
+        driver.execute_script("window.reloadMark = 1;")
+        deadline = time.monotonic() + 3 * seconds + 5
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            try:
+                if driver.execute_script("return window.reloadMark === undefined && document.readyState === 'complete'"):
+                    if driver.current_url != start:
+                        fail("%s reloaded into %s" % (page, driver.current_url))
+                    print("reloaded")
+                    return
+            except Exception:
+                pass  # between two loads
+        fail("%s did not reload itself within %d s" % (page, 3 * seconds + 5))
+
+
 def follow(site, page):
     """Where a browser ends when it opens page: the site's path of the page it shows."""
     with browser_at(WIDTHS[0]) as driver:
@@ -524,6 +576,8 @@ if __name__ == "__main__":
         ranking(sys.argv[2], int(sys.argv[3]))
     elif len(sys.argv) == 3 and sys.argv[1] == "tie-book":
         write_tie_book(sys.argv[2])
+    elif len(sys.argv) == 5 and sys.argv[1] == "refresh":
+        refresh(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     elif len(sys.argv) == 4 and sys.argv[1] == "follow":
         follow(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 4 and sys.argv[1] == "shoot":

@@ -57,6 +57,16 @@ wait "$hostile" || hostile_status=$?
 [ "$status" = 77 ] && exit 77
 [ "$status" = 0 ] || fail "the sample's site in the browser"
 site_tool check "$work/game-site" "$work/game/book" || fail "the shipped sample's site in the browser"
+# Sites without a history, whose pages link no feed: every link of every page there.
+site_tool check "$work/one-site" "$work/one" || fail "the one-player site in the browser"
+site_tool check "$work/empty-site" "$work/empty" || fail "the empty book's site in the browser"
+# A room's screen: with --refresh every page reloads itself; without it none asks to.
+publish --refresh 1 "$work/refresh-site" "$work/game/book"
+for page in index.html level/01.html player/ayla.html compare.html history.html; do
+  grep -q '<meta http-equiv="refresh" content="1">' "$work/refresh-site/$page" || fail "$page has no refresh"
+done
+site_tool refresh "$work/refresh-site" level/01.html 1 >/dev/null || fail "a page published with --refresh 1 stays"
+! grep -rl 'http-equiv="refresh" content="[1-9][0-9]*">' "$work/game-site" || fail "a page reloads itself by default"
 # Player 13 was named Ayla in the save that typed her first 1 INT.
 rows=$(site_tool history "$work/game-site" 1) || fail "cannot read the history of 1 INT"
 [ "$(echo "$rows" | head -n 1)" = "1|2026-11-03 20:14|1:04.18|Ayla|" ] || fail "1 INT's history begins: $rows"

@@ -78,7 +78,7 @@ TEST(ShareRanks, ThePagesCreditTheFirstToSetTheTime) {
                       "class=\"name\"><a href=\"player/first.html\">First</a>"),
             std::string::npos);
   const std::string level = bytes("level/03.html");
-  const std::string history = level.substr(level.find("<table class=\"history\">"));
+  const std::string history = level.substr(level.find("<table class=\"history falls\">"));
   EXPECT_NE(history.find("<td class=\"name\"><a href=\"../player/first.html\">First</a></td>"),
             std::string::npos);
   EXPECT_EQ(history.find(">Later<"), std::string::npos);

@@ -154,9 +154,9 @@ TEST(BuildSite, HistoryOnTheIndexTheLevelAndThePlayer) {
   const auto sample = testing::ImportedSample();
   const std::vector<SiteFile> site = BuildSite(sample.book, sample.history);
   const std::string& index = FileAt(site, kSiteIndexPage)->bytes;
-  EXPECT_NE(index.find("Last change: <time datetime=\"2026-12-23T21:00:00+01:00\">2026-12-23 21:00</time>"), std::string::npos);
+  EXPECT_NE(index.find("Last change: <time datetime=\"2026-12-23T21:00:00+01:00\"><span class=\"day\">2026-12-23</span> 21:00</time>"), std::string::npos);
   EXPECT_NE(index.find("<li><a href=\"level/04.html\">4 INT</a>: Borek 1:17.77, was 1:19.24 by Ayla, <span "
-                       "class=\"date\"><time datetime=\"2026-12-23T21:00:00+01:00\">2026-12-23 21:00</time></span></li>"),
+                       "class=\"date\"><time datetime=\"2026-12-23T21:00:00+01:00\"><span class=\"day\">2026-12-23</span> 21:00</time></span></li>"),
             std::string::npos);
   const std::string& level = FileAt(site, "level/04.html")->bytes;
   EXPECT_NE(level.find("<svg class=\"chart\""), std::string::npos);
@@ -207,7 +207,7 @@ TEST(BuildSite, TheHistoryPageListsTheFallsNewestFirst) {
   ASSERT_NE(first, std::string::npos);
   EXPECT_EQ(
       bytes.find("<tr><td class=\"date\">", first),
-      bytes.find("<tr><td class=\"date\"><time datetime=\"2026-12-23T21:00:00+01:00\">2026-12-23 21:00</time></td><td><a href=\"level/04.html\">4 INT</a></td><td "
+      bytes.find("<tr><td class=\"date\"><time datetime=\"2026-12-23T21:00:00+01:00\"><span class=\"day\">2026-12-23</span> 21:00</time></td><td><a href=\"level/04.html\">4 INT</a></td><td "
                  "class=\"num\"><a href=\"level/04.html#borek\">1:17.77</a></td><td class=\"name\"><a "
                  "href=\"player/borek.html\">Borek</a></td><td>Ayla 1:19.24</td></tr>"));
   EXPECT_NE(FileAt(site, "level/04.html")->bytes.find("<tr class=\"player\" id=\"borek\">"),
@@ -303,7 +303,7 @@ TEST(BuildSite, ALevelsHistoryListsRecordsFromTheFirst) {
   const std::size_t history = first.find("<h2>Record history</h2>");
   ASSERT_NE(history, std::string::npos);
   EXPECT_NE(first.find("<tbody>\n<tr class=\"fall\"><td class=\"num\">1</td><td class=\"date\"><time "
-                       "datetime=\"2026-11-03T20:14:52+01:00\">2026-11-03 20:14</time></td><td "
+                       "datetime=\"2026-11-03T20:14:52+01:00\"><span class=\"day\">2026-11-03</span> 20:14</time></td><td "
                        "class=\"num\">1:04.18</td><td class=\"name\"><a "
                        "href=\"../player/ayla.html\">Ayla</a></td><td></td></tr>",
                        history),
@@ -382,6 +382,38 @@ TEST(BuildSite, AFormerNamesAddressLeadsOnUntilTakenAgain) {
   ASSERT_TRUE(taken);
   EXPECT_EQ(taken->bytes.find("refresh"), std::string::npos);
   EXPECT_NE(taken->bytes.find("<h1>Dag</h1>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace varnatek
+
+namespace varnatek {
+namespace {
+
+// Every page has its icon (in the page: a browser asks for no file) and a
+// description; with a refresh asked, every page but a former name's reloads
+// itself that often, and none does by default.
+TEST(BuildSite, IconDescriptionAndRefreshInEveryPage) {
+  const auto sample = ShippedSample();
+  for (const int refresh : {0, 30}) {
+    const std::vector<SiteFile> site = BuildSite(sample.book, sample.history, "Night", refresh);
+    int pages = 0;
+    for (const SiteFile& file : site) {
+      if (!file.path.ends_with(".html")) continue;
+      ++pages;
+      const std::string head = file.bytes.substr(0, file.bytes.find("</head>"));
+      EXPECT_NE(head.find("<link rel=\"icon\" type=\"image/svg+xml\" href=\"data:image/svg+xml,"),
+                std::string::npos)
+          << file.path;
+      EXPECT_NE(head.find("<meta name=\"description\" content=\""), std::string::npos) << file.path;
+      const bool former = file.path == "player/dag.html";
+      EXPECT_EQ(head.find("<meta http-equiv=\"refresh\" content=\"30\">") != std::string::npos,
+                refresh == 30 && !former)
+          << file.path;
+      if (refresh == 0 && !former) EXPECT_EQ(head.find("refresh"), std::string::npos) << file.path;
+    }
+    EXPECT_GT(pages, kLevelCount);
+  }
 }
 
 }  // namespace
