@@ -86,6 +86,10 @@ struct RecordHistory {
   // while the player had no time), in byte order, each once with the row of
   // the player renamed last from it, and none that a player has now.
   std::vector<FormerName> former_names;
+  // By row: the history holds a time of the row's own (an import, a typed
+  // time or a player file under its name), so that a record row named and
+  // played as a player keeps the page it had.
+  std::array<bool, kPlayerCount> own_times{};
 };
 
 // A fall of a level's record: a first time there, or one faster than the

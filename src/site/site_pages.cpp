@@ -32,7 +32,10 @@ std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& r
                                         std::string_view title, int refresh_seconds) {
   SiteBook site_book = MakeSiteBook(book);
   ShareRanks(site_book, record_history);
-  Site site{site_book, record_history, title, refresh_seconds, {}, {}, {}, {}, {}, {}};
+  Site site{site_book, record_history, title, refresh_seconds, {}, {}, {}, {}, {}, {}, {}, {}};
+  for (int level = 0; level < kLevelCount; ++level) site.level_rankings[level] = PlayersOf(site_book.levels[level]);
+  for (int kind = 0; kind < kTotalKindCount; ++kind)
+    site.total_rankings[kind] = PlayersOf(site_book.total_rankings[kind]);
   for (int level = 0; level < kLevelCount; ++level) {
     site.level_headings[level] = ScriptLevel(level);
     site.level_links[0][level] = LevelPagePath(level);
@@ -42,8 +45,9 @@ std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& r
     site.names[row] = ShownName(site_book, row);
     site.player_links[0][row] = PlayerPath(site_book, row);
     site.player_links[1][row] = "../" + site.player_links[0][row];
-    site.paged[row] = !site_book.slugs[row].empty() && RowInUse(book, row);
-    if (site.paged[row]) site.paged_by_name.push_back(row);
+    site.paged[row] = !site_book.slugs[row].empty() && RowInUse(book, row) &&
+                      (!IsRecordRow(row) || record_history.own_times[row]);
+    if (site.paged[row] && !IsRecordRow(row)) site.paged_by_name.push_back(row);
   }
   // Letters as a reader orders them, whatever their case; then by byte.
   const auto order_key = [&book](int row) {

@@ -40,7 +40,8 @@ std::string ComparePage(const Site& site) {
     html.Open("th", {{"scope", "row"}})
         .Element("a", {{"href", site.LevelLink(level, "")}}, site.level_headings[level])
         .Close();
-    const std::uint32_t best = book.levels[level].empty() ? 0 : book.levels[level].front().time;
+    const std::vector<RankedRow>& ranking = site.level_rankings[level];
+    const std::uint32_t best = ranking.empty() ? 0 : ranking.front().time;
     for (const int row : site.paged_by_name) {
       const std::uint32_t time = book.book.TimeTable[row][level];
       if (time == 0)

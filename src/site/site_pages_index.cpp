@@ -1,14 +1,12 @@
 // The index: the newest records, the totals, the levels and the players.
-#include "site/site_pages_parts.h"
-
 #include <algorithm>
 
 #include "book/script_form.h"
 #include "site/site_data.h"
+#include "site/site_pages_parts.h"
 #include "site/step_chart.h"
 
 namespace varnatek::pages {
-
 
 std::vector<RecordFall> NewestRecords(const RecordHistory& history) {
   std::vector<RecordFall> records = RecordFalls(history);
@@ -49,23 +47,46 @@ void WriteLevelTables(HtmlWriter& html, const Site& site) {
        {std::pair("Internal", kInternalLevels), std::pair("OLP", kOlpLevels)}) {
     html.Open("section");
     html.Element("h3", heading);
-    html.Open("table", {{"class", "levels"}});
-    HeaderRow(html, {{"Level", false}, {"Best", true}, {"Held by", false}});
-    html.Open("tbody");
-    for (int level = range.first; level < range.end; ++level) {
-      html.Open("tr");
-      html.Open("td").Element("a", {{"href", site.LevelLink(level, "")}}, site.level_headings[level]).Close();
-      const std::vector<RankedRow>& ranking = site.book.levels[level];
-      if (ranking.empty()) {
-        NumberCell(html, ScriptTime(0));
-        html.Empty("td", {{"class", "name"}});
-      } else {
+    std::vector<int> played, unplayed;
+    for (int level = range.first; level < range.end; ++level)
+      (site.book.levels[level].empty() ? unplayed : played).push_back(level);
+    if (!played.empty()) {
+      html.Open("table", {{"class", "levels"}});
+      HeaderRow(html, {{"Level", false}, {"Best", true}, {"Held by", false}});
+      html.Open("tbody");
+      for (const int level : played) {
+        const std::vector<RankedRow>& ranking = site.book.levels[level];
+        html.Open("tr");
+        html.Open("td")
+            .Element("a", {{"href", site.LevelLink(level, "")}}, site.level_headings[level])
+            .Close();
         NumberCell(html, ScriptTime(ranking.front().time));
-        PlayerCell(html, site, ranking.front().row, "");
+        // Every holder of a tied record, in the order they set the time.
+        html.Open("td", {{"class", "name holders"}});
+        for (std::size_t i = 0; i < ranking.size() && ranking[i].time == ranking.front().time; ++i) {
+          if (i > 0) html.Text(", ");
+          const int row = ranking[i].row;
+          if (site.paged[row])
+            html.Element("a", {{"href", site.PlayerLink(row, "")}}, site.names[row]);
+          else
+            html.Element("span", {{"class", "unnamed"}}, site.names[row]);
+        }
+        html.Close();
+        html.Close();
+      }
+      html.Close().Close();
+    }
+    // The levels nobody has a time on, in one line.
+    if (!unplayed.empty()) {
+      html.Open("p", {{"class", "unplayed"}});
+      html.Text(std::to_string(unplayed.size()) + (unplayed.size() == 1 ? " level" : " levels") +
+                " without a time: ");
+      for (std::size_t i = 0; i < unplayed.size(); ++i) {
+        if (i > 0) html.Text(", ");
+        html.Element("a", {{"href", site.LevelLink(unplayed[i], "")}}, site.level_headings[unplayed[i]]);
       }
       html.Close();
     }
-    html.Close().Close();
     html.Close();
   }
   html.Close();
@@ -96,8 +117,8 @@ std::string IndexPage(const Site& site) {
   for (int kind = 0; kind < kTotalKindCount; ++kind) {
     html.Open("section");
     html.Element("h3", kTotalHeadings[kind]);
-    WriteRanking(html, site, site.book.total_rankings[kind], TotalLevelIndex(static_cast<TotalKind>(kind)),
-                 false, "Total", "", kTotalRanges[kind]);
+    WriteRanking(html, site, site.total_rankings[kind], TotalLevelIndex(static_cast<TotalKind>(kind)), false,
+                 "Total", "", kTotalRanges[kind]);
     html.Close();
   }
   html.Close();

@@ -89,7 +89,29 @@ std::string LevelPage(const Site& site, int level) {
     html.Element("a", {{"href", site.LevelLink(level + 1, "../")}, {"rel", "next"}},
                  site.level_headings[level + 1] + " \xE2\x86\x92");
   html.Close();
-  WriteRanking(html, site, site.book.levels[level], static_cast<std::uint8_t>(level), true, "Time", "../");
+  // The record rows hold the book's reference records (such as a world
+  // record typed in), which the club's runs lower: a line of their own.
+  std::vector<const RankedRow*> records;
+  for (const RankedRow& line : site.book.levels[level])
+    if (IsRecordRow(line.row)) records.push_back(&line);
+  if (!records.empty()) {
+    html.Open("p", {{"class", "record-rows"}});
+    html.Text(records.size() == 1 ? "Record row: " : "Record rows: ");
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (i > 0) html.Text("; ");
+      const int row = records[i]->row;
+      // Its place keeps the anchor a player's row would have.
+      if (site.paged[row])
+        html.Element("a", {{"href", site.PlayerLink(row, "../")}, {"id", site.book.slugs[row]}},
+                     site.names[row]);
+      else
+        html.Element("span", {{"class", "record-name"}}, site.names[row]);
+      html.Text(" " + ScriptTime(records[i]->time));
+    }
+    html.Text(".");
+    html.Close();
+  }
+  WriteRanking(html, site, site.level_rankings[level], static_cast<std::uint8_t>(level), true, "Time", "../");
   if (const RecordStep* removed = site.history.present ? RemovedRecord(site.history, level) : nullptr) {
     html.Open("p", {{"class", "removed"}});
     html.Text("The record, " + RecordText(removed->was) + ", was removed on ");

@@ -131,6 +131,12 @@ void PlayerCell(HtmlWriter& html, const Site& site, int row, std::string_view ro
     html.Element("span", {{"class", "unnamed"}}, site.names[row]);
   else
     html.Element("a", {{"href", site.PlayerLink(row, root)}}, site.names[row]);
+  // A row without a name is shown by its row, as the book has no other word
+  // for it; a record row is said to be one.
+  if (IsRecordRow(row))
+    html.Element("span", {{"class", "note"}}, "record row " + std::to_string(row + 1));
+  else if (NameText(site.book.book.PlayerNames[row]).empty())
+    html.Element("span", {{"class", "note"}}, "a player without a name in the book");
   if (!note.empty()) html.Element("span", {{"class", "note"}}, note);
   html.Close();
 }
@@ -259,6 +265,13 @@ void WasCell(HtmlWriter& html, const RecordStep& step) {
 std::string TenthsText(long sum, long count) {
   const long tenths = (sum * 20 + count) / (2 * count);
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+std::vector<RankedRow> PlayersOf(const std::vector<RankedRow>& ranking) {
+  std::vector<RankedRow> players;
+  for (const RankedRow& line : ranking)
+    if (!IsRecordRow(line.row)) players.push_back(line);
+  return players;
 }
 
 std::string TenthsPercentText(std::uint32_t tenths) {

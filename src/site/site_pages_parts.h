@@ -44,10 +44,15 @@ struct Site {
   std::array<std::array<std::string, kLevelCount>, 2> level_links;
   std::array<std::array<std::string, kPlayerCount>, 2> player_links;
   std::array<std::string, kPlayerCount> names;
-  // The rows with a page: a name, and in use (an empty place has none); and
-  // the same rows in the order of their names.
+  // The rows with a page: a name, and in use (an empty place has none); a
+  // record row only where the history holds times of its own. The players
+  // (no record row) with a page, in the order of their names.
   std::array<bool, kPlayerCount> paged{};
   std::vector<int> paged_by_name;
+  // The rankings the pages list, without the record rows, which hold the
+  // book's reference records and are shown as records beside them.
+  std::array<std::vector<RankedRow>, kLevelCount> level_rankings;
+  std::array<std::vector<RankedRow>, kTotalKindCount> total_rankings;
 
   const std::string& LevelLink(int level, std::string_view root) const {
     return level_links[!root.empty()][level];
@@ -58,6 +63,9 @@ struct Site {
 };
 
 std::string_view Trimmed(std::string_view text);
+inline bool IsRecordRow(int row) { return row < kRecordRowCount; }
+// A ranking without its record rows.
+std::vector<RankedRow> PlayersOf(const std::vector<RankedRow>& ranking);
 // A row's name as the pages show it; a row without a name is on the site
 // only for its times.
 std::string ShownName(const SiteBook& book, int row);

@@ -134,8 +134,11 @@ void WritePlayerSummary(HtmlWriter& html, const Site& site, int row) {
   html.Element("dd", std::to_string(played[0]) + " of " + std::to_string(kFirstOlpSlot) + " internal, " +
                          std::to_string(played[1]) + " of " + std::to_string(kLevelCount - kFirstOlpSlot) +
                          " OLP");
-  html.Element("dt", "Average rank");
-  html.Element("dd", ranked == 0 ? "None" : TenthsText(rank_sum, ranked));
+  // A record row has no rank to average.
+  if (!IsRecordRow(row)) {
+    html.Element("dt", "Average rank");
+    html.Element("dd", ranked == 0 ? "None" : TenthsText(rank_sum, ranked));
+  }
   html.Element("dt", "Average percentage of the record");
   const long timed = played[0] + played[1];
   html.Element("dd", timed == 0 ? "None" : TenthsText(percent_sum, timed) + "%");
@@ -149,6 +152,12 @@ std::string PlayerPage(const Site& site, int row) {
   HtmlWriter html(kLanguage);
   StartPage(html, site, ShownName(book, row), "../",
             "The times of " + site.names[row] + " in " + std::string(site.title) + " on every level.");
+  if (IsRecordRow(row))
+    html.Element("p", {{"class", "record-row"}},
+                 "This is record row " + std::to_string(row + 1) +
+                     " of the book, which holds a reference record on each level (such as a world "
+                     "record typed in by hand) that the club\xE2\x80\x99s runs lower; it was named and "
+                     "played as a player, and its page stays. It has no rank.");
   WritePlayerSummary(html, site, row);
   if (site.history.present) WriteImprovements(html, site, row);
 
@@ -169,10 +178,15 @@ std::string PlayerPage(const Site& site, int row) {
   html.Element("p", {{"class", "empty"}},
                "A level without a time counts " + ScriptTime(kMissingTimePenalty) + " in a total.");
 
-  html.Open("table", {{"class", "player-levels"}});
-  HeaderRow(html, {{"Level", false}, {"Time", true}, {"Rank", true}, {"Difference", true}});
-  html.Open("tbody");
-  for (int level = 0; level < kLevelCount; ++level) {
+  // The levels played first, in their order; those without a time in one line below.
+  std::vector<int> played, unplayed;
+  for (int level = 0; level < kLevelCount; ++level) (times[level] == 0 ? unplayed : played).push_back(level);
+  if (!played.empty()) {
+    html.Open("table", {{"class", "player-levels"}});
+    HeaderRow(html, {{"Level", false}, {"Time", true}, {"Rank", true}, {"Difference", true}});
+    html.Open("tbody");
+  }
+  for (const int level : played) {
     const std::vector<RankedRow>& ranking = book.levels[level];
     const std::uint32_t best = ranking.empty() ? 0 : ranking.front().time;
     const ResultCell cell =
@@ -183,13 +197,21 @@ std::string PlayerPage(const Site& site, int row) {
         .Close();
     NumberCell(html, ScriptTime(times[level]));
     NumberCell(html, RankText(book.level_ranks[row][level]));
-    if (times[level] == 0)
-      html.Empty("td", {{"class", "num"}});
-    else
-      DifferenceCell(html, cell, rating_mode, Trimmed(cell.difference));
+    DifferenceCell(html, cell, rating_mode, Trimmed(cell.difference));
     html.Close();
   }
-  html.Close().Close();
+  if (!played.empty()) html.Close().Close();
+  if (!unplayed.empty()) {
+    html.Open("p", {{"class", "unplayed"}});
+    html.Text(unplayed.size() == kLevelCount ? "No time on any level: "
+                                             : "No time on " + std::to_string(unplayed.size()) +
+                                                   (unplayed.size() == 1 ? " level: " : " levels: "));
+    for (std::size_t i = 0; i < unplayed.size(); ++i) {
+      if (i > 0) html.Text(", ");
+      html.Element("a", {{"href", site.LevelLink(unplayed[i], "../")}}, site.level_headings[unplayed[i]]);
+    }
+    html.Close();
+  }
   WriteLegend(html, rating_mode);
   return html.Finish();
 }

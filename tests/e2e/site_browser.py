@@ -29,6 +29,7 @@ import urllib.parse
 import xml.etree.ElementTree
 
 PLAYERS, SLOTS, LEVELS, NAME_SIZE = 100, 92, 90, 16
+RECORD_ROWS = 2
 STORE_SIZE = 39410
 WIDTHS = (360, 1100, 1280)
 # The smallest text a chart may draw at the narrowest width, in CSS pixels.
@@ -191,6 +192,7 @@ return {
   players: cells('ul.players li'),
   firstTime: cells('table.ranking tbody tr:first-child td:nth-child(3)'),
   levelRows: [...document.querySelectorAll('table.levels tbody tr')].map(r => [...r.cells].map(c => c.textContent)),
+  unplayed: cells('p.unplayed a'),
   rankingRows: document.querySelectorAll('table.ranking tbody tr').length,
   rankingLines: [...document.querySelectorAll('table.ranking tbody tr')].map(r => [r.cells[0].textContent, r.cells[1].textContent]),
   alternates: [...document.querySelectorAll('link[rel=alternate]')].map(l => l.getAttribute('type')),
@@ -385,14 +387,16 @@ def check_data(site, facts):
         fail("book.json holds version %r and %d levels" % (data["version"], len(data["levels"])))
     for level, entry in enumerate(data["levels"]):
         page = facts[os.path.join(site, "level", "%02d.html" % (level + 1))]
-        lines = [["" if line["rank"] is None else str(line["rank"]), line["name"]] for line in entry["ranking"]]
+        lines = [["" if line["rank"] is None else str(line["rank"]), line["name"]] for line in entry["ranking"]
+                 if line["row"] > RECORD_ROWS]
         if lines != page["rankingLines"]:
             fail("book.json ranks %s as %r, its page as %r" % (level_heading(level), lines, page["rankingLines"]))
 
 
 def check(site, book_dir):
     times, names = read_book(book_dir)
-    named = [row for row in range(PLAYERS) if in_use(times[row], names[row])]
+    # The record rows (1 and 2) are records beside the rankings, not players.
+    named = [row for row in range(RECORD_ROWS, PLAYERS) if in_use(times[row], names[row])]
     driver = open_browser()
     try:
         facts = {}
@@ -442,23 +446,37 @@ def check(site, book_dir):
         if shown != [glyphs(name) for name in expected_list]:
             fail("the index lists %r, not the book's players in name order %r" %
                  (shown, [glyphs(name) for name in expected_list]))
+        # A record row keeps a page only where it was played as a player.
         headings = sorted(facts[p]["h1"][0] for p in facts if os.sep + "player" + os.sep in p)
-        if headings != sorted(glyphs(names[row]) for row in named):
+        record_names = [glyphs(names[row]) for row in range(RECORD_ROWS)]
+        if [h for h in headings if h not in record_names] != sorted(glyphs(names[row]) for row in named):
             fail("the player pages are headed %r" % headings)
+        played_rows = [row for row in index["levelRows"]]
+        timed_levels = [level_heading(l) for l in range(LEVELS) if any(times[r][l] for r in range(PLAYERS))]
+        untimed_levels = [level_heading(l) for l in range(LEVELS) if not any(times[r][l] for r in range(PLAYERS))]
+        if [r[0] for r in played_rows] != timed_levels or index["unplayed"] != untimed_levels:
+            fail("the index lists the levels %r, then unplayed %r" % ([r[0] for r in played_rows], index["unplayed"]))
+        rows_by_level = {r[0]: r for r in played_rows}
         for level in range(LEVELS):
             best = min((times[row][level] for row in range(PLAYERS) if times[row][level]), default=0)
-            expected = time_text(best) if best else "DNF"
-            row = index["levelRows"][level]
-            if row[0] != level_heading(level) or row[1] != expected:
-                fail("the index shows %r for %s, the book %s" % (row, level_heading(level), expected))
+            if best:
+                row = rows_by_level.get(level_heading(level))
+                if not row or row[1] != time_text(best):
+                    fail("the index shows %r for %s, the book %s" % (row, level_heading(level), time_text(best)))
+            elif level_heading(level) not in index["unplayed"]:
+                fail("the index does not fold %s, which has no time" % level_heading(level))
+            # The level's ranking: its players, the record rows beside it.
+            players_best = min((times[row][level] for row in range(RECORD_ROWS, PLAYERS) if times[row][level]),
+                               default=0)
+            expected = time_text(players_best) if players_best else "DNF"
             page = facts[os.path.join(site, "level", "%02d.html" % (level + 1))]
-            if page["h1"] != [level_heading(level)] or page["firstTime"] != ([expected] if best else []):
+            if page["h1"] != [level_heading(level)] or page["firstTime"] != ([expected] if players_best else []):
                 fail("the page of %s shows %r first, the book %s" % (level_heading(level), page["firstTime"], expected))
             if page["hasHistory"] and not page["charts"] and not page["noRecord"]:
                 fail("the page of %s has neither a chart nor words for its missing record" % level_heading(level))
             if page["noRecord"] and page["charts"]:
                 fail("the page of %s charts a record it says it has not" % level_heading(level))
-            timed = sum(1 for r in range(PLAYERS) if times[r][level])
+            timed = sum(1 for r in range(RECORD_ROWS, PLAYERS) if times[r][level])
             if page["rankingRows"] != timed:
                 fail("the page of %s lists %d rows, the book has %d times" %
                      (level_heading(level), page["rankingRows"], timed))
@@ -506,7 +524,10 @@ def write_tie_book(book_dir):
     open(os.path.join(book_dir, "varnatek.log"), "w").write("\n".join(lines) + "\n")
 
 
-HELD_BY = "return document.querySelectorAll('table.levels tbody tr')[arguments[0] - 1].cells[2].textContent;"
+HELD_BY = """
+const row = [...document.querySelectorAll('table.levels tbody tr')].find(r => r.cells[0].textContent === arguments[0]);
+return row ? row.cells[2].textContent : 'none';
+"""
 RANKING_ROWS = """
 return [...document.querySelectorAll('table.ranking tbody tr')].map(r => r.cells[0].textContent + ' ' + r.cells[1].textContent);
 """
@@ -515,7 +536,7 @@ return [...document.querySelectorAll('table.ranking tbody tr')].map(r => r.cells
 def ranking(site, level):
     with browser_at(WIDTHS[-1]) as driver:
         driver.get(url_of(os.path.join(site, "index.html")))
-        print("held " + driver.execute_script(HELD_BY, level))
+        print("held " + driver.execute_script(HELD_BY, level_heading(level - 1)))
         driver.get(url_of(os.path.join(site, "level", "%02d.html" % level)))
         print("\n".join(driver.execute_script(RANKING_ROWS)))
 

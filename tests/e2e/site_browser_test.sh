@@ -70,9 +70,10 @@ site_tool refresh "$work/refresh-site" level/01.html 1 >/dev/null || fail "a pag
 # Player 13 was named Ayla in the save that typed her first 1 INT.
 rows=$(site_tool history "$work/game-site" 1) || fail "cannot read the history of 1 INT"
 [ "$(echo "$rows" | head -n 1)" = "1|2026-11-03 20:14|1:04.18|Ayla|" ] || fail "1 INT's history begins: $rows"
-# Equal times: one rank, the first to set the time holds the record.
+# Equal times: one rank, the first to set the time holds the record, and the
+# index names every holder of the tie.
 tie=$(site_tool ranking "$work/tie-site" 3 | tr '\n' ',') || fail "cannot read the tie's ranking"
-[ "$tie" = "held First,1 First,1 Later,3 Third," ] || fail "the tie reads $tie"
+[ "$tie" = "held First, Later,1 First,1 Later,3 Third," ] || fail "the tie reads $tie"
 # Dag, renamed Dagny, keeps an address that leads to her page.
 landed=$(site_tool follow "$work/game-site" player/dag.html) || fail "cannot open Dag's old address"
 [ "$landed" = "player/dagny.html Dagny" ] || fail "Dag's old address ends on $landed"

@@ -67,7 +67,7 @@ TEST(BuildSite, TheFilesOfEmptyOneAndFullBooks) {
   const struct {
     Book book;
     std::size_t players;
-  } cases[] = {{testing::UnnamedBook(), 0}, {one, 1}, {testing::FullBook(), 100}};
+  } cases[] = {{testing::UnnamedBook(), 0}, {one, 1}, {testing::FullBook(), kPlayerCount - kRecordRowCount}};
   for (const auto& c : cases) {
     const std::vector<SiteFile> site = BuildSite(c.book, {});
     // The index, the stylesheet, the players side by side and book.json.
@@ -125,8 +125,9 @@ TEST(BuildSite, HostileNamesAreEscapedGlyphs) {
   EXPECT_TRUE(FileAt(site, "player/etc.html"));
 }
 
-// The record rows stand where their times put them, without a rank, and the
-// colours follow the book's rating mode.
+// The record rows are a line of their own beside the ranking, with no page,
+// and the players are ranked from the first; the colours follow the book's
+// rating mode.
 TEST(BuildSite, LevelRankingAsTheMultiplayerViewListsIt) {
   Book book = testing::UnnamedBook();
   SetName(book.PlayerNames[0], "Record");
@@ -136,9 +137,11 @@ TEST(BuildSite, LevelRankingAsTheMultiplayerViewListsIt) {
   book.TimeTable[12][0] = 1442;
   book.TimeTable[13][0] = 1600;  // 110% of 1442; Beg in the reference table
   const std::string percentage = FileAt(BuildSite(book, {}), "level/01.html")->bytes;
-  EXPECT_NE(percentage.find("<tr class=\"record\" id=\"record\"><td class=\"num\"></td><td class=\"name\"><a "
-                            "href=\"../player/record.html\">Record</a></td><td class=\"num\">14.42</td>"),
+  EXPECT_NE(percentage.find("<p class=\"record-rows\">Record row: <span class=\"record-name\">Record</span> "
+                            "14.42.</p>"),
             std::string::npos);
+  EXPECT_EQ(percentage.find("<tr class=\"record\""), std::string::npos);
+  EXPECT_EQ(percentage.find("player/record.html"), std::string::npos);
   EXPECT_NE(percentage.find("<tr class=\"player\" id=\"fast\"><td class=\"num\">1</td>"), std::string::npos);
   EXPECT_NE(percentage.find("<td class=\"num c10 r1\" title=\"-110%, 110% of the best time\">+01.58</td>"),
             std::string::npos);
