@@ -4,6 +4,7 @@
     site_browser.py history SITE_DIR LEVEL     the rows of a level's record history, one a line
     site_browser.py follow SITE_DIR PAGE       opens PAGE and prints the page the browser ends on
     site_browser.py refresh SITE_DIR PAGE S    PAGE reloads itself within 3 x S seconds
+    site_browser.py compare SITE_DIR           compare.html scrolled on a phone, and printed
     site_browser.py ranking SITE_DIR LEVEL     the index's holder of LEVEL, then its ranking: rank and name
     site_browser.py tie-book BOOK_DIR          three players, two on one time on 3 INT, and their history
     site_browser.py shoot SITE_DIR DOC_DIR     the README's pictures of the index and a level
@@ -199,7 +200,7 @@ return {
   noRecord: cells('p.empty').some(t => t.startsWith('No record yet')),
   hasHistory: cells('h2').includes('Record history'),
   // Every table and chart within the box it stands in.
-  outside: [...document.querySelectorAll('table, svg, figure')].filter(e => !e.parentElement.classList.contains('scroll')).filter(e => {
+  outside: [...document.querySelectorAll('table, svg, figure')].filter(e => !e.parentElement.classList.contains('scroll') && e.getClientRects().length > 0).filter(e => {
     const outer = e.parentElement.getBoundingClientRect(), r = e.getBoundingClientRect();
     return r.left < outer.left - 0.5 || r.right > outer.right + 0.5;
   }).map(e => e.tagName + ' in ' + e.parentElement.tagName + ' ' + e.parentElement.className),
@@ -562,6 +563,64 @@ def refresh(site, page, seconds):
         fail("%s did not reload itself within %d s" % (page, 3 * seconds + 5))
 
 
+# After a scroll of the players' box has come to rest: where its header row
+# and levels' column are, and the cells shown cut under them.
+COMPARE_AT_REST = """
+const box = document.querySelector('.scroll'), b = box.getBoundingClientRect();
+const corner = box.querySelector('thead th').getBoundingClientRect();
+const level = box.querySelector('tbody th').getBoundingClientRect();
+const cut = [...box.querySelectorAll('td, thead th:not(:first-child)')].filter(c => {
+  const r = c.getBoundingClientRect();
+  const shown = r.right > corner.right + 0.5 && r.left < b.right - 20 && r.bottom > corner.bottom + 0.5 && r.top < b.bottom;
+  const isHeader = c.tagName === 'TH';
+  return shown && (r.left < corner.right - 0.5 || (!isHeader && r.top < corner.bottom - 0.5));
+}).map(c => c.textContent);
+return {left: box.scrollLeft, top: box.scrollTop, headerAt: corner.top - b.top, levelAt: level.left - b.left,
+        scrollable: box.scrollWidth > box.clientWidth && box.scrollHeight > box.clientHeight, cut: cut.slice(0, 5)};
+"""
+
+PRINTED_COMPARE = """
+const shown = e => e.getClientRects().length > 0;
+const tables = [...document.querySelectorAll('table.printed')].filter(shown);
+const page = document.querySelector('main').getBoundingClientRect();
+return {screen: [...document.querySelectorAll('.scroll')].filter(shown).length,
+        names: tables.flatMap(t => [...t.querySelectorAll('thead th a')].map(a => a.textContent)),
+        all: [...document.querySelectorAll('.scroll thead th a')].map(a => a.textContent),
+        wide: tables.filter(t => t.getBoundingClientRect().right > page.right + 0.5).length};
+"""
+
+
+def compare(site):
+    """compare.html at 360 px: after any scroll the header row and the levels stay in place and no
+    cell rests cut under them; on paper (a page about 700 px wide) every player's column is printed,
+    in tables that fit the page, and the scrolling box is not."""
+    with browser_at(WIDTHS[0]) as driver:
+        driver.get(url_of(os.path.join(site, "compare.html")))
+        for x, y in ((37, 0), (123, 417), (0, 95), (10000, 10000), (211, 33)):
+            driver.execute_script("document.querySelector('.scroll').scrollTo(arguments[0], arguments[1]);", x, y)
+            at_rest, previous = None, None
+            for _ in range(100):
+                time.sleep(0.05)
+                at_rest = driver.execute_script(COMPARE_AT_REST)
+                if previous and (at_rest["left"], at_rest["top"]) == (previous["left"], previous["top"]):
+                    break
+                previous = at_rest
+            if not at_rest["scrollable"]:
+                fail("compare.html does not scroll both ways at %d px" % WIDTHS[0])
+            if abs(at_rest["headerAt"]) > 1 or abs(at_rest["levelAt"]) > 1:
+                fail("compare.html scrolled to %d,%d: the header row at %.1f, the levels at %.1f" %
+                     (x, y, at_rest["headerAt"], at_rest["levelAt"]))
+            if at_rest["cut"]:
+                fail("compare.html scrolled to %d,%d rests on cut cells: %r" % (x, y, at_rest["cut"]))
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 700, "height": 1000, "deviceScaleFactor": 1, "mobile": False})
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        printed = driver.execute_script(PRINTED_COMPARE)
+        if printed["screen"] or printed["wide"] or printed["names"] != printed["all"] or not printed["all"]:
+            fail("compare.html on paper: %r" % printed)
+        print("compare.html holds at rest and prints %d columns" % len(printed["names"]))
+
+
 def follow(site, page):
     """Where a browser ends when it opens page: the site's path of the page it shows."""
     with browser_at(WIDTHS[0]) as driver:
@@ -597,6 +656,8 @@ if __name__ == "__main__":
         ranking(sys.argv[2], int(sys.argv[3]))
     elif len(sys.argv) == 3 and sys.argv[1] == "tie-book":
         write_tie_book(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "compare":
+        compare(sys.argv[2])
     elif len(sys.argv) == 5 and sys.argv[1] == "refresh":
         refresh(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     elif len(sys.argv) == 4 and sys.argv[1] == "follow":

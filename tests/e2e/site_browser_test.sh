@@ -57,6 +57,9 @@ wait "$hostile" || hostile_status=$?
 [ "$status" = 77 ] && exit 77
 [ "$status" = 0 ] || fail "the sample's site in the browser"
 site_tool check "$work/game-site" "$work/game/book" || fail "the shipped sample's site in the browser"
+# The players side by side on a phone, scrolled, and on paper.
+site_tool compare "$work/sample-site" >/dev/null || fail "compare.html of the sample"
+site_tool compare "$work/hostile-site" >/dev/null || fail "compare.html of the hostile names"
 # Sites without a history, whose pages link no feed: every link of every page there.
 site_tool check "$work/one-site" "$work/one" || fail "the one-player site in the browser"
 site_tool check "$work/empty-site" "$work/empty" || fail "the empty book's site in the browser"

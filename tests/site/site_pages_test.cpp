@@ -277,9 +277,11 @@ TEST(BuildSite, ThePlayersSideBySide) {
   book.TimeTable[11][0] = 1200;
   book.TimeTable[11][1] = 900;
   const std::string page = FileAt(BuildSite(book, {}), kSiteComparePage)->bytes;
-  EXPECT_NE(page.find("<a href=\"player/abe.html\">Abe</a></th><th scope=\"col\" class=\"num\"><a "
-                      "href=\"player/zed.html\">Zed</a></th>"),
+  EXPECT_NE(page.find("<a href=\"player/abe.html\" title=\"Abe\">Abe</a></th><th scope=\"col\" "
+                      "class=\"num\"><a href=\"player/zed.html\" title=\"Zed\">Zed</a></th>"),
             std::string::npos);
+  // On paper the players come in tables of a few columns, every one of them.
+  EXPECT_NE(page.find("<table class=\"compare printed\">"), std::string::npos);
   EXPECT_NE(page.find("1 INT</a></th><td class=\"num\">12.00</td><td class=\"num best\" title=\"The best "
                       "time\">10.00</td></tr>"),
             std::string::npos);
