@@ -25,6 +25,13 @@ namespace {
 
 constexpr auto kLockRetryInterval = std::chrono::milliseconds(100);
 
+// A book that --new starts says what its record rows are: the reference
+// records the club's runs lower, typed in by hand, stand above the players.
+void NameRecordRows(Book& book) {
+  SetName(book.PlayerNames[0], kNewBookRecordNames[0]);
+  SetName(book.PlayerNames[1], kNewBookRecordNames[1]);
+}
+
 bool HoldsBook(const std::filesystem::path& dir) {
   return NameExists(dir / kStoreFileName) || NameExists(dir / kJournalFileName);
 }
@@ -155,6 +162,7 @@ OpenedBook OpenBook(const BookRequest& request) {
                        ") waits beside the book: start varnatek to take it up or drop it",
                    BookRefusal::kJournalBeside);
   opened.book = std::make_unique<Book>(std::move(stored.book));
+  if (request.start_new && !has_book) NameRecordRows(*opened.book);
   opened.stored_bytes = std::move(stored.bytes);
   return opened;
 }

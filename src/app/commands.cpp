@@ -172,6 +172,7 @@ CommandResult Import(CommandContext& c) {
   const StatisticsRead& read = imported.read;
   CommandResult result(Reaction::kClearScreen, ChangeCause::kImport);
   result.moved = imported.moved;
+  result.lowered = imported.lowered;
   // The rows are ordered all the same; what the file did not give is told.
   if (!read.opened)
     result.failure = ReadFailure(file, read.missing ? "no such file" : read.why_not);

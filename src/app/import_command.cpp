@@ -44,8 +44,10 @@ constexpr std::string_view kImportHelp =
     "When nothing changed, the store file is not written.\n"
     "\n"
     "Prints one line per time that changed, tab-separated: the level, the name,\n"
-    "the old time and the new one (\"4 INT\tAyla\tDNF\t59.06\"); nothing when\n"
-    "nothing changed. Players are followed by name through the ordering.\n"
+    "the old time and the new one (\"4 INT\tAyla\tDNF\t59.06\"); a record row\n"
+    "that follows another player's better time ends its line with \"\trecord\".\n"
+    "Nothing when nothing changed. Players are followed by name through the\n"
+    "ordering.\n"
     "\n"
     "  --stats FILE      the statistics file, relative to where the command is\n"
     "                    typed (default BOOK_DIR/../stats.txt)\n"
@@ -91,8 +93,10 @@ enum ImportOptionCode : int {
 constexpr int kMostWaitSeconds = 86400;
 
 // One line per time that differs between the books, level by level, players
-// followed through the ordering's moves: "4 INT\tAyla\tDNF\t59.06".
-std::string ChangedTimes(const Book& before, const Book& after) {
+// followed through the ordering's moves: "4 INT\tAyla\tDNF\t59.06"; a record
+// row that follows another player's time says so in a last field:
+// "2 INT\tWorld record\t1:50.00\t1:45.50\trecord".
+std::string ChangedTimes(const Book& before, const Book& after, const LoweredSlots& lowered) {
   const PlayerMatch match = MatchPlayers(before, after);
   std::string lines;
   for (int level = 0; level < kLevelCount; ++level)
@@ -101,7 +105,12 @@ std::string ChangedTimes(const Book& before, const Book& after) {
       const std::uint32_t new_time = after.TimeTable[row][level];
       if (old_time == new_time) continue;
       lines += ScriptLevel(level) + '\t' + ScriptName(after.PlayerNames[row]) + '\t' + ScriptTime(old_time) +
-               '\t' + ScriptTime(new_time) + '\n';
+               '\t' + ScriptTime(new_time);
+      if (row < kRecordRowCount && lowered[row][level]) {
+        lines += '\t';
+        lines += CauseWord(ChangeCause::kRecord);
+      }
+      lines += '\n';
     }
   return lines;
 }
@@ -216,7 +225,7 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
   if (!command.dry_run && *after != before) {
     if (hooks.before_writing && !hooks.before_writing()) return outcome;
     ChangeTracker tracker(before);
-    tracker.AfterCommand(ChangeCause::kImport, *after, result.moved);
+    tracker.AfterCommand(ChangeCause::kImport, *after, result.moved, result.lowered);
     BookSave save = SaveBook(dir, *after, tracker.Entries(before, *after, now), on_disk);
     if (save.store.book_error) {
       PrintError(streams.err, WriteErrorText(*save.store.book_error));
@@ -233,7 +242,7 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
     }
     unwritten_history = std::move(save.unwritten_lines);
   }
-  std::string lines = ChangedTimes(before, *after);
+  std::string lines = ChangedTimes(before, *after, result.lowered);
   if (headed && !lines.empty()) lines.insert(0, ScriptWhen(now.when, now.utc_offset) + '\n');
   const int written = WriteOutput(lines, streams);
   // Last, so that they stand together where they can be copied.

@@ -61,7 +61,10 @@ expect_terminal_restored
 touch "$work/a-file"
 mkdir -m 0 "$work/closed"
 as_user=()
-if [ "$(id -u)" = 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
+if [ "$(id -u)" = 0 ]; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  bin=$(user_copy "$bin")
+fi
 chmod 755 "$work"
 for case in "a-file|not a directory" "closed|cannot enter it: Permission denied" "closed/inner|Permission denied"; do
   dir=$work/${case%%|*}

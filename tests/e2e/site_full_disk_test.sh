@@ -34,8 +34,8 @@ grep -E '^varnatek: cannot write out/.+: No space left on device$' "$work/err-fu
 [ "$(wc -l <"$work/err-full")" = 1 ] || fail "the full disk's failure said more: $(cat "$work/err-full")"
 ! grep "^left " "$work/out" >/dev/null || fail "temporary files were left: $(grep '^left ' "$work/out")"
 grep -x "room 0" "$work/out" >/dev/null || fail "publish with room: $(cat "$work/out") $(cat "$work/err-room")"
-grep -E '^varnatek: published 195 files in out \([0-9]+ changed\)$' "$work/err-room" >/dev/null ||
+grep -E '^varnatek: published 193 files in out \([0-9]+ changed\)$' "$work/err-room" >/dev/null ||
   fail "the publish with room said: $(cat "$work/err-room")"
 cmp -s "$work/listed" "$work/present" || fail "the site is not what its manifest lists"
-[ "$(wc -l <"$work/present")" = 194 ] || fail "$(wc -l <"$work/present") files, not 194"
+[ "$(wc -l <"$work/present")" = 192 ] || fail "$(wc -l <"$work/present") files, not 192"
 pass
