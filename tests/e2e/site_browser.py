@@ -5,8 +5,10 @@
     site_browser.py follow SITE_DIR PAGE       opens PAGE and prints the page the browser ends on
     site_browser.py refresh SITE_DIR PAGE S    PAGE reloads itself within 3 x S seconds
     site_browser.py compare SITE_DIR           compare.html scrolled on a phone, and printed
-    site_browser.py ranking SITE_DIR LEVEL     the index's holder of LEVEL, then its ranking: rank and name
+    site_browser.py ranking SITE_DIR LEVEL     the index's holder of LEVEL, its record rows' line, then its
+                                               ranking: rank and name
     site_browser.py tie-book BOOK_DIR          three players, two on one time on 3 INT, and their history
+    site_browser.py record-book BOOK_DIR       a world record on 1 INT, a player under it and one over
     site_browser.py shoot SITE_DIR DOC_DIR     the README's pictures of the index and a level
     site_browser.py hostile-book BOOK_DIR      a store file whose names hold every awkward byte
     site_browser.py full-book BOOK_DIR         100 named players timed on every level
@@ -540,6 +542,19 @@ def write_tie_book(book_dir):
     open(os.path.join(book_dir, "varnatek.log"), "w").write("\n".join(lines) + "\n")
 
 
+def write_record_book(book_dir):
+    """The record rows named as a new book names them, World record on 1:10.00 on 1 INT (typed in),
+    Ayla under it on 1:09.00 and Borek over it; Local record without a time."""
+    times = [[0] * SLOTS for _ in range(PLAYERS)]
+    names = [b""] * PLAYERS
+    names[0], names[1] = b"World record", b"Local record"
+    for row, name, time in ((0, b"World record", 7000), (2, b"Ayla", 6900), (3, b"Borek", 7200)):
+        names[row], times[row][0] = name, time
+    write_book(book_dir, times, names)
+
+
+RECORD_LINE = "const p = document.querySelector('p.record-rows'); return p ? p.textContent : 'none';"
+
 HELD_BY = """
 const row = [...document.querySelectorAll('table.levels tbody tr')].find(r => r.cells[0].textContent === arguments[0]);
 return row ? row.cells[2].textContent : 'none';
@@ -554,6 +569,7 @@ def ranking(site, level):
         driver.get(url_of(os.path.join(site, "index.html")))
         print("held " + driver.execute_script(HELD_BY, level_heading(level - 1)))
         driver.get(url_of(os.path.join(site, "level", "%02d.html" % level)))
+        print("records " + driver.execute_script(RECORD_LINE))
         print("\n".join(driver.execute_script(RANKING_ROWS)))
 
 
@@ -669,6 +685,8 @@ if __name__ == "__main__":
         history_rows(sys.argv[2], int(sys.argv[3]))
     elif len(sys.argv) == 4 and sys.argv[1] == "ranking":
         ranking(sys.argv[2], int(sys.argv[3]))
+    elif len(sys.argv) == 3 and sys.argv[1] == "record-book":
+        write_record_book(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "tie-book":
         write_tie_book(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "compare":

@@ -45,7 +45,12 @@ mkdir "$work/tie"
 site_tool tie-book "$work/tie" || fail "cannot write the book of a tie"
 publish "$work/tie-site" "$work/tie"
 
-for site in tie-site game-site sample-site hostile-site empty-site one-site; do tidy_all "$work/$site"; done
+# The record rows hold a reference record: a line beside the ranking.
+mkdir "$work/records"
+site_tool record-book "$work/records" || fail "cannot write the book of the record rows"
+publish "$work/records-site" "$work/records"
+
+for site in records-site tie-site game-site sample-site hostile-site empty-site one-site; do tidy_all "$work/$site"; done
 
 # Both sites at once, each in a browser of its own.
 site_tool check "$work/hostile-site" "$work/hostile" >"$work/hostile-check" 2>&1 &
@@ -76,7 +81,19 @@ rows=$(site_tool history "$work/game-site" 1) || fail "cannot read the history o
 # Equal times: one rank, the first to set the time holds the record, and the
 # index names every holder of the tie.
 tie=$(site_tool ranking "$work/tie-site" 3 | tr '\n' ',') || fail "cannot read the tie's ranking"
-[ "$tie" = "held First, Later,1 First,1 Later,3 Third," ] || fail "the tie reads $tie"
+[ "$tie" = "held First, Later,records none,1 First,1 Later,3 Third," ] || fail "the tie reads $tie"
+# A world record typed in: a line of its own, the players ranked from 1, no
+# page, and no column among the players.
+records=$(site_tool ranking "$work/records-site" 1 | tr '\n' ',') || fail "cannot read the record rows' ranking"
+[ "$records" = "held Ayla,records Record row: World record 1:10.00.,1 Ayla,2 Borek," ] ||
+  fail "1 INT with a world record reads $records"
+[ ! -e "$work/records-site/player/worldrecord.html" ] || fail "the world record has a page"
+! grep -q "World record" "$work/records-site/compare.html" || fail "the world record is among the players"
+site_tool check "$work/records-site" "$work/records" || fail "the record rows' site in the browser"
+# Borek's time on 5 INT, the record, was emptied on 2026-11-17: the level says so.
+rows=$(site_tool history "$work/game-site" 5) || fail "cannot read the history of 5 INT"
+echo "$rows" | grep -q "^|2026-11-17 [0-9:]*|Removed: no one has a time|Borek 1:00.00, removed$" ||
+  fail "5 INT's history does not mark its removed record: $rows"
 # Dag, renamed Dagny, keeps an address that leads to her page.
 landed=$(site_tool follow "$work/game-site" player/dag.html) || fail "cannot open Dag's old address"
 [ "$landed" = "player/dagny.html Dagny" ] || fail "Dag's old address ends on $landed"

@@ -423,3 +423,82 @@ TEST(BuildSite, IconDescriptionAndRefreshInEveryPage) {
 
 }  // namespace
 }  // namespace varnatek
+
+namespace varnatek {
+namespace {
+
+// A record row holds a reference record: a line beside the level's ranking,
+// no page, rank, column or total; the players are ranked from 1. Where the
+// history holds a run of its own, it keeps its page, which says what it is.
+TEST(BuildSite, RecordRowsAreShownAsRecords) {
+  Book book = testing::UnnamedBook();
+  SetName(book.PlayerNames[0], "World record");
+  SetName(book.PlayerNames[12], "Ayla");
+  SetName(book.PlayerNames[13], "Borek");
+  book.TimeTable[0][0] = 7000;   // 1:10.00
+  book.TimeTable[12][0] = 7100;
+  book.TimeTable[13][0] = 7300;
+  book.TimeTable[12][1] = 5000;
+  const std::vector<SiteFile> site = BuildSite(book, {});
+  const std::string& level = FileAt(site, "level/01.html")->bytes;
+  EXPECT_NE(level.find("<p class=\"record-rows\">Record row: <span class=\"record-name\">World record</span> "
+                       "1:10.00.</p>"),
+            std::string::npos);
+  const std::string ranking = level.substr(level.find("<table class=\"ranking\">"));
+  EXPECT_NE(ranking.find("<tr class=\"player\" id=\"ayla\"><td class=\"num\">1</td>"), std::string::npos);
+  EXPECT_EQ(ranking.find("World record"), std::string::npos);
+  EXPECT_FALSE(FileAt(site, "player/worldrecord.html"));
+  EXPECT_EQ(FileAt(site, kSiteComparePage)->bytes.find("World record"), std::string::npos);
+  const std::string& index = site[0].bytes;
+  const std::string totals = index.substr(index.find("id=\"totals\""), index.find("id=\"levels\"") - index.find("id=\"totals\""));
+  EXPECT_EQ(totals.find("World record"), std::string::npos);
+  // The index's level list names the level's record, a record row's too.
+  EXPECT_NE(index.find("<span class=\"unnamed\">World record</span>"), std::string::npos);
+  EXPECT_NE(FileAt(site, "player/ayla.html")->bytes.find("<dt>Average rank</dt>\n<dd>1.0</dd>"),
+            std::string::npos);
+
+  // Named and played as a player: its page stays, and says it is a record row.
+  const std::vector<HistoryEntry> played = {{100, 0, ChangeCause::kTyped, 0, "World record", "", 0, 7000}};
+  const std::vector<SiteFile> kept = BuildSite(book, played);
+  const SiteFile* page = FileAt(kept, "player/worldrecord.html");
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->bytes.find("This is record row 1 of the book"), std::string::npos);
+  EXPECT_EQ(page->bytes.find("Average rank"), std::string::npos);
+  EXPECT_NE(FileAt(kept, "level/01.html")->bytes.find("<a href=\"../player/worldrecord.html\" id=\"worldrecord\">"),
+            std::string::npos);
+  EXPECT_EQ(FileAt(kept, kSiteComparePage)->bytes.find("World record"), std::string::npos);
+}
+
+// What a reader looks for first: a removed record marked with its moment;
+// the levels nobody played folded into one line, a player's own levels
+// played first; a row without a name explained.
+TEST(BuildSite, RemovedRecordsUnplayedLevelsAndRowsWithoutAName) {
+  auto sample = ShippedSample();
+  const std::vector<SiteFile> site = BuildSite(sample.book, sample.history);
+  const std::string& five = FileAt(site, "level/05.html")->bytes;
+  EXPECT_NE(five.find("<p class=\"removed\">The record, Borek 1:00.00, was removed on <time datetime=\"2026-11-17"),
+            std::string::npos);
+  EXPECT_NE(five.find("<tr class=\"removed\">"), std::string::npos);
+  const std::string& index = site[0].bytes;
+  const std::size_t fold = index.find("<p class=\"unplayed\">");
+  ASSERT_NE(fold, std::string::npos);
+  EXPECT_NE(index.find("levels without a time: <a href=\"level/", fold), std::string::npos);
+  EXPECT_EQ(index.find("<a href=\"level/90.html\">36 OLP</a></td>"), std::string::npos);  // no row of its own
+  const std::string& ayla = FileAt(site, "player/ayla.html")->bytes;
+  const std::size_t levels = ayla.find("<table class=\"player-levels\">");
+  ASSERT_NE(levels, std::string::npos);
+  const std::size_t no_time = ayla.find("<p class=\"unplayed\">No time on ");
+  ASSERT_NE(no_time, std::string::npos);
+  EXPECT_LT(levels, no_time);
+  EXPECT_EQ(ayla.find("<td class=\"num\">DNF</td>", levels), std::string::npos);
+
+  for (PlayerName& name : sample.book.PlayerNames)
+    if (NameText(name) == "Ayla") SetName(name, "");
+  const std::string& unnamed = FileAt(BuildSite(sample.book, sample.history), "level/01.html")->bytes;
+  EXPECT_NE(unnamed.find("<span class=\"unnamed\">(row 13)</span><span class=\"note\">a player without a name in "
+                         "the book</span>"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace varnatek
