@@ -40,6 +40,9 @@ void WriteRecordHistory(HtmlWriter& html, const Site& site, int level) {
   WriteStepChart(html, points, history.last,
                  {"The record of " + ScriptLevel(level) + " over time",
                   [](std::uint32_t time) { return ScriptTime(time); }});
+  html.Element("figcaption",
+               "Each record is named beside its point, or by its number in the table below; the newest with "
+               "its time.");
   html.Close();
 
   html.Open("table", {{"class", "history falls"}});
