@@ -75,6 +75,11 @@ for page in index.html level/01.html player/ayla.html compare.html history.html;
 done
 site_tool refresh "$work/refresh-site" level/01.html 1 >/dev/null || fail "a page published with --refresh 1 stays"
 ! grep -rl 'http-equiv="refresh" content="[1-9][0-9]*">' "$work/game-site" || fail "a page reloads itself by default"
+# The same through the import's publish.
+cp -R "$src/examples/game" "$work/game-import"
+"$bin" import --publish "$work/import-site" --refresh 45 "$work/game-import/book" </dev/null >/dev/null 2>&1 ||
+  fail "import --publish --refresh exited with $?"
+grep -q '<meta http-equiv="refresh" content="45">' "$work/import-site/index.html" || fail "the import's site has no refresh"
 # Player 13 was named Ayla in the save that typed her first 1 INT.
 rows=$(site_tool history "$work/game-site" 1) || fail "cannot read the history of 1 INT"
 [ "$(echo "$rows" | head -n 1)" = "1|2026-11-03 20:14|1:04.18|Ayla|" ] || fail "1 INT's history begins: $rows"

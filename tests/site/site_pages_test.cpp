@@ -494,7 +494,7 @@ TEST(BuildSite, RemovedRecordsUnplayedLevelsAndRowsWithoutAName) {
 
   for (PlayerName& name : sample.book.PlayerNames)
     if (NameText(name) == "Ayla") SetName(name, "");
-  const std::string& unnamed = FileAt(BuildSite(sample.book, sample.history), "level/01.html")->bytes;
+  const std::string unnamed = FileAt(BuildSite(sample.book, sample.history), "level/01.html")->bytes;
   EXPECT_NE(unnamed.find("<span class=\"unnamed\">(row 13)</span><span class=\"note\">a player without a name in "
                          "the book</span>"),
             std::string::npos);
