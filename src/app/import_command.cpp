@@ -75,9 +75,10 @@ constexpr std::string_view kImportHelp =
     "with the book saved, its backup, its history or standard output; 2 not\n"
     "done (an argument, no book, the book open in another program, a recovery\n"
     "journal waiting, a file that cannot be read, a statistics file without a\n"
-    "level). With --watch: 0 when a signal ends it; 2 when it cannot start (an\n"
-    "argument, no book, no directory to watch the statistics file in); a\n"
-    "statistics file that cannot be read is told and watched on.\n";
+    "level). With --watch: 0 when a signal ends it; 1 when the reader of\n"
+    "standard output has gone (after the save and publish under way); 2 when it\n"
+    "cannot start (an argument, no book, no directory to watch the statistics\n"
+    "file in); a statistics file that cannot be read is told and watched on.\n";
 
 enum ImportOptionCode : int {
   kStatsCode = kFirstLongCode,
@@ -165,12 +166,12 @@ Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int PublishAfterImport(const ImportCommand& command, const Streams& streams) {
+int PublishAfterImport(const ImportCommand& command, const Streams& streams, const PublishHooks& hooks) {
   return RunPublish({.title = command.title,
                      .out_dir = *command.publish,
                      .book_dir = command.book_dir,
                      .refresh_seconds = command.refresh_seconds},
-                    streams);
+                    streams, hooks);
 }
 
 std::filesystem::path StatisticsPath(const ImportCommand& command, const std::filesystem::path& dir) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/publish_command.h"
 
 namespace varnatek {
 
@@ -43,7 +44,7 @@ std::filesystem::path StatisticsPath(const ImportCommand& command, const std::fi
 
 // The site published into --publish's OUT_DIR from the book as last saved,
 // as varnatek publish does it; its exit status.
-int PublishAfterImport(const ImportCommand& command, const Streams& streams);
+int PublishAfterImport(const ImportCommand& command, const Streams& streams, const PublishHooks& hooks = {});
 
 // What one import did.
 struct ImportOutcome {

@@ -50,7 +50,7 @@ enum PublishOptionCode : int {
 // out_dir (as typed) with the title (the default where none or empty).
 int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
                       const std::optional<std::string>& title_asked, const Streams& streams,
-                      int refresh_seconds) {
+                      const PublishHooks& hooks, int refresh_seconds) {
   const std::filesystem::path history_file = opened.dir / kHistoryFileName;
   std::vector<SiteFile> files;
   // The history is replayed whole and the pages built before anything is
@@ -76,7 +76,11 @@ int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
   }
   const std::string out = ShownName(out_dir);
   SiteFolderOptions options;
-  options.waiting = [&] { PrintError(streams.err, "another publish is writing into " + out + "; waiting"); };
+  options.waiting = [&] {
+    PrintError(streams.err, "another publish is writing into " + out + "; waiting");
+    if (hooks.lock_waiting) hooks.lock_waiting();
+  };
+  options.locked = hooks.locked;
   const SiteWriteReport report = WriteSite(out_dir, files, options);
   if (report.refusal) {
     PrintError(streams.err,
@@ -125,7 +129,7 @@ Parsed<PublishCommand> ParsePublish(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int RunPublish(const PublishCommand& command, const Streams& streams) {
+int RunPublish(const PublishCommand& command, const Streams& streams, const PublishHooks& hooks) {
   // What was last saved: a program open on the book keeps its changes in
   // the journal until Esc, and the site shows the book as saved.
   const OpenedBook opened = OpenBook({.book_dir = command.book_dir});
@@ -133,11 +137,12 @@ int RunPublish(const PublishCommand& command, const Streams& streams) {
     PrintError(streams.err, opened.refusal);
     return kNotDoneStatus;
   }
-  return PublishOpenedBook(opened, command.out_dir, command.title, streams, command.refresh_seconds);
+  return PublishOpenedBook(opened, command.out_dir, command.title, streams, hooks, command.refresh_seconds);
 }
 
 int PublishMain(const std::vector<std::string>& arguments, const Streams& streams) {
-  return RunParsed(ParsePublish(arguments), streams, RunPublish);
+  return RunParsed(ParsePublish(arguments), streams,
+                   +[](const PublishCommand& command, const Streams& streams) { return RunPublish(command, streams); });
 }
 
 }  // namespace varnatek

@@ -108,7 +108,7 @@ status=0
 ! grep -q $'\e' "$work/err" || fail "an escape byte reached standard error"
 status=0
 (cd "$work" && "$bin" history $'two\nlines' </dev/null >"$work/out" 2>"$work/err") || status=$?
-[ "$status" = 2 ] && [ "$(cat "$work/err")" = 'varnatek: cannot use book directory "two\x0alines": no such directory' ] ||
+[ "$status" = 2 ] && [ "$(cat "$work/err")" = 'varnatek: cannot use book directory two\x0alines: no such directory' ] ||
   fail "a directory name with a newline: $status, $(cat "$work/err")"
 
 pass
