@@ -99,6 +99,13 @@ site_tool check "$work/records-site" "$work/records" || fail "the record rows' s
 rows=$(site_tool history "$work/game-site" 5) || fail "cannot read the history of 5 INT"
 echo "$rows" | grep -q "^|2026-11-17 [0-9:]*|Removed: no one has a time|Borek 1:00.00, removed$" ||
   fail "5 INT's history does not mark its removed record: $rows"
+# A player renamed to an empty name keeps the times, shown by the row with
+# a word for why.
+cp -R "$src/examples/game" "$work/unnamed"
+book_tool set "$work/unnamed/book" name 13 "" || fail "cannot empty row 13's name"
+publish "$work/unnamed-site" "$work/unnamed/book"
+unnamed=$(site_tool ranking "$work/unnamed-site" 1 | tail -n 1) || fail "cannot read 1 INT's ranking"
+[ "$unnamed" = "1 (row 13)a player without a name in the book" ] || fail "1 INT without Ayla's name reads $unnamed"
 # Dag, renamed Dagny, keeps an address that leads to her page.
 landed=$(site_tool follow "$work/game-site" player/dag.html) || fail "cannot open Dag's old address"
 [ "$landed" = "player/dagny.html Dagny" ] || fail "Dag's old address ends on $landed"
