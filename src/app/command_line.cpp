@@ -19,13 +19,18 @@ constexpr std::string_view kProgramUsage =
     "                       [--title TEXT] [--refresh SECONDS] [BOOK_DIR]\n"
     "       varnatek import --watch [--stats FILE]\n"
     "                       [--publish OUT_DIR [--title TEXT] [--refresh SECONDS]]\n"
-    "                       [BOOK_DIR]\n"
+    "                       [--sync [--sync-every SECONDS]] [BOOK_DIR]\n"
     "       varnatek export [--format csv|json] [--level N | --totals] [--all]\n"
     "                       [BOOK_DIR]\n"
     "       varnatek history [--player NAME] [--level N] [--since DATE]\n"
     "                        [--format text|csv|json] [BOOK_DIR]\n"
     "       varnatek publish [--title TEXT] [--refresh SECONDS] OUT_DIR [BOOK_DIR]\n"
+    "       varnatek sync --init [REMOTE] [BOOK_DIR]\n"
+    "       varnatek sync [--wait SECONDS] [BOOK_DIR]\n"
+    "       varnatek merge [--output FILE] [BASE] OURS THEIRS\n"
+    "       varnatek merge --textconv FILE\n"
     "       varnatek import --help | export --help | history --help | publish --help\n"
+    "       varnatek sync --help | merge --help\n"
     "       varnatek -h | --help | -V | --version\n";
 
 constexpr std::string_view kProgramHelp =

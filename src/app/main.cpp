@@ -19,7 +19,9 @@
 #include "app/export_command.h"
 #include "app/history_command.h"
 #include "app/import_command.h"
+#include "app/merge_command.h"
 #include "app/publish_command.h"
+#include "app/sync_command.h"
 #include "files/file_io.h"
 #include "terminal/tty/terminal.h"
 
@@ -88,6 +90,8 @@ constexpr Subcommand kSubcommands[] = {
     {"export", ExportMain},
     {"history", HistoryMain},
     {"publish", PublishMain},
+    {"merge", MergeMain},  // uses no book: its files are named
+    {"sync", SyncMain},
 };
 
 int Dispatch(const std::vector<std::string>& arguments, const Streams& streams) {

@@ -4,6 +4,8 @@
 // bytes: nothing on a page depends on when it was made.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,5 +49,16 @@ std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> 
 // be kept while the pages are made.
 std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& record_history,
                                         std::string_view title, int refresh_seconds = 0);
+
+// The files of a site, named before any is made, the index first, and how
+// each is made: make(i) gives the bytes of paths[i], and may be called for
+// different files on several threads at once. The book and the replayed
+// history must be kept while the plan is used; the plan keeps the rest.
+struct SitePlan {
+  std::vector<std::string> paths;
+  std::function<std::string(std::size_t)> make;
+};
+SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history, std::string_view title,
+                          int refresh_seconds = 0);
 
 }  // namespace varnatek
