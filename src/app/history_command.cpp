@@ -136,7 +136,7 @@ class TextForm {
   };
   static Row RowOf(const HistoryEntry& e) {
     Row row;
-    row.when = ScriptWhen(e.when, e.utc_offset);
+    row.when = ScriptWhen(MomentOf(e));
     row.level = e.level ? ScriptLevel(*e.level) : std::string();
     row.name = ScriptName(e.name);
     row.name_glyphs = e.name.size();
@@ -172,7 +172,7 @@ constexpr char kCsvHeading[] = "when,level,name,old_name,old_time,new_time,cause
 void CsvRow(std::string& out, const HistoryEntry& e) {
   auto time = [](std::uint32_t t) { return t == 0 ? std::string() : std::to_string(t); };
   const bool rename = !e.level;
-  AppendCsvField(out, ScriptWhen(e.when, e.utc_offset));
+  AppendCsvField(out, ScriptWhen(MomentOf(e)));
   out += ',';
   if (e.level) AppendCsvField(out, ScriptLevel(*e.level));
   out += ',';
@@ -193,7 +193,7 @@ void JsonRow(std::string& out, const HistoryEntry& e, bool first) {
   auto time = [](std::uint32_t t) { return t == 0 ? std::string("null") : std::to_string(t); };
   const bool rename = !e.level;
   out += first ? "\n  {\"when\": " : ",\n  {\"when\": ";
-  AppendJsonString(out, ScriptWhen(e.when, e.utc_offset));
+  AppendJsonString(out, ScriptWhen(MomentOf(e)));
   out += ", \"level\": ";
   if (e.level)
     AppendJsonString(out, ScriptLevel(*e.level));

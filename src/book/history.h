@@ -52,8 +52,17 @@ struct HistoryEntry {
   std::string old_name;  // only for a rename
   std::uint32_t old_time = 0;
   std::uint32_t new_time = 0;
+  // The millisecond of when (0 to 999); kWholeSecond in a line written in
+  // whole seconds, by an earlier version. Every entry of one save has the
+  // same moment, to the millisecond.
+  std::int32_t millisecond = kWholeSecond;
   friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
 };
+
+// The moment of an entry.
+inline ScriptMoment MomentOf(const HistoryEntry& entry) {
+  return {entry.when, entry.utc_offset, entry.millisecond};
+}
 
 // The entries of a file's text, in file order, skipping every line that is
 // not a whole entry (the first line that names the format, a line cut short,
@@ -94,8 +103,10 @@ std::string FormatHistoryLines(std::span<const HistoryEntry> entries);
 // entry. Every field must be in the form the file is written in.
 std::optional<HistoryEntry> ParseHistoryLine(std::string_view line);
 
-// The moment of a save as its entries carry it: the local time's offset is
-// taken to whole minutes, as the file writes it (ScriptWhen).
+// The moment of a save as its entries carry it, to the millisecond: the
+// local time's offset is taken to whole minutes, as the file writes it
+// (ScriptWhen). Each call gives a later moment than the one before it in
+// this process, so that two saves never share one.
 using HistoryTime = ScriptMoment;
 HistoryTime HistoryTimeNow();
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <set>
 
 #include "book/script_form.h"
 #include "site/page_threads.h"
@@ -65,7 +64,7 @@ SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history,
     std::vector<Page> pages;
   };
   auto planned = std::make_shared<Planned>();
-  planned->site_book = MakeSiteBook(book);
+  planned->site_book = MakeSiteBook(book, record_history.addresses);
   planned->title = title;
   SiteBook& site_book = planned->site_book;
   ShareRanks(site_book, record_history);
@@ -118,17 +117,11 @@ SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history,
   }
   add(kSiteData, Made::kData);
 
-  // A former name keeps its address while no page of the site takes it, and
-  // leads to its player's page.
-  std::set<std::string> taken(plan.paths.begin(), plan.paths.end());
-  for (std::size_t i = 0; i < record_history.former_names.size(); ++i) {
-    const FormerName& former = record_history.former_names[i];
-    if (!site.paged[former.row]) continue;
-    Book alone;
-    SetName(alone.PlayerNames[0], former.name);
-    const std::string path = std::string(kSitePlayerFolder) + "/" + MakeSlugs(alone)[0] + ".html";
-    if (!taken.insert(path).second) continue;
-    add(path, Made::kFormerName, static_cast<int>(i));
+  // A former name's address leads to its player's page.
+  for (std::size_t i = 0; i < record_history.addresses.former.size(); ++i) {
+    const FormerAddress& former = record_history.addresses.former[i];
+    if (site.paged[former.row])
+      add(std::string(kSitePlayerFolder) + "/" + former.address + ".html", Made::kFormerName, static_cast<int>(i));
   }
 
   plan.make = [planned](std::size_t i) {
@@ -154,7 +147,7 @@ SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history,
       case Made::kFormerName:
         break;
     }
-    return FormerNamePage(site, site.history.former_names[page.index]);
+    return FormerNamePage(site, site.history.addresses.former[page.index]);
   };
   return plan;
 }

@@ -161,6 +161,16 @@ void NumberCell(HtmlWriter& html, std::string_view text, const std::optional<std
   html.Element("td", {{"class", classes ? classes->cell : "num"}}, text);
 }
 
+// The rank cell of a row that keeps the anchors of its player's former
+// addresses, so that a link to one still lands on the player.
+void FormerAnchorCell(HtmlWriter& html, const PlayerAddresses& addresses, int row, std::string_view text) {
+  html.Open("td", {{"class", "num"}});
+  for (const FormerAddress& former : addresses.former)
+    if (former.row == row) html.Empty("span", {{"id", former.address}});
+  html.Text(text);
+  html.Close();
+}
+
 // A difference in its rating's colour and mark, the rating's label and the
 // exact percentage of the best time as its title.
 void DifferenceCell(HtmlWriter& html, const ResultCell& cell, std::uint8_t rating_mode,
@@ -216,11 +226,15 @@ void WriteRanking(HtmlWriter& html, const Site& site, const std::vector<RankedRo
   const std::uint8_t rating_mode = site.book.book.RatingMode;
   for (std::size_t entry = 0; entry < ranking.size(); ++entry) {
     const RankedRow& line = ranking[entry];
-    if (with_percentage && site.paged[line.row])
+    const bool anchored = with_percentage && site.paged[line.row];
+    if (anchored)
       html.Open("tr", {{"class", line.rank ? "player" : "record"}, {"id", site.book.slugs[line.row]}});
     else
       html.Open("tr", {{"class", line.rank ? "player" : "record"}});
-    NumberCell(html, RankText(line.rank));
+    if (anchored)
+      FormerAnchorCell(html, site.history.addresses, line.row, RankText(line.rank));
+    else
+      NumberCell(html, RankText(line.rank));
     const TimeRow& times = site.book.book.TimeTable[line.row];
     const bool some = counted && std::any_of(times.begin() + counted->first, times.begin() + counted->end,
                                              [](std::uint32_t time) { return time == 0; });

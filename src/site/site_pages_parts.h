@@ -115,7 +115,7 @@ void WriteMoment(HtmlWriter& html, HistoryMoment moment);
 std::string IndexPage(const Site& site);
 std::string LevelPage(const Site& site, int level);
 std::string PlayerPage(const Site& site, int row);
-std::string FormerNamePage(const Site& site, const FormerName& former);
+std::string FormerNamePage(const Site& site, const FormerAddress& former);
 std::string ComparePage(const Site& site);
 std::string HistoryPage(const Site& site);
 // The stylesheet, style.css, as the build compiled it in.

@@ -219,7 +219,7 @@ std::string PlayerPage(const Site& site, int row) {
 
 // The page at the address a player's former name had: it sends a browser on
 // to the player's page now, and says where to anyone it does not.
-std::string FormerNamePage(const Site& site, const FormerName& former) {
+std::string FormerNamePage(const Site& site, const FormerAddress& former) {
   const std::string target = site.book.slugs[former.row] + ".html";
   const std::string heading = ScriptName(former.name) + " is now " + site.names[former.row];
   HtmlWriter html(kLanguage);
