@@ -95,14 +95,14 @@ mkdir modes/player/full003.html
 printf 'mine' >modes/player/full003.html/notes.txt
 site_tool empty-row book 3 || fail "cannot empty row 3"
 publish_site modes book 2>err || fail "the publish over the modes: $(cat err)"
-grep -E '^varnatek: published 193 files in modes \([0-9]+ changed\)$' err >/dev/null ||
+grep -E '^varnatek: published 191 files in modes \([0-9]+ changed\)$' err >/dev/null ||
   fail "the publish over the modes said: $(cat err)"
 [ "$(stat -c %a modes/style.css modes/index.html modes/level/01.html | tr '\n' ' ')" = "755 755 644 " ] ||
   fail "modes after the publish: $(stat -c %a modes/style.css modes/index.html modes/level/01.html)"
 [ "$(cat modes/player/full003.html/notes.txt)" = mine ] || fail "the directory in a page's place changed"
 ! grep -x player/full003.html modes/varnatek-site.txt >/dev/null || fail "the manifest lists the directory"
 publish_site modes book 2>err || fail "the publish after the modes: $(cat err)"
-[ "$(cat err)" = "varnatek: published 193 files in modes (0 changed)" ] || fail "the publish after said: $(cat err)"
+[ "$(cat err)" = "varnatek: published 191 files in modes (0 changed)" ] || fail "the publish after said: $(cat err)"
 
 # A publish while another holds the folder says it waits, writes nothing,
 # and goes on when the folder is free.
