@@ -157,6 +157,7 @@ class Repository {
            ">; set one with git config --global user.name \"NAME\" and user.email ADDRESS";
   }
 
+  void KnowGitDir(std::filesystem::path dir) { git_dir_ = std::move(dir); }
   const std::filesystem::path& GitDir() {
     if (git_dir_.empty()) {
       const auto dir = Value({"rev-parse", "--absolute-git-dir"});
@@ -285,6 +286,40 @@ std::optional<Failure> CommitBook(Repository& repo, const std::function<std::str
     return Failure{kNotDoneStatus, "cannot commit the book: " + made.Reason()};
   committed = true;
   return std::nullopt;
+}
+
+// The branch, its commit and whether the shared files differ from it, told
+// by one git status.
+struct WorkState {
+  std::optional<std::string> branch;  // nullopt on no branch
+  std::optional<std::string> head;    // nullopt before the first commit
+  bool changed = true;                // where status could not tell, as changed
+};
+
+WorkState ReadWorkState(const Repository& repo) {
+  std::vector<std::string> status = {"status", "--porcelain=v2", "--branch", "--untracked-files=all",
+                                     "--ignored=no", "--"};
+  status.insert(status.end(), kSharedFiles.begin(), kSharedFiles.end());
+  WorkState state;
+  const GitResult read = repo.Git(status);
+  if (!read.ok()) {
+    // No status to read (too old a git): the branch alone, by itself.
+    state.branch = repo.Value({"symbolic-ref", "-q", "--short", "HEAD"});
+    state.head = repo.Value({"rev-parse", "-q", "--verify", "HEAD"});
+    return state;
+  }
+  state.changed = false;
+  std::istringstream lines(read.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("# branch.oid ")) {
+      if (std::string oid = line.substr(13); oid != "(initial)") state.head = oid;
+    } else if (line.starts_with("# branch.head ")) {
+      if (std::string name = line.substr(14); name != "(detached)") state.branch = name;
+    } else if (!line.starts_with("#")) {
+      state.changed = true;
+    }
+  }
+  return state;
 }
 
 // A blob of a commit into memory, or nullopt where the commit has no such file.
@@ -459,15 +494,20 @@ void FinishKilledSync(Repository& repo, const std::string& branch) {
 
 // Whether dir is the top of a repository: nullopt where so; else the
 // refusal, or an empty string where there is no repository at all.
-std::optional<std::string> RepositoryRefusal(const std::filesystem::path& dir) {
-  const GitResult top = RunGit(dir, {"rev-parse", "--show-toplevel"});
+// The repository's own directory, read by the same git, goes to git_dir.
+std::optional<std::string> RepositoryRefusal(const std::filesystem::path& dir,
+                                             std::filesystem::path* git_dir = nullptr) {
+  const GitResult top = RunGit(dir, {"rev-parse", "--show-toplevel", "--absolute-git-dir"});
   if (!top.why_not.empty()) return top.why_not;
   if (!top.ok()) return std::string();
+  const std::size_t end = top.out.find('\n');
+  const std::string top_dir = top.out.substr(0, end);
+  if (git_dir && end != std::string::npos) *git_dir = Trimmed(top.out.substr(end + 1));
   std::error_code ignored;
   const auto here = std::filesystem::canonical(dir, ignored);
-  const auto there = std::filesystem::canonical(Trimmed(top.out), ignored);
+  const auto there = std::filesystem::canonical(top_dir, ignored);
   if (here == there) return std::nullopt;
-  return ShownName(dir) + " lies inside the git repository " + Trimmed(top.out) +
+  return ShownName(dir) + " lies inside the git repository " + top_dir +
          ", which is not the book's own; varnatek commits only into a repository of the book directory";
 }
 
@@ -515,22 +555,32 @@ int RunInit(const SyncCommand& command, OpenedBook& opened, const Streams& strea
 
 int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
   const std::filesystem::path dir = opened.dir;
-  if (auto refusal = RepositoryRefusal(dir)) {
+  std::filesystem::path git_dir;
+  if (auto refusal = RepositoryRefusal(dir, &git_dir)) {
     if (refusal->empty())
       refusal = ShownName(dir) + " is not shared with git yet: varnatek sync --init [REMOTE] sets it up";
     return Refuse(streams, {kNotDoneStatus, *refusal});
   }
   Repository repo(dir, opened.lock->fd(), streams.err);
-  const auto branch = repo.Value({"symbolic-ref", "-q", "--short", "HEAD"});
+  repo.KnowGitDir(git_dir);
+  WorkState state = ReadWorkState(repo);
+  const std::optional<std::string> branch = state.branch;
   if (!branch)
     return Refuse(streams, {kNotDoneStatus, "the repository of " + ShownName(dir) + " is on no branch"});
-  FinishKilledSync(repo, *branch);
+  if (NameExists(repo.GitDir() / kMarkerFileName)) {
+    FinishKilledSync(repo, *branch);
+    state = ReadWorkState(repo);
+  }
   const std::map<std::string, std::string> settings = LocalSettings(repo);
   if (auto failure = SetDrivers(repo, settings)) return Refuse(streams, *failure);
   bool committed = false;
-  if (auto failure = CommitBook(
-          repo, [&] { return CommitMessage(repo); }, committed))
-    return Refuse(streams, *failure);
+  if (state.changed) {
+    if (auto failure = CommitBook(
+            repo, [&] { return CommitMessage(repo); }, committed))
+      return Refuse(streams, *failure);
+    if (committed) state.head = repo.Value({"rev-parse", "-q", "--verify", "HEAD"});
+  }
+  std::optional<std::string> head = state.head;
 
   const auto before = std::make_unique<Book>(*opened.book);
   std::vector<std::uint8_t> stored = opened.stored_bytes;
@@ -549,8 +599,9 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
     if (!fetched.ok())
       return Refuse(streams, {kWriteFailedStatus, "cannot reach the remote: " + fetched.Reason() +
                                                       (committed ? "; the local commit is kept" : "")});
-    const auto head = repo.Value({"rev-parse", "-q", "--verify", "HEAD"});
+    // HEAD is known: only the sync moves the branch while it holds the lock.
     const auto theirs = repo.Value({"rev-parse", "-q", "--verify", remote_ref});
+    if (head && theirs && *head == *theirs) break;  // in step already
     if (head && theirs && !repo.Git({"merge-base", "--is-ancestor", *theirs, *head}).ok()) {
       std::string commit = *theirs;
       if (!repo.Git({"merge-base", "--is-ancestor", *head, *theirs}).ok()) {
@@ -564,12 +615,12 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
         commit = *merged.commit;
       }
       if (auto failure = TakeCommit(repo, *branch, *head, commit, stored)) return Refuse(streams, *failure);
+      head = commit;
       LoadedBook loaded = LoadStoreFile(dir);
       now = std::make_unique<Book>(loaded.book);
       stored = std::move(loaded.bytes);
       if (commit == *theirs) break;  // the remote's own commit: nothing to push
     }
-    if (head && theirs && *head == *theirs) break;  // in step already
     GitResult pushed = repo.Git({"push", "-q", kRemoteName, "HEAD:refs/heads/" + *branch});
     if (pushed.ok()) {
       went_out = true;
