@@ -26,7 +26,7 @@ if [ $prebuilt = 0 ]; then
   command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
   cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNATEK_BENCH=ON >/dev/null
   cmake --build "$build" --target varnatek varnatek_bench varnatek_pty_bench bench_echo_key bench_minimal_curses \
-    bench_history bench_publish bench_watch >/dev/null
+    bench_history bench_publish bench_watch bench_sync >/dev/null
 fi
 
 log="$build/bench-report.log"
@@ -104,6 +104,13 @@ rm -rf "$history_dir"
 
 echo "Runs landing under varnatek import --watch, beside a plain import..." >&2
 "$build/bench/bench_watch" "$build/varnatek" "$root/examples/game" >>"$rows" 2>>"$log" || status=$?
+
+echo "A sync with nothing to do beside git fetch and git push..." >&2
+if command -v git >/dev/null 2>&1; then
+  "$build/bench/bench_sync" "$build/varnatek" >>"$rows" 2>>"$log" || status=$?
+else
+  echo "SKIP: git is missing; the sync is not measured" >&2
+fi
 
 cpu=$(grep -m1 '^model name' /proc/cpuinfo | sed 's/^model name[[:space:]]*:[[:space:]]*//')
 echo "Measured on $(nproc) processors, ${cpu:-an unknown CPU}, $(date +%Y-%m-%d)."
