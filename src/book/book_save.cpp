@@ -1,7 +1,9 @@
 // The save's steps in their order, each on what the last one left.
 #include "book/book_save.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -15,7 +17,75 @@ std::array<std::int64_t, 5> StoreStamp(const std::filesystem::path& dir) {
           info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
 }
 
+constexpr std::size_t kTailLimit = 4096;  // longer than any entry's line
+
+// The history's size and its last line (up to kTailLimit bytes).
+void RememberHistory(const std::filesystem::path& dir, BookOnDisk& on_disk) {
+  on_disk.history_size = 0;
+  on_disk.history_tail.clear();
+  // Not blocking on a history that is no file (a fifo), and reading none.
+  const int fd = ::open((dir / kHistoryFileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t from = size > kTailLimit ? size - kTailLimit : 0;
+    std::string tail(size - from, '\0');
+    if (::pread(fd, tail.data(), tail.size(), static_cast<off_t>(from)) == static_cast<ssize_t>(tail.size())) {
+      // From the line end before the last line on, where there is one.
+      const std::size_t end = tail.size() > 1 ? tail.rfind('\n', tail.size() - 2) : std::string::npos;
+      if (end != std::string::npos) tail.erase(0, end + 1);
+      on_disk.history_size = size;
+      on_disk.history_tail = std::move(tail);
+    }
+  }
+  ::close(fd);
+}
+
+// The renames appended to the history since RememberHistory: nullopt where
+// the history no longer begins with what was remembered, or was none.
+std::optional<std::vector<HistoryEntry>> RenamesAppended(const std::filesystem::path& dir,
+                                                         const BookOnDisk& on_disk) {
+  if (on_disk.history_size == 0) return std::nullopt;
+  const int fd = ::open((dir / kHistoryFileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::vector<HistoryEntry>> renames;
+  struct stat info {};
+  std::string tail(on_disk.history_tail.size(), '\0');
+  const std::uint64_t tail_from = on_disk.history_size - tail.size();
+  // A store file changed with no entry appended came without its history
+  // (a copy): its renames cannot be told from it.
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::uint64_t>(info.st_size) > on_disk.history_size &&
+      ::pread(fd, tail.data(), tail.size(), static_cast<off_t>(tail_from)) == static_cast<ssize_t>(tail.size()) &&
+      tail == on_disk.history_tail) {
+    renames.emplace();
+    // Read in chunks, line by line: only the renames are kept.
+    std::string carry;
+    char buffer[65536];
+    auto offset = static_cast<off_t>(on_disk.history_size);
+    for (ssize_t got; (got = ::pread(fd, buffer, sizeof buffer, offset)) > 0; offset += got) {
+      carry.append(buffer, static_cast<std::size_t>(got));
+      std::size_t start = 0;
+      for (std::size_t end; (end = carry.find('\n', start)) != std::string::npos; start = end + 1)
+        if (auto entry = ParseHistoryLine(std::string_view(carry).substr(start, end - start));
+            entry && entry->cause == ChangeCause::kRenamed)
+          renames->push_back(std::move(*entry));
+      carry.erase(0, start);
+    }
+  }
+  ::close(fd);
+  return renames;
+}
+
 }  // namespace
+
+std::vector<HistoryEntry> RenamesOf(std::span<const HistoryEntry> entries) {
+  std::vector<HistoryEntry> renames;
+  for (const HistoryEntry& entry : entries)
+    if (entry.cause == ChangeCause::kRenamed) renames.push_back(entry);
+  return renames;
+}
 
 BookOnDisk StartBookOnDisk(const std::filesystem::path& dir, std::vector<std::uint8_t> store_bytes,
                            std::optional<WriteError>& history_error) {
@@ -23,6 +93,7 @@ BookOnDisk StartBookOnDisk(const std::filesystem::path& dir, std::vector<std::ui
   on_disk.store = std::move(store_bytes);
   on_disk.store_stamp = StoreStamp(dir);
   history_error = CommitHistoryPending(dir, on_disk.store, on_disk.pending);
+  RememberHistory(dir, on_disk);
   return on_disk;
 }
 
@@ -41,7 +112,8 @@ BookSave SaveBook(const std::filesystem::path& dir, const Book& book, std::span<
       const auto read =
           on_disk.store.empty() ? nullptr : std::make_unique<Book>(DecodeStoreFile(on_disk.store));
       std::string why_not;
-      save.merged = merge(read.get(), book, DecodeStoreFile(now.bytes), why_not);
+      save.merged =
+          merge(read.get(), book, RenamesOf(entries), DecodeStoreFile(now.bytes), RenamesAppended(dir, on_disk), why_not);
       if (!save.merged) {
         save.store.book_error = WriteError{dir / kStoreFileName, kChangedUnderSaveReason + why_not};
         return save;
@@ -81,6 +153,7 @@ BookSave SaveBook(const std::filesystem::path& dir, const Book& book, std::span<
   if (pending_error) save.history_errors.push_back(*pending_error);
   pending.unreadable = on_disk.pending.unreadable;
   on_disk.pending = pending;
+  RememberHistory(dir, on_disk);
   return save;
 }
 

@@ -28,6 +28,10 @@ struct BookOnDisk {
   // The store file's inode, size and time as last read or written, so that
   // a save tells a file changed under it without reading it again.
   std::array<std::int64_t, 5> store_stamp{};
+  // The history's size and its last line as last read or written, so that
+  // the entries appended on disk since (a git pull) are told from the rest.
+  std::uint64_t history_size = 0;
+  std::string history_tail;
 };
 
 // At start, with the store file as read: a save cut short between the store
@@ -58,11 +62,20 @@ inline constexpr char kUnwrittenHistoryText[] =
     "neither varnatek.log nor varnatek.log.pending could take the history of this save; its entries follow, "
     "to be added to varnatek.log by hand";
 
+// The renames of entries (kRenamed, in their order).
+std::vector<HistoryEntry> RenamesOf(std::span<const HistoryEntry> entries);
+
 // How a save puts its book together with a store file that changed on disk
 // under it (a git pull by hand, a copy): the book as read (none where there
-// was no store file), the book being saved and the one on disk in; the
-// merged book, or nullopt with why_not (the conflict).
-using MergeOnSave = std::optional<Book> (*)(const Book* read, const Book& saving, const Book& on_disk,
+// was no store file), the book being saved with the renames of the save's
+// entries, and the one on disk with the renames appended to the history on
+// disk since the book was read (nullopt where they cannot be told: the
+// history was rewritten, or there was none); the merged book, or nullopt
+// with why_not (the conflict).
+using MergeOnSave = std::optional<Book> (*)(const Book* read, const Book& saving,
+                                            const std::vector<HistoryEntry>& saving_renames,
+                                            const Book& on_disk,
+                                            const std::optional<std::vector<HistoryEntry>>& on_disk_renames,
                                             std::string& why_not);
 
 // The start of the reason a save gives where the store file changed on disk

@@ -61,8 +61,12 @@ BookMerge MergeBooks(const BookMergeInput& input);
 
 // MergeBooks for a save that finds the store file changed under it (the
 // shape SaveBook takes): the book as read is the common one, the book being
-// saved ours, the one on disk theirs; nullopt with the first conflict.
-std::optional<Book> MergeChangedStoreFile(const Book* read, const Book& saving, const Book& on_disk,
+// saved ours, the one on disk theirs, each side with its renames since the
+// book was read (the save's entries; those appended on disk, where told);
+// nullopt with the first conflict.
+std::optional<Book> MergeChangedStoreFile(const Book* read, const Book& saving,
+                                          const std::vector<HistoryEntry>& saving_renames, const Book& on_disk,
+                                          const std::optional<std::vector<HistoryEntry>>& on_disk_renames,
                                           std::string& why_not);
 
 }  // namespace varnatek

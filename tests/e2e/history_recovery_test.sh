@@ -89,7 +89,9 @@ leave
 expect_appended '1 INT\tEero\tDNF\t1:23.45\ttyped' '2 INT\tEero\tDNF\t2:34.56\ttyped'
 
 # Killed between the store file's replace and the append: the open of the
-# history is held up (strace injects a delay into it), the program is killed
+# history for the append is held up (strace injects a delay into it; the
+# start's own open, which notes where the history ends, goes first and is
+# not held up), the program is killed
 # there, and the next start appends the entry, once.
 if ! strace -f -qq -o /dev/null true 2>/dev/null; then
   echo "SKIP: the kill between replace and append needs strace with ptrace here" >&2
@@ -97,7 +99,7 @@ if ! strace -f -qq -o /dev/null true 2>/dev/null; then
   exit 0
 fi
 new_game
-session "strace -f -qq -o /dev/null -P ./varnatek.log -e trace=openat -e inject=openat:delay_enter=20000000"
+session "strace -f -qq -o /dev/null -P ./varnatek.log -e trace=openat -e inject=openat:delay_enter=20000000:when=2+"
 type_time
 t send-keys -t "$target" Escape
 wait_until "the store file to be replaced" typed_time_stored
