@@ -29,6 +29,37 @@ log_entries "$a" >"$work/log"
 [ "$(wc -l <"$work/log")" = 2 ] && grep -q $'\tAyla\t' "$work/log" && tail -n 1 "$work/log" | grep -q $'\tPlayer 1\t' ||
   fail "the history is not the pulled one with the session's entry after it: $(cat "$work/log")"
 
+# A rename that an import then moved to another row, pulled in while the
+# program is open: the save follows the rename through the history pulled
+# in with it (the row alone would not tell Borek from Ayla), so Bo keeps
+# Borek's times and the session's time stays its own.
+"$bin" sync "$a" >/dev/null 2>"$work/err" || fail "sync a: $(cat "$work/err")"
+"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+keeper_import "$work/b/book" "2 Borek 2500"
+"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+git -C "$a" pull -q >"$work/pull" 2>&1 || fail "git pull: $(cat "$work/pull")"
+fresh_server
+start_program "$a"
+wait_for_text "Player 1"
+wait_for_program
+t send-keys -t "$target" Down Down Down Enter 4 5 6 7 8
+wait_for_text "4:56.78"
+rename_player "$work/b/book" Borek Bo
+keeper_import "$work/b/book" "1 Bo 1000" "2 Bo 900"
+book_text "$work/b/book" | grep -qxF $'Bo\trow 11' || fail "the import did not move Bo up: $(book_text "$work/b/book")"
+"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+git -C "$a" pull -q >"$work/pull" 2>&1 || fail "git pull: $(cat "$work/pull")"
+t send-keys -t "$target" Escape
+expect_exit 0
+book_text "$a" >"$work/text"
+for line in $'Bo\t1 INT\t10.00' $'Bo\t2 INT\t09.00' $'Ayla\t1 INT\t15.00'; do
+  grep -qxF "$line" "$work/text" || fail "no \"$line\" after the save: $(cat "$work/text")"
+done
+grep -qE $'^Player 1\t[0-9]+ INT\t4:56.78$' "$work/text" || fail "the session's time was lost: $(cat "$work/text")"
+! grep -q "^Borek" "$work/text" || fail "the renamed player is back: $(cat "$work/text")"
+! grep -q $'^Ayla\t2 INT' "$work/text" || fail "Ayla holds Bo's time: $(cat "$work/text")"
+[ "$(log_entries "$a" | tail -n 1 | cut -f3)" = "Player 1" ] || fail "the session's entry is not last: $(cat "$a/varnatek.log")"
+
 # A change under the program that cannot be told from a rename: Borek gone
 # and a new name with times elsewhere.
 fresh_server
