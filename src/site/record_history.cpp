@@ -279,7 +279,8 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
       const std::uint32_t time = state.times[level][player];
       const std::uint32_t merged = MergeSlot(&entry.old_time, time, entry.new_time);
       if (merged != time) {
-        if (const int row = state.players[player].row; row >= 0 && merged != 0 && (time == 0 || merged < time))
+        if (const int row = state.players[player].row;
+            row >= 0 && merged != 0 && (time == 0 || merged < time))
           history.improvements[row].push_back({moment, level, time, merged});
         state.SetTime(level, player, merged);
         state.set_in[level][player] = save;
