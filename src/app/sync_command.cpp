@@ -30,6 +30,7 @@
 #include "book/script_form.h"
 #include "book/store_file.h"
 #include "exchange/book_merge.h"
+#include "exchange/import.h"
 #include "files/file_io.h"
 
 namespace varnatek {
@@ -403,6 +404,20 @@ std::optional<Failure> MergeCommits(Repository& repo, const std::string& head, c
   return std::nullopt;
 }
 
+// The record rows' slots that came in as the lowering to a player's time
+// that an import does (its "record" lines): those that lowering the rows as
+// they were before gives.
+LoweredSlots RecordsFollowed(const Book& before, const Book& now) {
+  Book lowered_before = now;
+  for (int row = 0; row < kRecordRowCount; ++row) lowered_before.TimeTable[row] = before.TimeTable[row];
+  LoweredSlots lowered = LowerRecordRows(lowered_before);
+  for (int row = 0; row < kRecordRowCount; ++row)
+    for (int level = 0; level < kLevelCount; ++level)
+      lowered[row][level] =
+          lowered[row][level] && lowered_before.TimeTable[row][level] == now.TimeTable[row][level];
+  return lowered;
+}
+
 // Writes the book's files from commit into the book directory, then moves
 // the branch to it: the marker names the commit meanwhile.
 std::optional<Failure> TakeCommit(Repository& repo, const std::string& branch, const std::string& head,
@@ -584,7 +599,7 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
       return Refuse(streams, {kWriteFailedStatus, "the remote refused the push: " + pushed.Reason() +
                                                       "; the local commit is kept"});
   }
-  std::string lines = now ? ChangedTimes(*before, *now) : std::string();
+  std::string lines = now ? ChangedTimes(*before, *now, RecordsFollowed(*before, *now)) : std::string();
   lines += std::string("in step with ") + kRemoteName +
            (went_out ? ": the book's changes went out\n" : ": nothing went out\n");
   return WriteOutput(lines, streams);
