@@ -227,6 +227,9 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
         const bool seen = std::any_of(totals_after.begin(), totals_after.end(),
                                       [player](const auto& t) { return t.first == player; });
         if (!seen) totals_after.emplace_back(player, state.TotalOf(player));
+        if (entry.cause == ChangeCause::kImport || entry.cause == ChangeCause::kTyped ||
+            entry.cause == ChangeCause::kPlayerFile)
+          history.own_times[row] = true;
       }
       state.SetTime(level, player, entry.old_time);
     }

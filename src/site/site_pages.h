@@ -41,12 +41,14 @@ std::string LevelPagePath(int level);
 
 // Every file of the site, the index first. title is UTF-8 from the user (a
 // command line); a text that is not is shown with replacement characters.
+// refresh_seconds: every page but a former name's reloads itself this often
+// in a browser (a screen a room watches); 0 none.
 std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
-                                std::string_view title = kDefaultSiteTitle);
+                                std::string_view title = kDefaultSiteTitle, int refresh_seconds = 0);
 // The same from the history already replayed, so that its entries need not
 // be kept while the pages are made.
 std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& record_history,
-                                        std::string_view title);
+                                        std::string_view title, int refresh_seconds = 0);
 
 // The files of a site, named before any is made, the index first, and how
 // each is made: make(i) gives the bytes of paths[i], and may be called for
@@ -56,6 +58,7 @@ struct SitePlan {
   std::vector<std::string> paths;
   std::function<std::string(std::size_t)> make;
 };
-SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history, std::string_view title);
+SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history, std::string_view title,
+                          int refresh_seconds = 0);
 
 }  // namespace varnatek
