@@ -143,7 +143,7 @@ SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history,
       case Made::kFeed:
         return SiteFeed(site.book, site.history, site.paged, site.title);
       case Made::kData:
-        return SiteData(site.book, site.history, site.title);
+        return SiteData(site.book, site.history, site.paged, site.title);
       case Made::kFormerName:
         break;
     }
