@@ -6,6 +6,7 @@
 #include "book/script_form.h"
 #include "site/html_writer.h"
 #include "site/site_pages.h"
+#include "site/site_pages_parts.h"
 #include "site/step_chart.h"
 
 namespace varnatek {
@@ -220,7 +221,7 @@ std::string SiteData(const SiteBook& site, const RecordHistory& history,
     out += kind == 0 ? "\"" : ",\n\"";
     out += kKeys[kind];
     out += "\":";
-    JsonRanking(out, site, site.total_rankings[kind]);
+    JsonRanking(out, site, pages::PlayersOf(site.total_rankings[kind]));  // as the index ranks them
   }
   out += "},\n\"records\":[";
   const std::vector<RecordFall> falls = RecordFalls(history);
