@@ -84,7 +84,7 @@ void BM_DrawPlayerView(benchmark::State& state) {
   const Book book = MakeBusyBook();
   Screen screen;
   for (auto _ : state) {
-    DrawPlayerView(screen, book);
+    DrawPlayerView(screen, book, TotalColumns(book));
     benchmark::DoNotOptimize(screen);
   }
 }
@@ -97,10 +97,10 @@ void BM_DrawMultiplayerView(benchmark::State& state) {
   ViewState session;
   Screen screen;
   // The loop's two steps for the view: the total slots brought up to date on a
-  // total, then the draw, which ranks the level.
+  // total, then the ranking and the draw of it.
   for (auto _ : state) {
     UpdateShownTotalSlots(book);
-    DrawMultiplayerView(screen, book, session);
+    DrawMultiplayerView(screen, book, RankShownLevel(book, session));
     benchmark::DoNotOptimize(screen);
   }
 }

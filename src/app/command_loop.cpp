@@ -117,15 +117,17 @@ class Loop {
   // other screen they are the screen's keys, and the window follows its focus.
   bool ScrollKeysFree() const { return modals_.empty() && InMultiplayerMode(c_.book); }
 
-  // The view is drawn over what the screen holds, the total slots brought up
-  // to date first when it shows one; a modal screen of its own clears it.
+  // The view is drawn over what the screen holds from the one value the turn
+  // computes for it (the player view's column totals, or the ranking the
+  // multiplayer view shows, after the total slots are brought up to date when
+  // it shows one); a modal screen of its own clears it.
   void Draw() {
     if (modals_.empty() || DrawnOverTheView(modals_.back())) {
       if (!InMultiplayerMode(c_.book)) {
-        DrawPlayerView(screen(), c_.book);
+        DrawPlayerView(screen(), c_.book, TotalColumns(c_.book));
       } else {
         UpdateShownTotalSlots(c_.book);
-        DrawMultiplayerView(screen(), c_.book, c_.view);
+        DrawMultiplayerView(screen(), c_.book, RankShownLevel(c_.book, c_.view));
       }
     }
     if (modals_.empty()) return;

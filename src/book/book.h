@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "times/slots.h"
@@ -59,6 +61,50 @@ inline constexpr std::array<std::uint8_t, kPlayerCount> RowsInOrder() {
   for (int p = 0; p < kPlayerCount; ++p) rows[p] = static_cast<std::uint8_t>(p);
   return rows;
 }
+
+// Every row once: a permutation of the rows 0 to 99.
+using RankingOrder = std::array<std::uint8_t, kPlayerCount>;
+
+// Who takes part in a ranking: the rows a show preset shows, or, with no
+// preset, every row.
+using RankedRows = std::optional<std::uint8_t>;
+inline constexpr RankedRows kEveryRow = std::nullopt;
+
+// One listed place of a ranking.
+struct RankingPlace {
+  std::uint8_t row = 0;
+  std::uint32_t time = 0;
+  // None for the record rows 0 and 1, which are listed where their times put
+  // them but neither get a rank number nor use one up.
+  std::optional<int> rank;
+  // The time less the leader's, in hundredths; none for the leader.
+  std::optional<std::uint32_t> difference;
+  friend bool operator==(const RankingPlace&, const RankingPlace&) = default;
+};
+
+// The ranking of one level or total as a value computed from the book as it
+// stood (exchange/ranking.h computes it): the order of all 100 rows, the
+// places of the rows listed with their rank numbers and differences to the
+// leader. The multiplayer view draws it, the level list writes its order, the
+// export and the site list its places.
+struct Ranking {
+  int level = 0;
+  RankedRows rows = kEveryRow;
+  // The listed rows first, fastest first and equal times by row index, then
+  // every other row (not taking part, or without a time there) by row index.
+  RankingOrder order = RowsInOrder();
+  // The places of the first listed entries of order, in the same sequence.
+  std::array<RankingPlace, kPlayerCount> places{};
+  int listed = 0;
+
+  std::span<const RankingPlace> Listed() const { return {places.data(), static_cast<std::size_t>(listed)}; }
+};
+
+// The player view's three total rows (the internal levels, the OLP levels,
+// all 90 levels), each the penalised sum of the three shown players' times,
+// column by column: computed before the view is drawn (exchange/ranking.h).
+inline constexpr int kTotalRowCount = 3;
+using ColumnTotals = std::array<std::array<std::uint32_t, kColumnCount>, kTotalRowCount>;
 
 // Whether the book shows the multiplayer view: any MultiplayerMode but 0.
 inline bool InMultiplayerMode(const Book& book) { return book.MultiplayerMode != 0; }
