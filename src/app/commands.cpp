@@ -168,17 +168,11 @@ CommandResult JumpLevelsDown(CommandContext& c) {
 CommandResult Import(CommandContext& c) {
   // A statistics file of any size: Ctrl-C and signals are answered while it is read.
   const std::filesystem::path file = StatisticsFile(c.dir);
-  const ImportResult imported = ImportAndOrder(c.book, file, c.poll_interrupt);
-  const StatisticsRead& read = imported.read;
+  const ImportResult imported = ImportAsOnScreen(c.book, file, c.poll_interrupt);
   CommandResult result(Reaction::kClearScreen, ChangeCause::kImport);
   result.moved = imported.moved;
   // The rows are ordered all the same; what the file did not give is told.
-  if (!read.opened)
-    result.failure = ReadFailure(file, read.missing ? "no such file" : read.why_not);
-  else if (!read.has_line_ends)
-    result.failure = ReadFailure(file, "its lines do not end with LF or CR LF");
-  else if (read.sections == 0)
-    result.failure = ReadFailure(file, "no level found in it");
+  if (imported.problem) result.failure = ReadFailure(file, imported.problem->reason);
   return result;
 }
 CommandResult RemoveTimes(CommandContext&) {

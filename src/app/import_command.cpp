@@ -21,7 +21,6 @@
 #include "book/script_form.h"
 #include "book/store_file.h"
 #include "exchange/import.h"
-#include "exchange/ranking.h"
 #include "exchange/stats_import.h"
 
 namespace varnatek {
@@ -183,18 +182,10 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
   // the game's file beside the book directory.
   const std::filesystem::path statistics = StatisticsPath(command, dir);
   const std::string shown = command.stats ? *command.stats : ShownShortName(statistics);
-  // The store file as I and Esc leave it: the screen brings the total slots
-  // up to date before it draws, so once before the import and once after.
+  // The store file as I and Esc leave it.
   const auto after = std::make_unique<Book>(before);
-  UpdateShownTotalSlots(*after);
-  const ImportResult result = ImportAndOrder(*after, statistics);
-  const StatisticsRead& read = result.read;
-  if (!read.opened) return not_done("cannot read " + shown + ": " + read.why_not);
-  if (!read.has_line_ends && read.sections > 0)
-    return not_done("cannot import " + shown + ": its lines do not end with LF or CR LF");
-  if (read.sections == 0)
-    return not_done("no level found in " + shown + ": no line after the first 8 begins with \"Level\"");
-  UpdateShownTotalSlots(*after);
+  const ImportResult result = ImportAsOnScreen(*after, statistics);
+  if (result.problem) return not_done(RefusalLine(*result.problem, shown));
 
   // Nothing changed: the store file, its time and the backup stay. The save
   // is the one at Esc, with the history.
