@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/history_command.h"
+#include "support/run_on_book.h"
 #include "book/history.h"
 #include "book/store_file.h"
 
@@ -96,7 +97,7 @@ int RunCommand(int argc, char** argv) {
     }
   }
   command.book_dir = dir;
-  return RunHistory(command, Streams{stdout, stderr});
+  return testing::RunOnBook(command, Streams{stdout, stderr}, RunHistory);
 }
 
 // One run of args with its output into out, to its end; exits where it

@@ -159,4 +159,28 @@ OpenedBook OpenBook(const BookRequest& request) {
   return opened;
 }
 
+OpenedBook BookOpener::Open() const {
+  if (request_.use != BookUse::kNone) return OpenBook(request_);
+  OpenedBook none;
+  none.dir = request_.book_dir.value_or(".");
+  return none;
+}
+
+int BookOpener::Tell(const OpenedBook& refused, std::string_view then) const {
+  PrintError(err_, refused.refusal + std::string(then));
+  return kNotDoneStatus;
+}
+
+int BookOpener::WithBook(const std::function<int(OpenedBook& opened)>& run) const {
+  OpenedBook opened = Open();
+  if (!opened.ok()) return Tell(opened);
+  return run(opened);
+}
+
+BookOpener BookOpener::ForUse(BookUse use) const {
+  BookOpener opener = *this;
+  opener.request_.use = use;
+  return opener;
+}
+
 }  // namespace varnatek

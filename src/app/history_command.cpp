@@ -238,7 +238,7 @@ class Output {
 
 }  // namespace
 
-Parsed<HistoryCommand> ParseHistory(const std::vector<std::string>& arguments) {
+Parsed<HistoryCommand> ParseHistoryArguments(const std::vector<std::string>& arguments) {
   static constexpr OptionRule kOptions[] = {{"player", true, kPlayerCode},
                                             {"level", true, kLevelCode},
                                             {"since", true, kSinceCode},
@@ -274,13 +274,8 @@ Parsed<HistoryCommand> ParseHistory(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int RunHistory(const HistoryCommand& command, const Streams& streams) {
+int RunHistory(const HistoryCommand& command, const OpenedBook& opened, const Streams& streams) {
   std::FILE* const err = streams.err;
-  const OpenedBook opened = OpenBook({.book_dir = command.book_dir});
-  if (!opened.ok()) {
-    PrintError(err, opened.refusal);
-    return kNotDoneStatus;
-  }
   Filter filter;
   filter.level = command.level;
   if (command.since) {
@@ -347,10 +342,6 @@ int RunHistory(const HistoryCommand& command, const Streams& streams) {
   }
   if (!output.Finish()) return OutputFailed(streams);
   return kDoneStatus;
-}
-
-int HistoryMain(const std::vector<std::string>& arguments, const Streams& streams) {
-  return RunParsed(ParseHistory(arguments), streams, RunHistory);
 }
 
 }  // namespace varnatek

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "app/book_opener.h"
-#include "app/import_watch.h"
 #include "app/publish_command.h"
 #include "book/book_save.h"
 #include "book/change_tracker.h"
@@ -145,9 +144,10 @@ Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int PublishAfterImport(const ImportCommand& command, const Streams& streams) {
-  return RunPublish({.title = command.title, .out_dir = *command.publish, .book_dir = command.book_dir},
-                    streams);
+int PublishAfterImport(const ImportCommand& command, const BookOpener& opener, const Streams& streams) {
+  const PublishCommand publish{.title = command.title, .out_dir = *command.publish, .book_dir = command.book_dir};
+  return opener.ForUse(BookUse::kRead).WithBook(
+      [&](const OpenedBook& opened) { return RunPublish(publish, opened, streams); });
 }
 
 std::filesystem::path StatisticsPath(const ImportCommand& command, const std::filesystem::path& dir) {
@@ -220,22 +220,14 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
   return outcome;
 }
 
-int RunImport(const ImportCommand& command, const Streams& streams) {
-  if (command.watch) return RunImportWatch(command, streams);
-  OpenedBook opened = OpenBook({.book_dir = command.book_dir,
-                                .use = BookUse::kWrite,
-                                .wait_seconds = command.wait_seconds.value_or(0)});
-  if (!opened.ok()) return NotDone(streams, opened.refusal);
+int RunImport(const ImportCommand& command, OpenedBook& opened, const BookOpener& opener,
+              const Streams& streams) {
   const int status = ImportOnce(opened, command, streams).status;
   if (!command.publish || status == kNotDoneStatus) return status;
   // The site shows the book as now saved; the lock is no longer needed.
   opened = OpenedBook();
-  const int published = PublishAfterImport(command, streams);
+  const int published = PublishAfterImport(command, opener, streams);
   return status != kDoneStatus ? status : published;
-}
-
-int ImportMain(const std::vector<std::string>& arguments, const Streams& streams) {
-  return RunParsed(ParseImport(arguments), streams, RunImport);
 }
 
 }  // namespace varnatek

@@ -101,8 +101,8 @@ class HeldSignals {
 
 class Watch {
  public:
-  Watch(const ImportCommand& command, const Streams& streams, const StopSignals& stop)
-      : command_(command), streams_(streams), stop_(stop) {}
+  Watch(const ImportCommand& command, const BookOpener& opener, const Streams& streams, const StopSignals& stop)
+      : command_(command), opener_(opener), streams_(streams), stop_(stop) {}
 
   // The book opened for the import: true with it in opened; false when a
   // signal came first, or when the book cannot be opened for another reason
@@ -110,16 +110,16 @@ class Watch {
   bool TakeBook(OpenedBook& opened) {
     std::string told;
     while (true) {
-      opened = OpenBook({.book_dir = command_.book_dir, .use = BookUse::kWrite});
+      opened = opener_.Open();
       if (opened.ok()) return true;
       if (opened.refusal != told) {
         told = opened.refusal;
         if (opened.refused == BookRefusal::kLockHeld)
-          PrintError(streams_.err, opened.refusal + "; the import waits until it is closed");
+          opener_.Tell(opened, "; the import waits until it is closed");
         else if (opened.refused == BookRefusal::kJournalBeside)
-          PrintError(streams_.err, opened.refusal + "; the import waits until then");
+          opener_.Tell(opened, "; the import waits until then");
         else
-          PrintError(streams_.err, opened.refusal);
+          opener_.Tell(opened);
       }
       if (opened.refused == BookRefusal::kOther) return false;
       // The journal is looked for without the lock, which the program
@@ -155,20 +155,21 @@ class Watch {
     if (stop_.Requested()) return false;
     if (command_.publish && (first || outcome.changed)) {
       const HeldSignals publishing;
-      PublishAfterImport(command_, streams_);
+      PublishAfterImport(command_, opener_, streams_);
     }
     return !stop_.Requested();
   }
 
  private:
   const ImportCommand& command_;
+  const BookOpener& opener_;
   const Streams& streams_;
   const StopSignals& stop_;
 };
 
 }  // namespace
 
-int RunImportWatch(const ImportCommand& command, const Streams& streams) {
+int RunImportWatch(const ImportCommand& command, const BookOpener& opener, const Streams& streams) {
   const StopSignals stop;
   if (!stop.ok()) {
     PrintError(streams.err, std::string("cannot watch: ") + std::strerror(errno));
@@ -177,11 +178,8 @@ int RunImportWatch(const ImportCommand& command, const Streams& streams) {
   // What stops the watch from starting: the book (a program or a journal on
   // it is waited for), and the directory the statistics file is in.
   {
-    const OpenedBook opened = OpenBook({.book_dir = command.book_dir, .use = BookUse::kWrite});
-    if (!opened.ok() && opened.refused == BookRefusal::kOther) {
-      PrintError(streams.err, opened.refusal);
-      return kNotDoneStatus;
-    }
+    const OpenedBook opened = opener.Open();
+    if (!opened.ok() && opened.refused == BookRefusal::kOther) return opener.Tell(opened);
   }
   const std::filesystem::path statistics = StatisticsPath(command, command.book_dir.value_or("."));
   std::filesystem::path folder = statistics.parent_path();
@@ -202,7 +200,7 @@ int RunImportWatch(const ImportCommand& command, const Streams& streams) {
   // Watched from before the first import, so that a run that lands during it
   // is imported after it.
   StatisticsWatch changes(statistics, stop.fd());
-  Watch watch(command, streams, stop);
+  Watch watch(command, opener, streams, stop);
   if (!watch.ImportAndPublish(true)) return kDoneStatus;
   PrintError(streams.err,
              "watching " + ShownShortName(statistics) + " for changes; TERM, INT or HUP ends the watch");

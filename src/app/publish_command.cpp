@@ -41,10 +41,8 @@ enum PublishOptionCode : int {
   kTitleCode = kFirstLongCode,
 };
 
-// The publish of a book opened for reading, as last saved: the site into
-// out_dir (as typed) with the title (the default where none or empty).
-int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
-                      const std::optional<std::string>& title_asked, const Streams& streams) {
+int PublishInto(const OpenedBook& opened, const std::string& out_dir,
+                const std::optional<std::string>& title_asked, const Streams& streams) {
   const std::filesystem::path history_file = opened.dir / kHistoryFileName;
   std::vector<SiteFile> files;
   // The history is replayed whole and the pages built before anything is
@@ -108,19 +106,8 @@ Parsed<PublishCommand> ParsePublish(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int RunPublish(const PublishCommand& command, const Streams& streams) {
-  // What was last saved: a program open on the book keeps its changes in
-  // the journal until Esc, and the site shows the book as saved.
-  const OpenedBook opened = OpenBook({.book_dir = command.book_dir});
-  if (!opened.ok()) {
-    PrintError(streams.err, opened.refusal);
-    return kNotDoneStatus;
-  }
-  return PublishOpenedBook(opened, command.out_dir, command.title, streams);
-}
-
-int PublishMain(const std::vector<std::string>& arguments, const Streams& streams) {
-  return RunParsed(ParsePublish(arguments), streams, RunPublish);
+int RunPublish(const PublishCommand& command, const OpenedBook& opened, const Streams& streams) {
+  return PublishInto(opened, command.out_dir, command.title, streams);
 }
 
 }  // namespace varnatek

@@ -10,6 +10,8 @@
 
 namespace varnatek {
 
+struct OpenedBook;
+
 // varnatek publish [--title TEXT] OUT_DIR [BOOK_DIR]
 struct PublishCommand {
   std::optional<std::string> title;
@@ -20,15 +22,14 @@ struct PublishCommand {
 // The arguments after "publish".
 Parsed<PublishCommand> ParsePublish(const std::vector<std::string>& arguments);
 
-// Publishes the book into command.out_dir; every failure is one line on the
+// Publishes the book opened for reading, as last saved (a program open on
+// the book keeps its changes in the journal until Esc, and the site shows the
+// book as saved), into command.out_dir; every failure is one line on the
 // error stream, and success one line too, of the files the site has and how
 // many changed. The exit status: 0 done (whether or not a file changed), 1 a
 // write failed, 2 not done (no book, a book or history that cannot be read,
 // OUT_DIR that is not a directory, another publish that kept it locked for
 // the whole wait).
-int RunPublish(const PublishCommand& command, const Streams& streams);
-
-// The subcommand: its arguments parsed, and run.
-int PublishMain(const std::vector<std::string>& arguments, const Streams& streams);
+int RunPublish(const PublishCommand& command, const OpenedBook& opened, const Streams& streams);
 
 }  // namespace varnatek

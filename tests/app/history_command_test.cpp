@@ -14,6 +14,7 @@
 #include "book/history.h"
 #include "book/script_form.h"
 #include "book/store_file.h"
+#include "support/run_on_book.h"
 #include "support/temp_dir.h"
 
 namespace varnatek {
@@ -57,7 +58,7 @@ Output Printed(const HistoryCommand& command, const fs::path& dir = kSampleBook)
   std::FILE* err = std::fopen((files / "err").c_str(), "w");
   HistoryCommand in_dir = command;
   in_dir.book_dir = dir.string();
-  const int status = RunHistory(in_dir, Streams{out, err});
+  const int status = testing::RunOnBook(in_dir, Streams{out, err}, RunHistory);
   std::fclose(out);
   std::fclose(err);
   return {status, ReadText(files / "out"), ReadText(files / "err")};
@@ -174,7 +175,7 @@ TEST(HistoryCommand, RefusalsAndFailures) {
   std::FILE* err = std::tmpfile();
   HistoryCommand sample = Command(std::nullopt);
   sample.book_dir = kSampleBook.string();
-  EXPECT_EQ(RunHistory(sample, Streams{full, err}), 1);
+  EXPECT_EQ(testing::RunOnBook(sample, Streams{full, err}, RunHistory), 1);
   std::fclose(full);
   std::fclose(err);
 }
