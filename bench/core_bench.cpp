@@ -31,6 +31,7 @@
 #include "times/time_text.h"
 #include "views/multiplayer_view.h"
 #include "views/player_view.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek::bench {
 namespace {

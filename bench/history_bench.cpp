@@ -31,6 +31,7 @@
 #include "support/run_on_book.h"
 #include "book/history.h"
 #include "book/store_file.h"
+#include "support/book_shortcuts.h"
 
 extern char** environ;
 

@@ -16,6 +16,7 @@
 #include "busy_book.h"
 #include "support/run_on_book.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek::bench {
 namespace {

@@ -205,12 +205,6 @@ void AppendEntries(std::string_view text, std::vector<HistoryEntry>& entries) {
 
 }  // namespace
 
-std::vector<HistoryEntry> ParseHistory(std::string_view text) {
-  std::vector<HistoryEntry> entries;
-  AppendEntries(text, entries);
-  return entries;
-}
-
 bool ReadHistoryChunks(const std::filesystem::path& dir,
                        const std::function<void(std::string_view lines)>& chunk, std::string& why_not) {
   OpenedFile opened = OpenRegularFile(dir / kHistoryFileName);
@@ -368,11 +362,6 @@ std::optional<WriteError> AppendHistoryLines(const std::filesystem::path& dir, s
   if (!WriteWhole(fd.get(), text) || ::fsync(fd.get()) != 0) return failure(errno);
   if (!fd.Close()) return failure(errno);
   return std::nullopt;
-}
-
-std::optional<WriteError> AppendHistory(const std::filesystem::path& dir,
-                                        std::span<const HistoryEntry> entries) {
-  return AppendHistoryLines(dir, FormatHistoryLines(entries));
 }
 
 std::string StoreChecksum(std::span<const std::uint8_t> bytes) {

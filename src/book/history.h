@@ -52,11 +52,6 @@ struct HistoryEntry {
   friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
 };
 
-// The entries of a file's text, in file order, skipping every line that is
-// not a whole entry (the first line that names the format, a line cut short,
-// a foreign or damaged line).
-std::vector<HistoryEntry> ParseHistory(std::string_view text);
-
 // The first line of a history file, which names the format and its version.
 // A file that begins with anything else is not a history of this program (or
 // of a later version of it): it is neither read nor appended to. An empty
@@ -110,8 +105,6 @@ std::uint64_t HistorySize(const std::filesystem::path& dir);
 // that is not a history (kForeignHistoryReason) is left as it is.
 std::optional<WriteError> AppendHistoryLines(const std::filesystem::path& dir, std::string_view lines,
                                              std::optional<std::uint64_t> grown_from = std::nullopt);
-std::optional<WriteError> AppendHistory(const std::filesystem::path& dir,
-                                        std::span<const HistoryEntry> entries);
 
 // The pending file, dir/varnatek.log.pending: a save's entries, written
 // before the store file is replaced and removed once they are appended, so

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -77,13 +76,6 @@ LoadedBook LoadStoreFile(const std::filesystem::path& dir, const FileDescriptor&
   return BookOfRead(ReadOpenedFileBytes(opened, kStoreReadSize));
 }
 
-Book ReadStoreFile(const std::filesystem::path& dir) {
-  LoadedBook loaded = LoadStoreFile(dir);
-  if (!loaded.ok())
-    throw std::runtime_error("cannot read " + (dir / kStoreFileName).string() + ": " + loaded.why_not);
-  return loaded.book;
-}
-
 std::optional<std::filesystem::path> StoreFileTarget(const std::filesystem::path& dir, std::string& why_not) {
   const std::filesystem::path file = dir / kStoreFileName;
   struct stat info {};
@@ -143,10 +135,6 @@ class BackupLink {
 };
 
 }  // namespace
-
-StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::path& dir) {
-  return WriteStoreFile(dir, EncodeStoreFile(book), LoadStoreFile(dir).bytes);
-}
 
 StoreFileWrite WriteStoreFile(const std::filesystem::path& dir, std::span<const std::uint8_t> bytes,
                               std::span<const std::uint8_t> stored) {

@@ -45,10 +45,6 @@ LoadedBook LoadStoreFile(const std::filesystem::path& dir);
 // none, the file is read by its name.
 LoadedBook LoadStoreFile(const std::filesystem::path& dir, const FileDescriptor& opened);
 
-// LoadStoreFile for callers that know the file can be read: throws
-// std::runtime_error when it cannot.
-Book ReadStoreFile(const std::filesystem::path& dir);
-
 // The file the store file's name stands for: dir/varnatek.dat itself, or the
 // file a symbolic link of that name leads to, which is where the store file
 // is really written. nullopt, with why, when a link cannot be followed.
@@ -77,8 +73,6 @@ struct StoreFileWrite {
 // not replaced ("read-only" in the reason).
 StoreFileWrite WriteStoreFile(const std::filesystem::path& dir, std::span<const std::uint8_t> bytes,
                               std::span<const std::uint8_t> stored);
-// The same for a caller that has not read the store file: it is read first.
-StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::path& dir);
 
 // The reason WriteStoreFile gives for a store file without write permission
 // (a read-only file system is named as such).

@@ -814,11 +814,6 @@ std::string LevelPagePath(int level) {
          static_cast<char>('0' + number % 10) + ".html";
 }
 
-std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
-                                std::string_view title) {
-  return BuildReplayedSite(book, ReplayHistory(book, history), title);
-}
-
 std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& record_history,
                                         std::string_view title) {
   SiteBook site_book = MakeSiteBook(book);

@@ -16,6 +16,7 @@
 #include "book/store_file.h"
 #include "support/run_on_book.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {

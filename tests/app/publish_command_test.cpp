@@ -14,6 +14,7 @@
 #include "site/site_folder.h"
 #include "support/run_on_book.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {

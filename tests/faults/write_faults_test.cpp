@@ -34,6 +34,7 @@
 #include "site/site_pages.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {

@@ -1,0 +1,60 @@
+// Shortcuts that only the tests, the fuzz targets and the benchmarks take,
+// kept beside them rather than in the program: a store file read that throws,
+// a save that reads the store file first, the history's text parsed whole and
+// entries appended as text, and the site built from the history's entries.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "book/book.h"
+#include "book/history.h"
+#include "book/store_file.h"
+#include "site/record_history.h"
+#include "site/site_pages.h"
+
+namespace varnatek {
+
+// LoadStoreFile for a test that knows the file can be read: throws
+// std::runtime_error when it cannot.
+inline Book ReadStoreFile(const std::filesystem::path& dir) {
+  LoadedBook loaded = LoadStoreFile(dir);
+  if (!loaded.ok())
+    throw std::runtime_error("cannot read " + (dir / kStoreFileName).string() + ": " + loaded.why_not);
+  return loaded.book;
+}
+
+// WriteStoreFile for a caller that has not read the store file: it is read
+// first.
+inline StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::path& dir) {
+  return WriteStoreFile(dir, EncodeStoreFile(book), LoadStoreFile(dir).bytes);
+}
+
+// The entries of a history file's text, in file order, as the readers take
+// them: every whole line that is an entry (not the line that names the
+// format, a line cut short at the end, a foreign or damaged line).
+inline std::vector<HistoryEntry> ParseHistory(std::string_view text) {
+  std::vector<HistoryEntry> entries;
+  for (std::size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1))
+    if (std::optional<HistoryEntry> entry = ParseHistoryLine(text.substr(0, end))) entries.push_back(*entry);
+  return entries;
+}
+
+// The entries appended to dir's history as a save appends its lines.
+inline std::optional<WriteError> AppendHistory(const std::filesystem::path& dir,
+                                               std::span<const HistoryEntry> entries) {
+  return AppendHistoryLines(dir, FormatHistoryLines(entries));
+}
+
+// Every file of the site from the history's entries, replayed first.
+inline std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
+                                       std::string_view title = kDefaultSiteTitle) {
+  return BuildReplayedSite(book, ReplayHistory(book, history), title);
+}
+
+}  // namespace varnatek
