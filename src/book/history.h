@@ -82,8 +82,23 @@ std::vector<HistoryEntry> ReadHistory(const std::filesystem::path& dir, std::str
 // writes it first when the file is new.
 std::string FormatHistoryLines(std::span<const HistoryEntry> entries);
 
+// One entry line read in place, nothing allocated: its fields as the line
+// holds them, each the one text its writer makes for the value (so that it
+// can be written out again as it stands), and what they say.
+struct HistoryLine {
+  std::string_view when_text, level_text, name_text, old_text, new_text, cause_text;
+  ScriptMoment moment;  // the moment's part, read by ParseScriptWhen alone
+  ChangeCause cause = ChangeCause::kTyped;
+  std::optional<int> level;  // none for a rename
+  std::uint32_t old_time = 0, new_time = 0;
+  std::size_t name_length = 0, old_name_length = 0;  // glyphs; the old name's for a rename only
+};
+
 // One line of the file without its '\n', or nullopt when it is not a whole
 // entry. Every field must be in the form the file is written in.
+std::optional<HistoryLine> ReadHistoryLine(std::string_view line);
+
+// The same as an entry.
 std::optional<HistoryEntry> ParseHistoryLine(std::string_view line);
 
 // The moment of a save as its entries carry it: the local time's offset is
