@@ -104,6 +104,7 @@ class Loop {
       cause_ = ChangeCause::kTyped;
       moved_ = RowsInOrder();
       const std::optional<LoopEnd> end = Act();
+      CheckViewStateInRange(c_.book, "after a key");
       if (hooks_) hooks_->AfterKey(c_.book, cause_, moved_);
       if (end) return *end;
     }

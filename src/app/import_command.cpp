@@ -185,6 +185,7 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
   // The store file as I and Esc leave it.
   const auto after = std::make_unique<Book>(before);
   const ImportResult result = ImportAsOnScreen(*after, statistics);
+  CheckViewStateInRange(*after, "after the import");
   if (result.problem) return not_done(RefusalLine(*result.problem, shown));
 
   // Nothing changed: the store file, its time and the backup stay. The save

@@ -149,4 +149,20 @@ inline std::uint8_t CursorLevel(const Book& book) { return book.CursorRow + book
 // in range, RatingMode above 1 to 0.
 void ClampViewState(Book& book);
 
+// Whether the book keeps the range invariant: what ClampViewState would
+// leave as it is.
+bool ViewStateInRange(const Book& book);
+
+// The range invariant checked where it can break: where a Book comes in from
+// outside (the store file's and the journal's decoder) and where a command
+// ends (each key in the loop, the import of varnatek import). In the
+// sanitizer build (VARNATEK_CHECK_INVARIANTS) a book out of range ends the
+// program at once with where on the error stream, as a failed assert does;
+// in the others the check is compiled out.
+#ifdef VARNATEK_CHECK_INVARIANTS
+void CheckViewStateInRange(const Book& book, const char* where);
+#else
+inline void CheckViewStateInRange(const Book&, const char*) {}
+#endif
+
 }  // namespace varnatek

@@ -49,6 +49,7 @@ Book DecodeStoreFile(std::span<const std::uint8_t> bytes) {
   in.GetBytes(book.ShownPlayers.data(), book.ShownPlayers.size());
   in.GetU8(book.RatingMode);
   ClampViewState(book);
+  CheckViewStateInRange(book, "as read from a store file or a journal");
   return book;
 }
 
