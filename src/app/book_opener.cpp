@@ -144,8 +144,8 @@ OpenedBook OpenBook(const BookRequest& request) {
   }
   // A book that exists but cannot be read is never written over: every
   // command stops before it has anything to write.
-  LoadedBook stored = opened.lock ? LoadStoreFile(dir, opened.lock->store_file()) : LoadStoreFile(dir);
-  if (!stored.ok()) return Refused(ReadRefusalText(dir / kStoreFileName, stored.why_not));
+  Result<LoadedBook> stored = opened.lock ? LoadStoreFile(dir, opened.lock->store_file()) : LoadStoreFile(dir);
+  if (!stored) return Refused(ReadRefusalText(stored.why_not().file, stored.why_not().reason));
   // Seen once the lock is held: a program that had the book open has left.
   if (NameExists(dir / kJournalFileName))
     opened.journal = NameExists(dir / kStoreFileName) ? JournalState::kBesideBook : JournalState::kAlone;
@@ -154,8 +154,8 @@ OpenedBook OpenBook(const BookRequest& request) {
     return Refused(std::string("a recovery journal (") + kJournalFileName +
                        ") waits beside the book: start varnatek to take it up or drop it",
                    BookRefusal::kJournalBeside);
-  opened.book = std::make_unique<Book>(std::move(stored.book));
-  opened.stored_bytes = std::move(stored.bytes);
+  opened.book = std::make_unique<Book>(std::move(stored->book));
+  opened.stored_bytes = std::move(stored->bytes);
   return opened;
 }
 

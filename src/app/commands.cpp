@@ -236,12 +236,12 @@ CommandResult FinishTextCommand(TextCommand command, CommandContext& c, const st
       return {Reaction::kClearScreen, ChangeCause::kRenamed};
     case TextCommand::kLoad: {
       CommandResult result(Reaction::kClearScreen, ChangeCause::kPlayerFile);
-      if (std::string why_not; !LoadPlayerFile(book, text, c.dir, &why_not))
-        result.failure = ReadFailure(c.dir / kSaveDirectoryName / (text + ".tim"), why_not);
+      if (const Result<> loaded = LoadPlayerFile(book, text, c.dir); !loaded)
+        result.failure = FileFailure{FileFailure::Kind::kRead, loaded.why_not()};
       return result;
     }
     case TextCommand::kSave:
-      return Written(Reaction::kClearScreen, SavePlayerFile(book, text, c.dir));
+      return Written(Reaction::kClearScreen, SavePlayerFile(book, text, c.dir).failure());
     case TextCommand::kRemoveTimes:
       RemovePlayer(book, text, false);
       return {Reaction::kClearScreen, ChangeCause::kEmptied};

@@ -14,6 +14,7 @@
 
 #include "book/book.h"
 #include "files/file_io.h"
+#include "files/result.h"
 
 namespace varnatek {
 
@@ -36,19 +37,17 @@ Book DecodeStoreFile(std::span<const std::uint8_t> bytes);
 struct LoadedBook {
   Book book;
   std::vector<std::uint8_t> bytes;  // the file as read (empty where there is none)
-  std::string why_not;
-  bool ok() const { return why_not.empty(); }
 };
-LoadedBook LoadStoreFile(const std::filesystem::path& dir);
+Result<LoadedBook> LoadStoreFile(const std::filesystem::path& dir);
 // The same through an open of the store file made already (the book lock's,
 // BookLock::store_file), so that the file is opened once; where opened holds
 // none, the file is read by its name.
-LoadedBook LoadStoreFile(const std::filesystem::path& dir, const FileDescriptor& opened);
+Result<LoadedBook> LoadStoreFile(const std::filesystem::path& dir, const FileDescriptor& opened);
 
 // The file the store file's name stands for: dir/varnatek.dat itself, or the
 // file a symbolic link of that name leads to, which is where the store file
-// is really written. nullopt, with why, when a link cannot be followed.
-std::optional<std::filesystem::path> StoreFileTarget(const std::filesystem::path& dir, std::string& why_not);
+// is really written; why not, when a link cannot be followed.
+Result<std::filesystem::path> StoreFileTarget(const std::filesystem::path& dir);
 
 // What a save did. The book is written unless book_error says why not; the
 // store file it replaced became dir/varnatek.bak unless backup_error says why

@@ -23,16 +23,17 @@ namespace varnatek {
 // LoadStoreFile for a test that knows the file can be read: throws
 // std::runtime_error when it cannot.
 inline Book ReadStoreFile(const std::filesystem::path& dir) {
-  LoadedBook loaded = LoadStoreFile(dir);
-  if (!loaded.ok())
-    throw std::runtime_error("cannot read " + (dir / kStoreFileName).string() + ": " + loaded.why_not);
-  return loaded.book;
+  Result<LoadedBook> loaded = LoadStoreFile(dir);
+  if (!loaded)
+    throw std::runtime_error("cannot read " + loaded.why_not().file.string() + ": " + loaded.why_not().reason);
+  return loaded->book;
 }
 
 // WriteStoreFile for a caller that has not read the store file: it is read
 // first.
 inline StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::path& dir) {
-  return WriteStoreFile(dir, EncodeStoreFile(book), LoadStoreFile(dir).bytes);
+  const Result<LoadedBook> stored = LoadStoreFile(dir);
+  return WriteStoreFile(dir, EncodeStoreFile(book), stored ? stored->bytes : std::vector<std::uint8_t>());
 }
 
 // The entries of a history file's text, in file order, as the readers take
