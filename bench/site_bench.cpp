@@ -74,7 +74,7 @@ struct PublishedBook {
     fs::remove_all(out_dir);
   }
   void Publish() const {
-    if (testing::RunOnBook(PublishCommand{std::nullopt, out_dir.string(), book_dir.string()}, Streams{stdout, stderr}, RunPublish) != 0)
+    if (testing::RunOnBook(PublishCommand{std::nullopt, out_dir.string(), book_dir.string()}, Streams{stdout, stderr}, RunPublish, PublishHooks{}) != 0)
       std::abort();
   }
 };

@@ -9,8 +9,12 @@
 # the directory the command was typed in, so that `./scripts/run.sh DIR` opens
 # the book in DIR and `./scripts/run.sh --new DIR` starts a new one there.
 # It builds the program with its man page, so that `cmake --install build/run`
-# installs them. What it says of itself goes to standard error: standard
-# output is the program's.
+# installs them, and links both into ~/.local (bin/varnatek and
+# share/man/man1/varnatek.1.gz), where a shell finds the program as varnatek
+# and man-db its page, so that the README's commands work as written; it says
+# so when it makes the links, and each time where ~/.local/bin is not on PATH.
+# What it says of itself goes to standard error: standard output is the
+# program's.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -34,6 +38,42 @@ with_sample_book() {
   if grep -qxF "varnatek: unexpected argument \"${probe}2\"" <<<"$refusal"; then arguments+=("$book"); fi
 }
 
+# link_once TARGET LINK: LINK made a symbolic link to TARGET where nothing
+# has that name; true when it was made. A link to TARGET already there is
+# left; anything else there is the user's, and told.
+link_once() {
+  local target=$1 link=$2
+  [ "$(readlink "$link" 2>/dev/null)" != "$target" ] || return 1
+  if [ -e "$link" ] || [ -L "$link" ]; then
+    cmp -s "$target" "$link" ||
+      echo "== ${link/#"$HOME"/\~} is not this build's and is left as it is (remove it for this build's)" >&2
+    return 1
+  fi
+  mkdir -p "$(dirname "$link")" 2>/dev/null && ln -s "$target" "$link" 2>/dev/null
+}
+
+# link_into_home BUILD: the program and its man page linked into ~/.local, and
+# where ~/.local/bin is not on PATH, what to type.
+link_into_home() {
+  [ -n "${HOME:-}" ] || return 0
+  local build=$1 bin_dir=$HOME/.local/bin
+  if link_once "$build/varnatek" "$bin_dir/varnatek"; then
+    echo "== linked build/run/varnatek into ~/.local/bin, so that your shell finds it as varnatek" >&2
+  elif [ ! -e "$bin_dir/varnatek" ]; then
+    echo "== could not link build/run/varnatek into ~/.local/bin: call it build/run/varnatek" >&2
+    return 0
+  fi
+  link_once "$build/doc/varnatek.1.gz" "$HOME/.local/share/man/man1/varnatek.1.gz" || true
+  case ":$PATH:" in
+    *":$bin_dir:"* | *":$bin_dir/:"*) ;;
+    *)
+      echo "== ~/.local/bin is not on your PATH yet: in this shell, type" >&2
+      echo "     export PATH=\"\$HOME/.local/bin:\$PATH\"" >&2
+      echo "   (Debian's usual ~/.profile adds it from your next login on)" >&2
+      ;;
+  esac
+}
+
 main() {
   local here
   here=$(pwd)
@@ -53,6 +93,8 @@ main() {
     echo "the build failed; the whole output is in build/run.log" >&2
     exit 1
   fi
+
+  link_into_home "$build"
 
   local game="$build/game"
   if [ ! -d "$game" ]; then

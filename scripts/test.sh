@@ -6,7 +6,9 @@
 # every failure, every test that did not run with its reason, and every build
 # that printed a compiler warning; the last line counts the tests of all
 # stages, "N passed, N failed", and the status is 1 when any failed. Installs
-# the Debian packages it needs when they are missing.
+# the Debian packages it needs when they are missing, and names them to the
+# tests (VARNATEK_INSTALLED): a test that skips where its tool is missing
+# fails instead when the tool's package is one of them.
 #
 # With --quick, only the normal build and its tests, with only the packages
 # those need (no browser, no clang): a developer's own loop. CI and the last
@@ -166,11 +168,14 @@ main() {
   [ $# -le 1 ] || { echo "Usage: scripts/test.sh [--quick]" >&2; exit 2; }
   if [ "$quick" = 1 ]; then
     ensure_packages "${quick_test_packages[@]}"
+    # A test whose tool was installed here fails where it would skip without it.
+    export VARNATEK_INSTALLED="${quick_test_packages[*]}"
     run_build "normal build" "$root/build/release" -DVARNATEK_BENCH=ON
     print_summary
     return
   fi
   ensure_packages "${test_packages[@]}"
+  export VARNATEK_INSTALLED="${test_packages[*]}"
   run_build "normal build" "$root/build/release" -DVARNATEK_BENCH=ON
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_build "sanitizer build" "$root/build/sanitize" -DVARNATEK_SANITIZE=ON

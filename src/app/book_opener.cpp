@@ -25,6 +25,13 @@ namespace {
 
 constexpr auto kLockRetryInterval = std::chrono::milliseconds(100);
 
+// A book that --new starts says what its record rows are: the reference
+// records the club's runs lower, typed in by hand, stand above the players.
+void NameRecordRows(Book& book) {
+  SetName(book.PlayerNames[0], kNewBookRecordNames[0]);
+  SetName(book.PlayerNames[1], kNewBookRecordNames[1]);
+}
+
 bool HoldsBook(const std::filesystem::path& dir) {
   return NameExists(dir / kStoreFileName) || NameExists(dir / kJournalFileName);
 }
@@ -51,8 +58,8 @@ std::string NoBookText(const std::filesystem::path& dir, const std::string& show
   return no_book + "varnatek --new " + shown + " starts one there";
 }
 
-std::string LockRefusalText(const BookLock::Refusal& refusal) {
-  if (!refusal.why_not.empty()) return "cannot lock the book directory: " + refusal.why_not;
+std::string LockRefusalText(const BookLock::Refusal& refusal, const std::string& shown) {
+  if (!refusal.why_not.empty()) return "cannot lock book directory " + shown + ": " + refusal.why_not;
   if (refusal.holder > 0)
     return "the book is open in another program (process " + std::to_string(refusal.holder) + ")";
   return "the book is open in another program";
@@ -60,8 +67,9 @@ std::string LockRefusalText(const BookLock::Refusal& refusal) {
 
 // The lock on the book in dir, tried again for up to wait_seconds while
 // another program holds it.
-std::optional<BookLock> TakeBookLock(const std::filesystem::path& dir, int wait_seconds, std::string& refusal,
+std::optional<BookLock> TakeBookLock(const std::string& shown, int wait_seconds, std::string& refusal,
                                      BookRefusal& kind) {
+  const std::filesystem::path dir = shown;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds);
   while (true) {
     BookLock::Refusal locked_out;
@@ -69,7 +77,7 @@ std::optional<BookLock> TakeBookLock(const std::filesystem::path& dir, int wait_
     if (lock.held()) return lock;
     // Only another holder is worth waiting for.
     if (!locked_out.why_not.empty() || std::chrono::steady_clock::now() >= deadline) {
-      refusal = LockRefusalText(locked_out);
+      refusal = LockRefusalText(locked_out, shown);
       kind = locked_out.why_not.empty() ? BookRefusal::kLockHeld : BookRefusal::kOther;
       return std::nullopt;
     }
@@ -102,11 +110,13 @@ OpenedBook OpenBook(const BookRequest& request) {
   bool missing = false;
   if (request.book_dir) {
     const auto refuse = [&](const std::string& why) {
-      return Refused("cannot use book directory \"" + shown + "\": " + why);
+      return Refused("cannot use book directory " + shown + ": " + why);
     };
     struct stat status {};
     if (::stat(dir.c_str(), &status) != 0) {
       missing = errno == ENOENT;
+      // A link to nothing is there, and --new does not make its target.
+      if (missing && ::lstat(dir.c_str(), &status) == 0) return refuse(kDanglingLinkReason);
       if (!missing || !request.start_new) return refuse(missing ? "no such directory" : std::strerror(errno));
     } else if (!S_ISDIR(status.st_mode)) {
       return refuse("not a directory");
@@ -131,7 +141,7 @@ OpenedBook OpenBook(const BookRequest& request) {
   if (request.start_new && !has_book) {
     std::error_code error;
     std::filesystem::create_directories(dir / kSaveDirectoryName, error);
-    if (error) return Refused("cannot make book directory \"" + shown + "\": " + error.message());
+    if (error) return Refused("cannot make book directory " + shown + ": " + error.message());
   }
 
   OpenedBook opened;
@@ -139,7 +149,7 @@ OpenedBook OpenBook(const BookRequest& request) {
   if (request.use != BookUse::kRead) {
     std::string refusal;
     BookRefusal kind = BookRefusal::kOther;
-    opened.lock = TakeBookLock(dir, request.use == BookUse::kWrite ? request.wait_seconds : 0, refusal, kind);
+    opened.lock = TakeBookLock(shown, request.use == BookUse::kWrite ? request.wait_seconds : 0, refusal, kind);
     if (!opened.lock) return Refused(refusal, kind);
   }
   // A book that exists but cannot be read is never written over: every
@@ -155,6 +165,7 @@ OpenedBook OpenBook(const BookRequest& request) {
                        ") waits beside the book: start varnatek to take it up or drop it",
                    BookRefusal::kJournalBeside);
   opened.book = std::make_unique<Book>(std::move(stored->book));
+  if (request.start_new && !has_book) NameRecordRows(*opened.book);
   opened.stored_bytes = std::move(stored->bytes);
   return opened;
 }

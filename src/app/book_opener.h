@@ -29,11 +29,15 @@ enum class BookUse {
   kNone,    // a command that takes files rather than a book: nothing opened
 };
 
+// The names --new gives the record rows (rows 0 and 1) of the book it
+// starts; every other row has its default name.
+inline constexpr const char* kNewBookRecordNames[kRecordRowCount] = {"World record", "Local record"};
+
 struct BookRequest {
   std::optional<std::string> book_dir{};  // as typed; nullopt: the current directory
   BookUse use = BookUse::kRead;
   int wait_seconds = 0;    // how long to wait for another program to leave the book
-  bool start_new = false;  // --new: a book directory without a book gets the default book
+  bool start_new = false;  // --new: a book directory without a book gets a new book
   // A last refusal before anything is made or locked: the full-screen
   // program's terminal check.
   std::function<std::optional<std::string>()> before_taking{};

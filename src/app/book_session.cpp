@@ -51,9 +51,10 @@ class SessionHooks : public LoopHooks {
   SessionHooks(BookSession& session, Console& console, WriteFailures& failures)
       : session_(session), console_(console), failures_(failures) {}
 
-  void AfterKey(const Book& book, ChangeCause cause, const RowMoves& moved) override {
+  void AfterKey(const Book& book, ChangeCause cause, const RowMoves& moved,
+                const LoweredSlots& lowered) override {
     if (!journal_) return;  // the recovery screen is still up
-    session_.tracker().AfterCommand(cause, book, moved);
+    session_.tracker().AfterCommand(cause, book, moved, lowered);
     journal_->Update(book);
     TakeJournalFailures();
   }

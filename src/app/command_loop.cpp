@@ -103,9 +103,10 @@ class Loop {
         continue;
       cause_ = ChangeCause::kTyped;
       moved_ = RowsInOrder();
+      lowered_ = {};
       const std::optional<LoopEnd> end = Act();
       CheckViewStateInRange(c_.book, "after a key");
-      if (hooks_) hooks_->AfterKey(c_.book, cause_, moved_);
+      if (hooks_) hooks_->AfterKey(c_.book, cause_, moved_, lowered_);
       if (end) return *end;
     }
   }
@@ -154,6 +155,7 @@ class Loop {
   std::optional<LoopEnd> CarryOut(CommandResult result) {
     cause_ = result.cause;
     moved_ = result.moved;
+    lowered_ = result.lowered;
     if (result.failure) {
       console_.Bell();
       if (hooks_ && result.failure->kind == FileFailure::Kind::kWrite)
@@ -251,6 +253,7 @@ class Loop {
   // The change of the key being carried out, for the hooks.
   ChangeCause cause_ = ChangeCause::kTyped;
   RowMoves moved_ = RowsInOrder();
+  LoweredSlots lowered_{};
 };
 
 }  // namespace

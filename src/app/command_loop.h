@@ -26,11 +26,12 @@ namespace varnatek {
 class LoopHooks {
  public:
   virtual ~LoopHooks() = default;
-  // After every key, with the book as it stands, what made the key's change
-  // and how it moved the rows (moved[i] is the row, before the key, of the
-  // player now in row i): the change is kept at once, and followed for the
-  // history.
-  virtual void AfterKey(const Book& book, ChangeCause cause, const RowMoves& moved) = 0;
+  // After every key, with the book as it stands, what made the key's change,
+  // how it moved the rows (moved[i] is the row, before the key, of the
+  // player now in row i) and which record-row slots the import lowered: the
+  // change is kept at once, and followed for the history.
+  virtual void AfterKey(const Book& book, ChangeCause cause, const RowMoves& moved,
+                        const LoweredSlots& lowered) = 0;
   // A file a command wrote (S, X) could not be written; the bell has rung.
   virtual void WriteFailed(const WriteError& error) = 0;
   // A file a command reads (L, I) could not be read; the bell has rung.

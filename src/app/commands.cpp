@@ -171,6 +171,7 @@ CommandResult Import(CommandContext& c) {
   const ImportResult imported = ImportAsOnScreen(c.book, file, c.poll_interrupt);
   CommandResult result(Reaction::kClearScreen, ChangeCause::kImport);
   result.moved = imported.moved;
+  result.lowered = imported.lowered;
   // The rows are ordered all the same; what the file did not give is told.
   if (imported.problem) result.failure = ReadFailure(file, imported.problem->reason);
   return result;

@@ -43,13 +43,15 @@ struct CommandContext {
 
 // What a command did, for the loop to carry out: its reaction or the modal
 // screen to open, what its changes are for the history (a typed time unless
-// it says otherwise, and the rows as they stood unless it moved them), and a
-// file it could not read or write.
+// it says otherwise, the rows as they stood unless it moved them, and the
+// record-row slots the import lowered), and a file it could not read or
+// write.
 struct CommandResult {
   Reaction reaction = Reaction::kKeepScreen;
   std::optional<Modal> open;
   ChangeCause cause = ChangeCause::kTyped;
   RowMoves moved = RowsInOrder();
+  LoweredSlots lowered{};
   std::optional<FileFailure> failure;
 
   CommandResult(Reaction r) : reaction(r) {}              // NOLINT: a reaction is a result

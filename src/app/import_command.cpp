@@ -41,8 +41,10 @@ constexpr std::string_view kImportHelp =
     "When nothing changed, the store file is not written.\n"
     "\n"
     "Prints one line per time that changed, tab-separated: the level, the name,\n"
-    "the old time and the new one (\"4 INT\tAyla\tDNF\t59.06\"); nothing when\n"
-    "nothing changed. Players are followed by name through the ordering.\n"
+    "the old time and the new one (\"4 INT\tAyla\tDNF\t59.06\"); a record row\n"
+    "that follows another player's better time ends its line with \"\trecord\".\n"
+    "Nothing when nothing changed. Players are followed by name through the\n"
+    "ordering.\n"
     "\n"
     "  --stats FILE      the statistics file, relative to where the command is\n"
     "                    typed (default BOOK_DIR/../stats.txt)\n"
@@ -68,9 +70,10 @@ constexpr std::string_view kImportHelp =
     "with the book saved, its backup, its history or standard output; 2 not\n"
     "done (an argument, no book, the book open in another program, a recovery\n"
     "journal waiting, a file that cannot be read, a statistics file without a\n"
-    "level). With --watch: 0 when a signal ends it; 2 when it cannot start (an\n"
-    "argument, no book, no directory to watch the statistics file in); a\n"
-    "statistics file that cannot be read is told and watched on.\n";
+    "level). With --watch: 0 when a signal ends it; 1 when the reader of\n"
+    "standard output has gone (after the save and publish under way); 2 when it\n"
+    "cannot start (an argument, no book, no directory to watch the statistics\n"
+    "file in); a statistics file that cannot be read is told and watched on.\n";
 
 enum ImportOptionCode : int {
   kStatsCode = kFirstLongCode,
@@ -85,8 +88,10 @@ enum ImportOptionCode : int {
 constexpr int kMostWaitSeconds = 86400;
 
 // One line per time that differs between the books, level by level, players
-// followed through the ordering's moves: "4 INT\tAyla\tDNF\t59.06".
-std::string ChangedTimes(const Book& before, const Book& after) {
+// followed through the ordering's moves: "4 INT\tAyla\tDNF\t59.06"; a record
+// row that follows another player's time says so in a last field:
+// "2 INT\tWorld record\t1:50.00\t1:45.50\trecord".
+std::string ChangedTimes(const Book& before, const Book& after, const LoweredSlots& lowered) {
   const PlayerMatch match = MatchPlayers(before, after);
   std::string lines;
   for (int level = 0; level < kLevelCount; ++level)
@@ -95,7 +100,12 @@ std::string ChangedTimes(const Book& before, const Book& after) {
       const std::uint32_t new_time = after.TimeTable[row][level];
       if (old_time == new_time) continue;
       lines += ScriptLevel(level) + '\t' + ScriptName(after.PlayerNames[row]) + '\t' + ScriptTime(old_time) +
-               '\t' + ScriptTime(new_time) + '\n';
+               '\t' + ScriptTime(new_time);
+      if (row < kRecordRowCount && lowered[row][level]) {
+        lines += '\t';
+        lines += CauseWord(ChangeCause::kRecord);
+      }
+      lines += '\n';
     }
   return lines;
 }
@@ -144,10 +154,11 @@ Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int PublishAfterImport(const ImportCommand& command, const BookOpener& opener, const Streams& streams) {
+int PublishAfterImport(const ImportCommand& command, const BookOpener& opener, const Streams& streams,
+                       const PublishHooks& hooks) {
   const PublishCommand publish{.title = command.title, .out_dir = *command.publish, .book_dir = command.book_dir};
   return opener.ForUse(BookUse::kRead).WithBook(
-      [&](const OpenedBook& opened) { return RunPublish(publish, opened, streams); });
+      [&](const OpenedBook& opened) { return RunPublish(publish, opened, streams, hooks); });
 }
 
 std::filesystem::path StatisticsPath(const ImportCommand& command, const std::filesystem::path& dir) {
@@ -195,7 +206,7 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
   if (!command.dry_run && *after != before) {
     if (hooks.before_writing && !hooks.before_writing()) return outcome;
     ChangeTracker tracker(before);
-    tracker.AfterCommand(ChangeCause::kImport, *after, result.moved);
+    tracker.AfterCommand(ChangeCause::kImport, *after, result.moved, result.lowered);
     BookSave save = SaveBook(dir, *after, tracker.Entries(before, *after, now), on_disk);
     if (save.store.book_error) {
       PrintError(streams.err, WriteErrorText(*save.store.book_error));
@@ -212,7 +223,7 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
     }
     unwritten_history = std::move(save.unwritten_lines);
   }
-  std::string lines = ChangedTimes(before, *after);
+  std::string lines = ChangedTimes(before, *after, result.lowered);
   if (headed && !lines.empty()) lines.insert(0, ScriptWhen(now.when, now.utc_offset) + '\n');
   const int written = WriteOutput(lines, streams);
   // Last, so that they stand together where they can be copied.

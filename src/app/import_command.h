@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/publish_command.h"
 
 namespace varnatek {
 
@@ -46,7 +47,8 @@ std::filesystem::path StatisticsPath(const ImportCommand& command, const std::fi
 // The site published into --publish's OUT_DIR from the book as last saved,
 // opened for reading through the import's opener, as varnatek publish does
 // it; its exit status.
-int PublishAfterImport(const ImportCommand& command, const BookOpener& opener, const Streams& streams);
+int PublishAfterImport(const ImportCommand& command, const BookOpener& opener, const Streams& streams,
+                       const PublishHooks& hooks = {});
 
 // What one import did.
 struct ImportOutcome {

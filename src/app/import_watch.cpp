@@ -1,119 +1,118 @@
-// The watch's loop: the signals through a pipe of their own, the wait for a
-// settled statistics file, the book taken when it is free, one import, and
-// the site published after it.
+// The watch's loop: the signals through the process's signal pipe, the wait
+// for a settled statistics file, the book taken when it is free, one import
+// of a file still as it settled, and the site published after it.
 #include "app/import_watch.h"
 
-#include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/book_opener.h"
 #include "app/messages.h"
 #include "app/statistics_watch.h"
 #include "book/journal.h"
+#include "terminal/signal_pipe.h"
 
 namespace varnatek {
 namespace {
-
-constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // How often a book held by another program, or with a journal beside it, is
 // tried again.
 constexpr int kBusyRetryMs = 250;
 
-// The write end of the signals' pipe, and whether a signal may end the
-// process on the spot: everywhere but while the book or the site is being
-// written, where it is left to finish and the loop ends after it. Nothing is
-// written then that a kill would leave half done: the lock goes with the
-// process, and no temporary file has been made yet.
-int stop_write_fd = -1;
-volatile std::sig_atomic_t exit_at_once = 0;
-
-extern "C" void OnStopSignal(int) {
-  if (exit_at_once != 0) ::_exit(kDoneStatus);
-  const int saved = errno;
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t written = ::write(stop_write_fd, &byte, 1);
-  errno = saved;
-}
-
-// The self-pipe: a signal makes its read end readable, and every wait of the
-// watch waits on it too.
-class StopSignals {
- public:
-  StopSignals() {
-    if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    stop_write_fd = fds_[1];
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : kStopSignals) sigaddset(&action.sa_mask, signal);
-    // The import's reads and writes go on through a signal; the waits on the
-    // pipe see it.
-    action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-      ::sigaction(kStopSignals[i], &action, &before_[i]);
-  }
-  ~StopSignals() {
-    exit_at_once = 0;
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-      ::sigaction(kStopSignals[i], &before_[i], nullptr);
-    stop_write_fd = -1;
-    if (fds_[0] >= 0) ::close(fds_[0]);
-    if (fds_[1] >= 0) ::close(fds_[1]);
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
-  bool ok() const { return fds_[0] >= 0; }
-  int fd() const { return fds_[0]; }
-
-  // Waits up to ms for a signal; true when one came (now or before).
-  bool Wait(int ms) const {
-    pollfd stop{fds_[0], POLLIN, 0};
-    while (true) {
-      const int ready = ::poll(&stop, 1, ms);
-      if (ready >= 0 || errno != EINTR) return ready > 0;
-    }
-  }
-  bool Requested() const { return Wait(0); }
-
- private:
-  int fds_[2] = {-1, -1};
-  struct sigaction before_[std::size(kStopSignals)]{};
-};
-
-// While a signal is held back, and the loop ends after what it guards.
+// A signal ends the watch on the spot everywhere but while the book or the
+// site is being written, where it is left to finish and the loop ends after
+// it. Nothing is written then that a kill would leave half done: the lock
+// goes with the process, and no temporary file has been made yet.
 class HeldSignals {
  public:
-  HeldSignals() { exit_at_once = 0; }
-  ~HeldSignals() { exit_at_once = 1; }
+  explicit HeldSignals(SignalPipe& signals) : signals_(signals) { signals_.EndAtOnce(std::nullopt); }
+  ~HeldSignals() { signals_.EndAtOnce(kDoneStatus); }
   HeldSignals(const HeldSignals&) = delete;
   HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  SignalPipe& signals_;
 };
+
+// Whether the reader of out has gone (a pipe or socket closed at its other
+// end), so that nothing written there will ever be read.
+bool ReaderGone(std::FILE* out) {
+  pollfd end{::fileno(out), 0, 0};
+  return ::poll(&end, 1, 0) == 1 && (end.revents & (POLLERR | POLLHUP)) != 0;
+}
 
 class Watch {
  public:
-  Watch(const ImportCommand& command, const BookOpener& opener, const Streams& streams, const StopSignals& stop)
-      : command_(command), opener_(opener), streams_(streams), stop_(stop) {}
+  enum class Next { kGoOn, kStop, kReaderGone };
 
+  Watch(const ImportCommand& command, const BookOpener& opener, const Streams& streams, SignalPipe& signals,
+        StatisticsWatch& changes, std::filesystem::path statistics)
+      : command_(command),
+        opener_(opener),
+        streams_(streams),
+        signals_(signals),
+        changes_(changes),
+        statistics_(std::move(statistics)) {}
+
+  // One import of what the statistics file holds once it is still, and the
+  // site after it.
+  Next ImportAndPublish(bool first) {
+    told_.clear();
+    bool changed = false;
+    if (!NameExists(statistics_)) {
+      // The normal state of a night before its first run.
+      if (!waiting_told_)
+        PrintError(streams_.err, "waiting for the game to write " + ShownShortName(statistics_));
+      waiting_told_ = true;
+    } else {
+      waiting_told_ = false;
+      const std::optional<bool> imported = ImportWhole();
+      if (!imported) return Next::kStop;
+      changed = *imported;
+    }
+    // The save is done; its lines could not be read by anyone.
+    const bool reader_gone = std::ferror(streams_.out) != 0 && ReaderGone(streams_.out);
+    if (command_.publish && (first || changed)) {
+      const HeldSignals publishing(signals_);
+      // A wait for the site's lock is no publish under way: a signal ends
+      // it at once, as it ends the watch's own waits.
+      PublishAfterImport(command_, opener_, streams_,
+                         {.lock_waiting =
+                              [&] {
+                                if (signals_.Pending()) {
+                                  std::fflush(nullptr);
+                                  ::_exit(kDoneStatus);
+                                }
+                                signals_.EndAtOnce(kDoneStatus);
+                              },
+                          .locked = [&] { signals_.EndAtOnce(std::nullopt); }});
+    }
+    if (reader_gone) {
+      PrintError(streams_.err, "standard output's reader is gone; the watch ends");
+      return Next::kReaderGone;
+    }
+    return signals_.Pending() ? Next::kStop : Next::kGoOn;
+  }
+
+ private:
   // The book opened for the import: true with it in opened; false when a
   // signal came first, or when the book cannot be opened for another reason
   // than a program or a journal, which is then told and the change left.
   bool TakeBook(OpenedBook& opened) {
-    std::string told;
     while (true) {
       opened = opener_.Open();
       if (opened.ok()) return true;
-      if (opened.refusal != told) {
-        told = opened.refusal;
+      if (opened.refusal != told_) {
+        told_ = opened.refusal;
         if (opened.refused == BookRefusal::kLockHeld)
           opener_.Tell(opened, "; the import waits until it is closed");
         else if (opened.refused == BookRefusal::kJournalBeside)
@@ -128,53 +127,70 @@ class Watch {
         const std::filesystem::path journal =
             std::filesystem::path(command_.book_dir.value_or(".")) / kJournalFileName;
         while (NameExists(journal))
-          if (stop_.Wait(kBusyRetryMs)) return false;
+          if (signals_.Wait(kBusyRetryMs)) return false;
         continue;
       }
-      if (stop_.Wait(kBusyRetryMs)) return false;
+      if (signals_.Wait(kBusyRetryMs)) return false;
     }
   }
 
-  // One import of what the statistics file holds now, and the site after it.
-  // False when a signal ended it.
-  bool ImportAndPublish(bool first) {
-    OpenedBook opened;
-    if (!TakeBook(opened)) return !stop_.Requested();
-    std::optional<HeldSignals> held;
-    const ImportOutcome outcome =
-        ImportOnce(opened, command_, streams_, true,
-                   {.before_writing =
-                        [&] {
-                          held.emplace();
-                          return !stop_.Requested();
-                        },
-                    // The statistics are read with the signals free: a long read stops at once.
-                    .after_finishing = [&] { held.reset(); }});
-    opened = OpenedBook();  // the lock let go
-    held.reset();
-    if (stop_.Requested()) return false;
-    if (command_.publish && (first || outcome.changed)) {
-      const HeldSignals publishing;
-      PublishAfterImport(command_, opener_, streams_);
+  // The import of a run whole: the file read only as it last settled, and
+  // where it changed meanwhile (while the book was held, or during the read)
+  // nothing written and the file waited on until it is still again. Whether
+  // the book changed; nullopt when a signal ended it.
+  std::optional<bool> ImportWhole() {
+    while (true) {
+      OpenedBook opened;
+      if (!TakeBook(opened)) {
+        if (signals_.Pending()) return std::nullopt;
+        return false;
+      }
+      bool moved = !changes_.StillAsSettled();
+      std::optional<HeldSignals> held;
+      ImportOutcome outcome;
+      if (!moved)
+        outcome = ImportOnce(opened, command_, streams_, true,
+                             {.before_writing =
+                                  [&] {
+                                    held.emplace(signals_);
+                                    moved = !changes_.StillAsSettled();
+                                    if (!moved && !signals_.Pending()) return true;
+                                    held.reset();
+                                    return false;
+                                  },
+                              // The statistics are read with the signals free: a long read stops at once.
+                              .after_finishing = [&] { held.reset(); }});
+      opened = OpenedBook();  // the lock let go
+      held.reset();
+      if (signals_.Pending()) return std::nullopt;
+      if (!moved) return outcome.changed;
+      if (!changes_.WaitUntilSettled()) return std::nullopt;
     }
-    return !stop_.Requested();
   }
 
- private:
   const ImportCommand& command_;
   const BookOpener& opener_;
   const Streams& streams_;
-  const StopSignals& stop_;
+  SignalPipe& signals_;
+  StatisticsWatch& changes_;
+  const std::filesystem::path statistics_;
+  // The refusal last told while the book is waited for, so that it is told
+  // once however often it is tried again.
+  std::string told_;
+  bool waiting_told_ = false;
 };
 
 }  // namespace
 
 int RunImportWatch(const ImportCommand& command, const BookOpener& opener, const Streams& streams) {
-  const StopSignals stop;
-  if (!stop.ok()) {
+  SignalPipe* signals = SignalPipe::Get();
+  if (signals == nullptr) {
     PrintError(streams.err, std::string("cannot watch: ") + std::strerror(errno));
     return kNotDoneStatus;
   }
+  // The import's reads and writes go on through a signal; the waits on the
+  // pipe see it.
+  signals->Catch({SIGTERM, SIGINT, SIGHUP}, true);
   // What stops the watch from starting: the book (a program or a journal on
   // it is waited for), and the directory the statistics file is in.
   {
@@ -195,17 +211,28 @@ int RunImportWatch(const ImportCommand& command, const BookOpener& opener, const
                                 ": " + why_not);
     return kNotDoneStatus;
   }
+  // Each publish builds its pages on helper threads of its own, and each new
+  // thread's allocations would go to an arena that keeps what it once held:
+  // over a night's publishes they grow without end. One arena, as the
+  // full-screen program has, gives it back.
+  mallopt(M_ARENA_MAX, 1);
 
-  exit_at_once = 1;
+  signals->EndAtOnce(kDoneStatus);
   // Watched from before the first import, so that a run that lands during it
   // is imported after it.
-  StatisticsWatch changes(statistics, stop.fd());
-  Watch watch(command, opener, streams, stop);
-  if (!watch.ImportAndPublish(true)) return kDoneStatus;
+  StatisticsWatch changes(statistics, signals->fd());
+  Watch watch(command, opener, streams, *signals, changes, statistics);
+  const auto ended = [](Watch::Next next) {
+    return next == Watch::Next::kReaderGone ? kWriteFailedStatus : kDoneStatus;
+  };
+  Watch::Next next = watch.ImportAndPublish(true);
+  if (next != Watch::Next::kGoOn) return ended(next);
   PrintError(streams.err,
              "watching " + ShownShortName(statistics) + " for changes; TERM, INT or HUP ends the watch");
-  while (changes.WaitForSettledChange())
-    if (!watch.ImportAndPublish(false)) break;
+  while (changes.WaitForSettledChange()) {
+    next = watch.ImportAndPublish(false);
+    if (next != Watch::Next::kGoOn) return ended(next);
+  }
   return kDoneStatus;
 }
 

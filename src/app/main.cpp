@@ -1,6 +1,7 @@
 // Start-up and the ways out: the command line and its dispatch to the
 // full-screen program or a subcommand, the terminal check, the book read at
 // start and written when the user leaves, and the exit status of every path.
+#include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
@@ -90,6 +91,11 @@ int OnBook(const Command& command, const BookOpener& opener, const Streams& stre
   return opener.WithBook([&](OpenedBook& opened) { return run(command, opened, streams); });
 }
 
+// varnatek publish on its own, with no one to tell of its folder's lock.
+int PublishOnBook(const PublishCommand& command, OpenedBook& opened, const Streams& streams) {
+  return RunPublish(command, opened, streams);
+}
+
 // The import on the book opened for writing; the watch, which lets the lock
 // go between imports, opens it for each import through the opener.
 int ImportOnBook(const ImportCommand& command, const BookOpener& opener, const Streams& streams) {
@@ -120,7 +126,7 @@ constexpr Subcommand kSubcommands[] = {
     {"import", BookUse::kWrite, ParseAndRun<ImportCommand, ParseImport, ImportOnBook>},
     {"export", BookUse::kRead, ParseAndRun<ExportCommand, ParseExport, &OnBook<ExportCommand, RunExport>>},
     {"history", BookUse::kRead, ParseAndRun<HistoryCommand, ParseHistoryArguments, &OnBook<HistoryCommand, RunHistory>>},
-    {"publish", BookUse::kRead, ParseAndRun<PublishCommand, ParsePublish, &OnBook<PublishCommand, RunPublish>>},
+    {"publish", BookUse::kRead, ParseAndRun<PublishCommand, ParsePublish, &OnBook<PublishCommand, PublishOnBook>>},
 };
 // Any other first argument: the full-screen program.
 constexpr Subcommand kScreen = {"", BookUse::kScreen,
@@ -146,6 +152,14 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 int main(int argc, char** argv) {
   using namespace varnatek;
+  // Every descriptor the program makes is above 2: where the standard ones
+  // are closed, /dev/null takes their place, so that no pipe or file of the
+  // program's own is written as standard output or read as input.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+    if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) < 0) return 127;
+  // A reader that has gone is a failed write of standard output, told as
+  // such with status 1, never a death by SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
   // A file-size limit then shows as a failed write instead of killing the
   // program with the book half written.
   signal(SIGXFSZ, SIG_IGN);

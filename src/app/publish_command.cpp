@@ -41,8 +41,11 @@ enum PublishOptionCode : int {
   kTitleCode = kFirstLongCode,
 };
 
-int PublishInto(const OpenedBook& opened, const std::string& out_dir,
-                const std::optional<std::string>& title_asked, const Streams& streams) {
+// The publish of a book opened for reading, as last saved: the site into
+// out_dir (as typed) with the title (the default where none or empty).
+int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
+                      const std::optional<std::string>& title_asked, const Streams& streams,
+                      const PublishHooks& hooks) {
   const std::filesystem::path history_file = opened.dir / kHistoryFileName;
   std::vector<SiteFile> files;
   // The history is replayed whole and the pages built before anything is
@@ -68,7 +71,11 @@ int PublishInto(const OpenedBook& opened, const std::string& out_dir,
   }
   const std::string out = ShownName(out_dir);
   SiteFolderOptions options;
-  options.waiting = [&] { PrintError(streams.err, "another publish is writing into " + out + "; waiting"); };
+  options.waiting = [&] {
+    PrintError(streams.err, "another publish is writing into " + out + "; waiting");
+    if (hooks.lock_waiting) hooks.lock_waiting();
+  };
+  options.locked = hooks.locked;
   const SiteWriteReport report = WriteSite(out_dir, files, options);
   if (report.refusal) {
     PrintError(streams.err,
@@ -106,8 +113,9 @@ Parsed<PublishCommand> ParsePublish(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int RunPublish(const PublishCommand& command, const OpenedBook& opened, const Streams& streams) {
-  return PublishInto(opened, command.out_dir, command.title, streams);
+int RunPublish(const PublishCommand& command, const OpenedBook& opened, const Streams& streams,
+               const PublishHooks& hooks) {
+  return PublishOpenedBook(opened, command.out_dir, command.title, streams, hooks);
 }
 
 }  // namespace varnatek

@@ -2,6 +2,7 @@
 // store file as last saved, without the book's lock and without writing it.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,13 @@ Parsed<PublishCommand> ParsePublish(const std::vector<std::string>& arguments);
 // write failed, 2 not done (no book, a book or history that cannot be read,
 // OUT_DIR that is not a directory, another publish that kept it locked for
 // the whole wait).
-int RunPublish(const PublishCommand& command, const OpenedBook& opened, const Streams& streams);
+// hooks: told when the publish starts to wait for another that holds the
+// folder, and when it has the folder and starts to write.
+struct PublishHooks {
+  std::function<void()> lock_waiting;
+  std::function<void()> locked;
+};
+int RunPublish(const PublishCommand& command, const OpenedBook& opened, const Streams& streams,
+               const PublishHooks& hooks = {});
 
 }  // namespace varnatek

@@ -126,6 +126,10 @@ bool StatisticsWatch::WaitForSettledChange() {
   }
 }
 
+bool StatisticsWatch::WaitUntilSettled() { return Settle(); }
+
+bool StatisticsWatch::StillAsSettled() const { return LookAtStatistics(file_) == last_; }
+
 bool StatisticsWatch::Settle() {
   StatisticsLook current = LookAtStatistics(file_);
   // When the last line was first seen cut short; none while it is whole.

@@ -57,6 +57,15 @@ class StatisticsWatch {
   // stop_fd became readable first. Takes no processor time while it waits.
   bool WaitForSettledChange();
 
+  // Blocks until the file, changed or not, has stayed still for the settle
+  // time from now; false when stop_fd became readable first. For a reader
+  // that could not read when the last wait ended (the book was held) and
+  // finds the file changed since.
+  bool WaitUntilSettled();
+
+  // Whether the file is still as the last wait (or the start) left it.
+  bool StillAsSettled() const;
+
   // What the file looked like when the last wait ended (or at the start).
   const StatisticsLook& last_look() const { return last_; }
 

@@ -57,7 +57,8 @@ void ChangeTracker::Reset(const Book& book) {
   s.player_names = book.PlayerNames;
 }
 
-void ChangeTracker::AfterCommand(ChangeCause cause, const Book& book, const RowMoves& moved) {
+void ChangeTracker::AfterCommand(ChangeCause cause, const Book& book, const RowMoves& moved,
+                                 const LoweredSlots& lowered) {
   State& s = *state_;
   const bool in_place = moved == RowsInOrder();
   if (in_place && s.times == book.TimeTable && s.player_names == book.PlayerNames) return;
@@ -82,7 +83,7 @@ void ChangeTracker::AfterCommand(ChangeCause cause, const Book& book, const RowM
     for (int level = 0; level < kLevelCount; ++level) {
       if (s.times[row][level] == book.TimeTable[row][level]) continue;
       s.change[player][level] = change;
-      s.cause[player][level] = cause;
+      s.cause[player][level] = row < kRecordRowCount && lowered[row][level] ? ChangeCause::kRecord : cause;
     }
   }
   s.times = book.TimeTable;

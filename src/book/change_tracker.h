@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +19,12 @@ namespace varnatek {
 // the player now in row i. RowsInOrder() for every command but the import.
 using RowMoves = std::array<std::uint8_t, kPlayerCount>;
 
+// The level slots of the record rows (rows 0 and 1, which no command moves)
+// whose time an import's lowering set: lowered[row][level]. Their change is
+// the record row following another player's time, cause kRecord, whatever
+// cause the rest of the command has.
+using LoweredSlots = std::array<std::bitset<kLevelCount>, kRecordRowCount>;
+
 class ChangeTracker {
  public:
   // A session that starts from the store file's book.
@@ -30,9 +37,11 @@ class ChangeTracker {
   ChangeTracker(const ChangeTracker&) = delete;
   ChangeTracker& operator=(const ChangeTracker&) = delete;
 
-  // After a command, with the book as it left it, what made its changes and
-  // how it moved the rows. Cheap when the book did not change.
-  void AfterCommand(ChangeCause cause, const Book& book, const RowMoves& moved = RowsInOrder());
+  // After a command, with the book as it left it, what made its changes, how
+  // it moved the rows and which record-row slots it lowered. Cheap when the
+  // book did not change.
+  void AfterCommand(ChangeCause cause, const Book& book, const RowMoves& moved = RowsInOrder(),
+                    const LoweredSlots& lowered = {});
 
   // The entries of a save of now over stored (the book in the store file
   // being replaced, the one this tracker started from), each carrying at:

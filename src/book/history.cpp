@@ -31,8 +31,8 @@ constexpr std::size_t kReadChunkSize = 1 << 20;
 constexpr std::size_t kFieldCount = 6;
 constexpr char kCutShortEnding[] = "\t(cut short)\n";  // when, level, name, old, new, cause
 
-constexpr std::array<std::string_view, 6> kCauseWords = {"import",  "typed",   "player file",
-                                                         "emptied", "renamed", "session"};
+constexpr std::array<std::string_view, 7> kCauseWords = {"import",  "typed",   "player file", "emptied",
+                                                         "renamed", "session", "record"};
 
 void AppendLine(std::string& out, const HistoryEntry& e) {
   out += ScriptWhen(e.when, e.utc_offset);
@@ -384,8 +384,9 @@ std::optional<WriteError> AppendHistoryLines(const std::filesystem::path& dir, s
       }
     }
   }
-  if (!WriteWhole(fd.get(), text) || ::fsync(fd.get()) != 0) return failure(errno);
+  if (!WriteWhole(fd.get(), text) || SyncFile(fd.get()) != 0) return failure(errno);
   if (!fd.Close()) return failure(errno);
+  SyncDirectory(dir);  // for a history made new here
   return std::nullopt;
 }
 

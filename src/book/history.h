@@ -27,11 +27,14 @@ inline constexpr char kHistoryPendingFileName[] = "varnatek.log.pending";
 
 // What made a change. The last cause wins where a slot changed twice in one
 // session; kSession is a session taken up from the journal, which knows no
-// causes.
-enum class ChangeCause : std::uint8_t { kImport, kTyped, kPlayerFile, kEmptied, kRenamed, kSession };
+// causes; kRecord is a record row's time lowered by an import to another
+// player's, where kImport is a time the statistics file gave. A version
+// that does not know a cause skips its lines as it skips any line that is
+// not an entry, and reads the rest.
+enum class ChangeCause : std::uint8_t { kImport, kTyped, kPlayerFile, kEmptied, kRenamed, kSession, kRecord };
 
 // The word of a cause in the file: "import", "typed", "player file",
-// "emptied", "renamed", "session".
+// "emptied", "renamed", "session", "record".
 std::string_view CauseWord(ChangeCause cause);
 
 // One entry. A time entry names a level, the player's name (CP437 bytes, the

@@ -124,6 +124,7 @@ class BackupLink {
   std::optional<WriteError> Keep() {
     if (::rename(temp_.c_str(), backup_.c_str()) != 0) return WriteError{backup_, std::strerror(errno)};
     temp_.clear();
+    SyncDirectory(backup_.parent_path());
     return std::nullopt;
   }
 

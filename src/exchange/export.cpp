@@ -86,6 +86,12 @@ void AppendJsonString(Output& out, std::string_view text) {
   out.Write(JsonStringRoom(text.size()), [&](char* at) { return PutJsonString(at, text); });
 }
 
+// The record rows hold reference records, not a player's runs: the CSV's
+// last column says so ("1", else "0") and the JSON's "record".
+bool IsRecordRow(int row) { return row < kRecordRowCount; }
+void AppendCsvRecord(Output& out, int row) { out.Put(IsRecordRow(row) ? ",1" : ",0"); }
+void AppendJsonRecord(Output& out, int row) { out.Put(IsRecordRow(row) ? ",\"record\":true" : ",\"record\":false"); }
+
 bool IsListed(const Book& book, ExportRows rows, int row) {
   return rows == ExportRows::kAll || RowInUse(book, row);
 }
@@ -117,7 +123,7 @@ std::string PlayersCsv(const Book& book, ExportRows rows) {
   out.Room(LevelColumns().size() + 64);
   out.Put("row,name");
   out.Put(LevelColumns());
-  out.Put(",internal,olp,total");
+  out.Put(",internal,olp,total,record");
   out.Put(kCsvLineEnd);
   for (int row = 0; row < kPlayerCount; ++row) {
     if (!IsListed(book, rows, row)) continue;
@@ -135,6 +141,7 @@ std::string PlayersCsv(const Book& book, ExportRows rows) {
       out.Put(',');
       out.Number(sum);
     }
+    AppendCsvRecord(out, row);
     out.Put(kCsvLineEnd);
   }
   return out.Take();
@@ -188,6 +195,7 @@ std::string PlayersJson(const Book& book, ExportRows rows, std::string_view prog
     out.Number(row + 1);
     out.Put(",\"name\":");
     AppendJsonString(out, ScriptName(book.PlayerNames[row]));
+    AppendJsonRecord(out, row);
     out.Put(",\"times\":[");
     for (int level = 0; level < kLevelCount; ++level) {
       if (level > 0) out.Put(',');
@@ -210,7 +218,7 @@ std::string PlayersJson(const Book& book, ExportRows rows, std::string_view prog
   return out.Take();
 }
 
-constexpr std::string_view kRankingCsvHeader = "rank,row,name,time,difference";
+constexpr std::string_view kRankingCsvHeader = "rank,row,name,time,difference,record";
 constexpr std::size_t kPlaceRoom = 5 * kNumberRoom + 2 * kFieldRoom + 64;
 
 // The entries of a ranking an export lists: its places, and with every row
@@ -239,6 +247,7 @@ void AppendRankingCsvRow(Output& out, const Book& book, const RankingPlace& plac
   if (place.time != 0) out.Number(place.time);
   out.Put(',');
   if (place.difference) out.Number(*place.difference);
+  AppendCsvRecord(out, place.row);
   out.Put(kCsvLineEnd);
 }
 
@@ -263,6 +272,7 @@ void AppendRankingJson(Output& out, const Book& book, const Ranking& ranking, Ex
     out.Number(place.row + 1);
     out.Put(",\"name\":");
     AppendJsonString(out, ScriptName(book.PlayerNames[place.row]));
+    AppendJsonRecord(out, place.row);
     out.Room(kPlaceRoom);
     out.Put(",\"time\":");
     AppendJsonNumber(out, place.time != 0 ? std::optional<std::uint64_t>(place.time) : std::nullopt);

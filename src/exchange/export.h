@@ -23,16 +23,21 @@ enum class ExportRows { kInUse, kAll };
 // version text follows it as "program".
 inline constexpr int kExportFormatVersion = 1;
 
+// Every row says whether it is one of the two record rows, which hold
+// reference records the players' runs lower and take no rank: the CSV's last
+// column "record" (1 or 0), the JSON's key "record" after the name (true or
+// false).
+//
 // One row per player, in row order: the row number (1 to 100), the name, the
-// 90 levels' times in hundredths (none empty in CSV, null in JSON), and the
+// 90 levels' times in hundredths (none empty in CSV, null in JSON), the
 // internal, OLP and total sums as the player view's total rows make them (ten
-// minutes for each missing time).
+// minutes for each missing time), and whether it is a record row.
 std::string ExportPlayers(const Book& book, ExportFormat format, ExportRows rows, std::string_view program);
 
 // The ranking of one level (a slot 0 to 89) of every player, in the
 // multiplayer view's order: rank (none for the record rows), row number,
-// name, time, and the difference to the leader in hundredths (none for the
-// leader). With every row, the rows without a time there follow in row order,
+// name, time, the difference to the leader in hundredths (none for the
+// leader), and whether it is a record row. With every row, the rows without a time there follow in row order,
 // with no rank, time or difference.
 std::string ExportLevelRanking(const Book& book, int level, ExportFormat format, ExportRows rows,
                                std::string_view program);

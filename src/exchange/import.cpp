@@ -28,12 +28,22 @@ std::string RefusalLine(const ImportProblem& problem, std::string_view shown) {
   return "cannot read " + file + ": " + problem.reason;
 }
 
+LoweredSlots LowerRecordRows(Book& book) {
+  const std::array<TimeRow, kRecordRowCount> merged = {book.TimeTable[0], book.TimeTable[1]};
+  UpdateRecordRows(book);
+  LoweredSlots lowered;
+  for (int row = 0; row < kRecordRowCount; ++row)
+    for (int level = 0; level < kLevelCount; ++level)
+      lowered[row][level] = book.TimeTable[row][level] != merged[row][level];
+  return lowered;
+}
+
 ImportResult ImportAndOrder(Book& book, const std::filesystem::path& statistics_file,
                             const std::function<void()>& poll) {
   ImportResult result;
   result.read = ImportStatisticsFile(book, statistics_file, poll);
   result.problem = ProblemOf(result.read);
-  UpdateRecordRows(book);
+  result.lowered = LowerRecordRows(book);
   result.moved = OrderPlayers(book);
   return result;
 }

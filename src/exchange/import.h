@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "book/book.h"
+#include "book/change_tracker.h"
 #include "exchange/stats_import.h"
 
 namespace varnatek {
@@ -40,14 +41,21 @@ std::optional<ImportProblem> ProblemOf(const StatisticsRead& read);
 // the first 8 begins with \"Level\"".
 std::string RefusalLine(const ImportProblem& problem, std::string_view shown);
 
-// What an import came to: what reading the file gave and its problem, and
-// how the ordering moved the rows (moved[i] is the row, before it, of the
-// player now in row i).
+// What an import came to: what reading the file gave and its problem,
+// which record-row slots took another player's time (their final time came
+// from the lowering, not from the file), and how the ordering moved the rows
+// (moved[i] is the row, before it, of the player now in row i).
 struct ImportResult {
   StatisticsRead read;
   std::optional<ImportProblem> problem;
+  LoweredSlots lowered{};
   std::array<std::uint8_t, kPlayerCount> moved = RowsInOrder();
 };
+
+// The record rows lowered to the other players' best times (UpdateRecordRows),
+// and the level slots whose time that set: a time the statistics file gave a
+// record row of the same name stays the file's unless a better one lowers it.
+LoweredSlots LowerRecordRows(Book& book);
 
 // All three steps every time: the record rows and the order also when the
 // statistics file cannot be read. poll is called while the statistics are

@@ -286,6 +286,13 @@ unsigned ProcessUmask() {
   return static_cast<unsigned>(mask);
 }
 
+int SyncFile(int fd) { return g_sync(fd); }
+
+void SyncDirectory(const std::filesystem::path& dir) {
+  const FileDescriptor dir_fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_fd.valid()) g_sync(dir_fd.get());
+}
+
 void SetSyncFunctionForTesting(SyncFunction sync) { g_sync = sync ? sync : ::fsync; }
 
 }  // namespace varnatek

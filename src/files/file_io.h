@@ -124,8 +124,17 @@ std::optional<WriteError> ReplaceFileIn(int dir_fd, const std::string& name,
                                         std::span<const std::uint8_t> bytes, Flush flush,
                                         const std::filesystem::path& shown);
 
-// The flush to the disk that ReplaceFile trusts; a test may put a failing one
-// in its place to see that every writer reports what the disk reports.
+// The flushes to the disk, the only ones the program makes: SyncFile flushes
+// what was written to an open file (0, or -1 with errno set), and
+// SyncDirectory the names in dir, which a file made or renamed there keeps
+// over a power cut only once its directory is flushed too. A directory the
+// process may write in but not read is passed by, as ReplaceFile passes it.
+int SyncFile(int fd);
+void SyncDirectory(const std::filesystem::path& dir);
+
+// The flush to the disk that every sync goes through; a test may put a
+// failing one in its place to see that every writer reports what the disk
+// reports, or one that records what is flushed, and when.
 using SyncFunction = int (*)(int fd);
 void SetSyncFunctionForTesting(SyncFunction sync);
 

@@ -258,6 +258,7 @@ SiteWriteReport WriteSite(const fs::path& out_dir, std::span<const SiteFile> fil
   folder.shown = out_dir;
   folder.out = OpenOutFolder(out_dir, options.base_fd, report);
   if (!folder.out.valid() || !LockFolder(folder, options, report)) return report;
+  if (options.locked) options.locked();
   folder.level = OpenSubfolder(folder, kSiteLevelFolder, report);
   if (report.error) return report;
   folder.player = OpenSubfolder(folder, kSitePlayerFolder, report);

@@ -47,6 +47,8 @@ struct SiteFolderOptions {
   std::chrono::milliseconds lock_wait = kSiteLockWait;
   // Called once when another publish holds the folder and this one waits.
   std::function<void()> waiting;
+  // Called once the folder is locked, before anything in it is written.
+  std::function<void()> locked;
 };
 
 // Writes files into out_dir, making it and its parents where they are

@@ -113,11 +113,24 @@ TEST(OpenBook, StartsANewBookOnlyWhereAsked) {
   EXPECT_EQ(stopped.refusal, "no terminal");
   EXPECT_FALSE(fs::exists(dir / "game"));
 
-  const OpenedBook started = OpenBook({.book_dir = missing, .use = BookUse::kScreen, .start_new = true});
+  OpenedBook started = OpenBook({.book_dir = missing, .use = BookUse::kScreen, .start_new = true});
   ASSERT_TRUE(started.ok()) << started.refusal;
   EXPECT_TRUE(fs::is_directory(dir / "game" / "book" / "save"));
-  EXPECT_EQ(*started.book, MakeDefaultBook());
+  // The default book but for the record rows' names, which say what they are.
+  Book expected = MakeDefaultBook();
+  SetName(expected.PlayerNames[0], "World record");
+  SetName(expected.PlayerNames[1], "Local record");
+  EXPECT_EQ(*started.book, expected);
   EXPECT_FALSE(fs::exists(dir / "game" / "book" / kStoreFileName)) << "the book is written only at Esc";
+
+  // On a book that is there, --new opens it as it stands, names and all.
+  started = OpenedBook();  // the lock let go
+  Book saved = MakeDefaultBook();
+  SetName(saved.PlayerNames[0], "Ayla");
+  ASSERT_FALSE(WriteStoreFile(saved, dir / "game" / "book").book_error);
+  const OpenedBook reopened = OpenBook({.book_dir = missing, .use = BookUse::kScreen, .start_new = true});
+  ASSERT_TRUE(reopened.ok()) << reopened.refusal;
+  EXPECT_EQ(*reopened.book, saved);
 }
 
 }  // namespace

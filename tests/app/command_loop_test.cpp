@@ -323,7 +323,7 @@ class RecordingHooks : public LoopHooks {
     ChangeCause cause;
     RowMoves moved;
   };
-  void AfterKey(const Book&, ChangeCause cause, const RowMoves& moved) override {
+  void AfterKey(const Book&, ChangeCause cause, const RowMoves& moved, const LoweredSlots&) override {
     changes.push_back({cause, moved});
   }
   void WriteFailed(const WriteError& error) override {

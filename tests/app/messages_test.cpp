@@ -36,12 +36,12 @@ TEST(ShownText, ShowsControlBytesAsEscapes) {
 TEST(PrintError, WritesOneLineWithThePrefix) {
   std::FILE* err = std::tmpfile();
   ASSERT_NE(err, nullptr);
-  PrintError(err, "cannot use book directory \"a\nb\": no such directory");
+  PrintError(err, "cannot use book directory a\nb: no such directory");
   std::rewind(err);
   std::string text;
   for (int c; (c = std::fgetc(err)) != EOF;) text += static_cast<char>(c);
   std::fclose(err);
-  EXPECT_EQ(text, "varnatek: cannot use book directory \"a\\x0ab\": no such directory\n");
+  EXPECT_EQ(text, "varnatek: cannot use book directory a\\x0ab: no such directory\n");
 }
 
 }  // namespace

@@ -139,6 +139,27 @@ TEST_P(StatisticsWatchTest, AFileThatGoesAndComesBackIsAChangeEachTime) {
   EXPECT_TRUE(watch.last_look().exists);
 }
 
+// A reader that finds the file changed since it settled (it could not read
+// then) waits until it is still again, and reads it whole.
+TEST_P(StatisticsWatchTest, AFileChangedSinceItSettledIsWaitedOnUntilStillAgain) {
+  Write(file_, "old\n");
+  StatisticsWatch watch(file_, stop_.read_end(), kTimes, GetParam());
+  EXPECT_TRUE(watch.StillAsSettled());
+  Write(file_, "Level 1\n  00:59", std::ios::app);
+  EXPECT_FALSE(watch.StillAsSettled());
+  std::atomic<bool> whole{false};
+  std::thread game([&] {
+    std::this_thread::sleep_for(600ms);
+    whole = true;
+    Write(file_, ":06 Ayla\n", std::ios::app);
+  });
+  ASSERT_TRUE(watch.WaitUntilSettled());
+  EXPECT_TRUE(whole) << "the wait ended on a last line cut short";
+  game.join();
+  EXPECT_TRUE(watch.StillAsSettled());
+  EXPECT_EQ(watch.last_look().size, static_cast<off_t>(std::string("old\nLevel 1\n  00:59:06 Ayla\n").size()));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSources, StatisticsWatchTest,
                          ::testing::Values(StatisticsWatch::Source::kNotifications,
                                            StatisticsWatch::Source::kPolling),

@@ -10,6 +10,7 @@
 
 #include "book/history_printer.h"
 #include "book/player_match.h"
+#include "exchange/import.h"
 #include "exchange/ordering.h"
 
 namespace varnatek {
@@ -42,11 +43,19 @@ Book SeasonBook() {
   return book;
 }
 
-// What an import does to the book: better times, the record rows, the order.
-RowMoves Import(Book& book, int row, int level, std::uint32_t time) {
+// What an import does to the book: better times, the record rows, the order;
+// told to the tracker as the import tells it.
+struct Imported {
+  LoweredSlots lowered;
+  RowMoves moves;
+};
+Imported Import(Book& book, int row, int level, std::uint32_t time) {
   book.TimeTable[row][level] = time;
-  UpdateRecordRows(book);
-  return OrderPlayers(book);
+  const LoweredSlots lowered = LowerRecordRows(book);
+  return {lowered, OrderPlayers(book)};
+}
+void AfterImport(ChangeTracker& tracker, const Book& book, const Imported& imported) {
+  tracker.AfterCommand(ChangeCause::kImport, book, imported.moves, imported.lowered);
 }
 
 TEST(ChangeTracker, TypedTimeIsOneEntry) {
@@ -61,20 +70,21 @@ TEST(ChangeTracker, TypedTimeIsOneEntry) {
 
 // The ordering moves every player of rows 10 to 14; only the times the
 // import changed are entries, under the names of the players who own them,
-// the record row's among them.
+// the record row's among them as a record that follows a player's time.
 TEST(ChangeTracker, ImportMovesAreNoChange) {
   const Book stored = SeasonBook();
   Book book = stored;
   ChangeTracker tracker(stored);
-  const RowMoves moves = Import(book, 14, 0, 4000);
+  const Imported imported = Import(book, 14, 0, 4000);
+  const RowMoves& moves = imported.moves;
   for (int row = 0; row < kPlayerCount; ++row) {
     EXPECT_EQ(book.PlayerNames[row], stored.PlayerNames[moves[row]]) << row;
     EXPECT_EQ(book.TimeTable[row][1], stored.TimeTable[moves[row]][1]) << row;
   }
   ASSERT_NE(moves, RowsInOrder());
-  tracker.AfterCommand(ChangeCause::kImport, book, moves);
+  AfterImport(tracker, book, imported);
   EXPECT_EQ(tracker.Entries(stored, book, kAt),
-            (std::vector<HistoryEntry>{Time(ChangeCause::kImport, 0, "Player 1", 6000, 4000),
+            (std::vector<HistoryEntry>{Time(ChangeCause::kRecord, 0, "Player 1", 6000, 4000),
                                        Time(ChangeCause::kImport, 0, "", 5400, 4000)}));
 }
 
@@ -119,10 +129,10 @@ TEST(ChangeTracker, RenameAndImportInOneSession) {
       tracker.AfterCommand(ChangeCause::kRenamed, book);
     };
     if (rename_first) rename();
-    tracker.AfterCommand(ChangeCause::kImport, book, Import(book, 10, 20, 3000));
+    AfterImport(tracker, book, Import(book, 10, 20, 3000));
     if (!rename_first) rename();
     // The record row takes Eero's time on level 1 at the import as well.
-    const HistoryEntry record = Time(ChangeCause::kImport, 0, "Player 1", 6000, 5000);
+    const HistoryEntry record = Time(ChangeCause::kRecord, 0, "Player 1", 6000, 5000);
     const HistoryEntry imported = Time(ChangeCause::kImport, 20, rename_first ? "Eerika" : "Eero", 0, 3000);
     const HistoryEntry renamed = Rename("Eero", "Eerika");
     EXPECT_EQ(tracker.Entries(stored, book, kAt),
@@ -139,14 +149,45 @@ TEST(ChangeTracker, LastCauseWinsAndAChangeUndoneIsNone) {
   book.TimeTable[11][0] = 4500;
   book.TimeTable[11][1] = 4500;
   tracker.AfterCommand(ChangeCause::kTyped, book);
-  tracker.AfterCommand(ChangeCause::kImport, book, Import(book, 11, 0, 4400));
+  AfterImport(tracker, book, Import(book, 11, 0, 4400));
   for (int row = 0; row < kPlayerCount; ++row)
     if (NameText(book.PlayerNames[row]) == "Ayla") book.TimeTable[row][1] = stored.TimeTable[11][1];
   tracker.AfterCommand(ChangeCause::kTyped, book);
   EXPECT_EQ(tracker.Entries(stored, book, kAt), (std::vector<HistoryEntry>{
-                                                    Time(ChangeCause::kImport, 0, "Player 1", 6000, 4400),
+                                                    Time(ChangeCause::kRecord, 0, "Player 1", 6000, 4400),
                                                     Time(ChangeCause::kImport, 0, "Ayla", 5100, 4400),
                                                 }));
+}
+
+// A record row whose name the statistics file lists too: a slot whose final
+// time is its own run is an import, one lowered past it a record, and a time
+// typed over a lowered one afterwards is typed (the last cause stands).
+TEST(ChangeTracker, RecordRowPlayedAsAPlayerIsImportOrRecordByItsFinalTime) {
+  Book stored = SeasonBook();
+  SetName(stored.PlayerNames[1], "Borek");
+  stored.TimeTable[1][0] = 5200;
+  stored.TimeTable[1][1] = 5200;
+  stored.TimeTable[1][2] = 5200;
+  Book book = stored;
+  ChangeTracker tracker(stored);
+  // The file's Borek lines: 4000 on level 1, better than anyone's; 5150 on
+  // level 2, which Eero's 5001 then lowers; 5150 on level 3, lowered too.
+  book.TimeTable[1][0] = 4000;
+  book.TimeTable[1][1] = 5150;
+  book.TimeTable[1][2] = 5150;
+  const LoweredSlots lowered = LowerRecordRows(book);
+  EXPECT_EQ(book.TimeTable[1][0], 4000u);
+  EXPECT_EQ(book.TimeTable[1][1], 5001u);
+  EXPECT_TRUE(lowered[1][1] && lowered[1][2] && !lowered[1][0]);
+  EXPECT_EQ(lowered[0].count(), 1u) << "row 1's 1:00.00 on level 1 follows Eero's";
+  tracker.AfterCommand(ChangeCause::kImport, book, OrderPlayers(book), lowered);
+  book.TimeTable[1][2] = 3000;
+  tracker.AfterCommand(ChangeCause::kTyped, book);
+  EXPECT_EQ(tracker.Entries(stored, book, kAt),
+            (std::vector<HistoryEntry>{Time(ChangeCause::kRecord, 0, "Player 1", 6000, 5000),
+                                       Time(ChangeCause::kImport, 0, "Borek", 5200, 4000),
+                                       Time(ChangeCause::kRecord, 1, "Borek", 5200, 5001),
+                                       Time(ChangeCause::kTyped, 2, "Borek", 5200, 3000)}));
 }
 
 // A journal knows no moves: players are matched by their unique names, and

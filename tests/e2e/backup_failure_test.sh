@@ -5,8 +5,6 @@
 # were, to the time they were written.
 source "$(dirname "$0")/lib.sh"
 
-first_time() { od -An -tu4 -N4 "$1" | tr -d ' '; }
-
 # The default book, written by the program itself.
 dir=$(new_dir)
 open_and_leave "$dir"
@@ -32,6 +30,7 @@ as_user=
 if [ "$(id -u)" = 0 ]; then
   command -v setpriv >/dev/null || skip "the unwritable book directory needs setpriv when run as root"
   as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
+  bin=$(user_copy "$bin")
 fi
 chmod 755 "$work"
 dir=$(new_dir)
@@ -40,13 +39,9 @@ cp "$work/default.dat" "$work/mine/real.dat"
 ln -s "$work/mine/real.dat" "$dir/varnatek.dat"
 [ -z "$as_user" ] || chown -R 65534:65534 "$work/mine"
 chmod 555 "$dir"
-fresh_server
-start_program "$dir" "$as_user"
-wait_for_text "Press 'H' for help"
-wait_for_program
+start_on "$dir" "$as_user"
 keep_bytes
-t send-keys -t "$target" Enter 1 2 3 4 5
-wait_for_text "1:23.45"
+type_time
 wait_for_journal_bell
 t send-keys -t "$target" Escape
 expect_exit 1
@@ -74,7 +69,8 @@ dir=$(new_dir)
 ln -s "$work/mine/sample.dat" "$dir/varnatek.dat"
 chmod 555 "$dir"
 status=0
-$as_user "$bin" import --stats "$src/examples/game/stats.txt" "$dir" </dev/null >"$work/out" 2>"$work/err" || status=$?
+stats=$(user_copy "$src/examples/game/stats.txt")
+$as_user "$bin" import --stats "$stats" "$dir" </dev/null >"$work/out" 2>"$work/err" || status=$?
 [ "$status" = 1 ] || fail "import: status $status with the backup unwritten: $(cat "$work/err")"
 [ "$(wc -l <"$work/out")" -gt 100 ] || fail "import: the changes were not listed"
 cmp -s "$work/mine/sample.dat" "$src/examples/game/book/varnatek.dat" && fail "import: the book was not saved"

@@ -52,7 +52,7 @@ empty=$(new_dir)
 fresh_server
 start_in "$empty" "'$bin' '$work/missing' 2>'$work/err'; echo \"[exit \$?]\"; exec sleep 3600"
 expect_exit 2
-[ "$(cat "$work/err")" = "varnatek: cannot use book directory \"$work/missing\": no such directory" ] ||
+[ "$(cat "$work/err")" = "varnatek: cannot use book directory $work/missing: no such directory" ] ||
   fail "unclear message: $(cat "$work/err")"
 [ -z "$(ls -A "$empty")" ] || fail "files appeared: $(ls -A "$empty")"
 expect_terminal_restored
@@ -61,17 +61,39 @@ expect_terminal_restored
 touch "$work/a-file"
 mkdir -m 0 "$work/closed"
 as_user=()
-if [ "$(id -u)" = 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
+if [ "$(id -u)" = 0 ]; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  bin=$(user_copy "$bin")
+fi
 chmod 755 "$work"
-for case in "a-file|not a directory" "closed|cannot enter it: Permission denied" "closed/inner|Permission denied"; do
+ln -s "$work/nowhere" "$work/dangling"
+for case in "a-file|not a directory" "closed|cannot enter it: Permission denied" "closed/inner|Permission denied" \
+  "dangling|a dangling symbolic link"; do
   dir=$work/${case%%|*}
   status=0
   (cd "$empty" && "${as_user[@]}" "$bin" "$dir" </dev/null >"$work/out" 2>"$work/err") || status=$?
   [ "$status" = 2 ] || fail "\"$dir\" exited with $status, expected 2"
-  [ "$(cat "$work/err")" = "varnatek: cannot use book directory \"$dir\": ${case#*|}" ] ||
+  [ "$(cat "$work/err")" = "varnatek: cannot use book directory $dir: ${case#*|}" ] ||
     fail "unclear message for \"$dir\": $(cat "$work/err")"
   [ ! -s "$work/out" ] || fail "\"$dir\" wrote to stdout"
 done
 [ -z "$(ls -A "$empty")" ] || fail "files appeared: $(ls -A "$empty")"
+# --new does not make the directory a dangling link leads to.
+status=0
+(cd "$empty" && "$bin" --new "$work/dangling" </dev/null >"$work/out" 2>"$work/err") || status=$?
+[ "$status" = 2 ] && [ "$(cat "$work/err")" = "varnatek: cannot use book directory $work/dangling: a dangling symbolic link" ] ||
+  fail "--new on a dangling link: status $status: $(cat "$work/err")"
+[ ! -e "$work/nowhere" ] || fail "--new made the dangling link's target"
+
+# A book directory that can be entered and not read cannot be locked: the
+# line names it.
+mkdir "$work/unlisted"
+cp "$src/examples/game/book/varnatek.dat" "$work/unlisted/"
+chmod 311 "$work/unlisted"
+status=0
+(cd "$empty" && "${as_user[@]}" "$bin" import --stats "$src/examples/game/stats.txt" "$work/unlisted" </dev/null \
+  >"$work/out" 2>"$work/err") || status=$?
+[ "$status" = 2 ] && [ "$(cat "$work/err")" = "varnatek: cannot lock book directory $work/unlisted: Permission denied" ] ||
+  fail "an unreadable book directory: status $status: $(cat "$work/err")"
 
 pass

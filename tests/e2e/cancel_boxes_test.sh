@@ -9,7 +9,8 @@ mkdir "$dir/save"
 fresh_server
 start_program "$dir"
 wait_for_program
-t send-keys -t "$target" Enter 1 2 3 4 5 n Dagny Enter
+type_time 12345 ""
+t send-keys -t "$target" n Dagny Enter
 wait_for_in_row 1 "Dagny"
 t send-keys -t "$target" Escape
 expect_exit 0

@@ -25,7 +25,8 @@ done
 # A book directory named like a subcommand is reached as ./import; the word
 # alone is the subcommand, here on the current directory, which holds no book.
 mkdir "$work/cwd" "$work/cwd/import"
-{ head -c 36800 /dev/zero && printf 'Ayla'; } >"$work/cwd/import/varnatek.dat"
+book_tool blank "$work/cwd/import"
+book_tool set "$work/cwd/import" name 1 Ayla
 (cd "$work/cwd" && "$bin" export ./import </dev/null >"$work/out" 2>"$work/err") || fail "export ./import exited with $?: $(cat "$work/err")"
 grep -q '^1,Ayla,' "$work/out" || fail "export ./import did not read the book in ./import: $(head -c 200 "$work/out")"
 status=0
@@ -107,7 +108,7 @@ status=0
 ! grep -q $'\e' "$work/err" || fail "an escape byte reached standard error"
 status=0
 (cd "$work" && "$bin" history $'two\nlines' </dev/null >"$work/out" 2>"$work/err") || status=$?
-[ "$status" = 2 ] && [ "$(cat "$work/err")" = 'varnatek: cannot use book directory "two\x0alines": no such directory' ] ||
+[ "$status" = 2 ] && [ "$(cat "$work/err")" = 'varnatek: cannot use book directory two\x0alines: no such directory' ] ||
   fail "a directory name with a newline: $status, $(cat "$work/err")"
 
 pass

@@ -69,10 +69,8 @@ wait_for_in_row 6 "3 INT       1:23.45            DNF"
 t send-keys -t "$target" Escape
 expect_exit 0
 expect_size "$dir/varnatek.dat" 39410
-# Player 2's time 5999 stays at level 3 (slot 2, offset 368 + 8), little-endian.
-[ "$(od -An -tu4 -j $((368 + 8)) -N4 "$dir/varnatek.dat" | tr -d ' ')" = 5999 ] ||
-  fail "Player 2's time is not in the store file"
-# Preset 0 hides row 1.
-[ "$(od -An -tu1 -j $((38400 + 1)) -N1 "$dir/varnatek.dat" | tr -d ' ')" = 0 ] ||
-  fail "the preset change is not in the store file"
+# Player 2's time 5999 stays at level 3.
+[ "$(book_tool get "$dir" time 2 3)" = 5999 ] || fail "Player 2's time is not in the store file"
+# Preset 0 hides the second row.
+[ "$(book_tool get "$dir" shown 0 2)" = 0 ] || fail "the preset change is not in the store file"
 pass

@@ -49,13 +49,10 @@ cmp -s <(head -c 32 "$book/ 0lvl.txt") <(printf 'Level 0\r\n\r\n            Ayla
 t send-keys -t "$target" Escape
 wait_for_text "[exit 0]"
 
-# The store file keeps the import: names at 36800, 16 bytes each, after the
-# 100 rows of 92 four-byte times.
-store=$book/varnatek.dat
-name_of() { dd if="$store" bs=1 skip=$((36800 + 16 * $1)) count=15 2>/dev/null | tr '\0' '\n' | head -n 1; }
-[ "$(name_of 10)" = Ayla ] || fail "row 10 is \"$(name_of 10)\", expected Ayla"
-[ "$(name_of 14)" = Eero ] || fail "row 14 is \"$(name_of 14)\", expected Eero"
-first_time_of_row_11=$(od -An -tu4 -j $((11 * 92 * 4)) -N 4 "$store" | tr -d ' ')
-[ "$first_time_of_row_11" != 0 ] || fail "row 11 has no time on the first level"
+# The store file keeps the import (rows counted from 1).
+name_of() { book_tool get "$book" name "$1"; }
+[ "$(name_of 11)" = Ayla ] || fail "row 11 is \"$(name_of 11)\", expected Ayla"
+[ "$(name_of 15)" = Eero ] || fail "row 15 is \"$(name_of 15)\", expected Eero"
+[ "$(book_tool get "$book" time 12 1)" != 0 ] || fail "row 12 has no time on the first level"
 
 pass

@@ -3,12 +3,12 @@
 # the book as the store file holds it (decoded here on its own), the two
 # formats giving the same numbers, for the players (the rows in use, or with
 # --all every row), a level's ranking and the totals, differences in
-# hundredths; a name with a comma, a quote and bytes 128-255 through both, a
+# hundredths, the two record rows marked as such in both; a name with a comma, a quote and bytes 128-255 through both, a
 # name with a comma alone quoted, and every name byte 1-255 as valid JSON;
 # nothing written, no lock taken, the journal never read.
 source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed for the sample game"
-command -v python3 >/dev/null || fail "python3 is needed to read the exports back"
+need_tool python3 python3 "reading the exports back"
 
 cp -R "$src/examples/game" "$work/game"
 book=$work/game/book
@@ -17,22 +17,14 @@ book=$work/game/book
 # name; on level 1 a time for record row 1, Borek's 1:01.33 beside Ayla's
 # 59.06, and one an hour slower for row 7 (where the view shows "Too Bad!");
 # "Ay,la" in row 9 with a time on level 55.
-python3 - "$book/varnatek.dat" <<'PY'
-import struct, sys
-path = sys.argv[1]
-data = bytearray(open(path, 'rb').read())
-def name(row, raw):
-    data[36800 + 16 * row: 36800 + 16 * row + 16] = (raw + b'\0' * 16)[:16]
-name(5, b'O"Neil, \x8e\x99\xe1\xff')
+python3 - "$book_tool_program" "$book" <<'PY'
+import subprocess, sys
+fields = ['name', '6', b'O"Neil, \x8e\x99\xe1\xff']
 for k in range(17):
-    name(20 + k, bytes(b for b in range(1 + 15 * k, 16 + 15 * k) if b < 256))
-struct.pack_into('<I', data, 368 * 6, 5906 + 360000)
-struct.pack_into('<I', data, 0, 5000)
-struct.pack_into('<I', data, 368 * 14, 6133)
-name(6, b'Slow')
-name(8, b'Ay,la')
-struct.pack_into('<I', data, 368 * 8 + 4 * 54, 4400)
-open(path, 'wb').write(data)
+    fields += ['name', str(21 + k), bytes(b for b in range(1 + 15 * k, 16 + 15 * k) if b < 256)]
+fields += ['time', '7', '1', str(5906 + 360000), 'time', '1', '1', '5000', 'time', '15', '1', '6133',
+           'name', '7', b'Slow', 'name', '9', b'Ay,la', 'time', '9', '55', '4400']
+subprocess.run([sys.argv[1], 'set', sys.argv[2]] + fields, check=True)
 PY
 cp "$book/varnatek.dat" "$work/before.dat"
 
@@ -62,14 +54,15 @@ for file in players.csv level55.csv all.csv; do
   grep -q ',"Ay,la",' "$work/$file" || fail "Ay,la is not quoted in $file: $(grep -a 'Ay' "$work/$file")"
 done
 
-python3 - "$work" "$book/varnatek.dat" <<'PY' || fail "the exports do not match the book"
-import csv, io, json, struct, sys
-work, store = sys.argv[1], sys.argv[2]
-data = open(store, 'rb').read()
-times = [list(struct.unpack_from('<92I', data, 368 * r)) for r in range(100)]
+python3 - "$work" "$book_tool_program" "$book" <<'PY' || fail "the exports do not match the book"
+import csv, io, json, subprocess, sys
+work = sys.argv[1]
+# Each row of the book: its 92 times, and its name's bytes in hex.
+rows = [line.split('\t') for line in subprocess.run([sys.argv[2], 'dump', sys.argv[3]], check=True,
+                                                     capture_output=True, text=True).stdout.splitlines()]
+times = [[int(t) for t in row[1].split()] for row in rows]
 def raw_name(r):
-    field = data[36800 + 16 * r: 36800 + 16 * r + 16]
-    return field[:field.index(0)] if 0 in field else field[:15]
+    return bytes.fromhex(rows[r][2])
 def levels_label(i):
     return f"{i + 1} INT" if i < 54 else f"{i - 53} OLP"
 def penalised(r, a, b):
@@ -91,20 +84,21 @@ assert 5 < len(in_use) < 100, in_use
 
 def check_players(csv_name, json_name, listed):
     rows = csv_rows(csv_name)
-    assert rows[0] == ['row', 'name'] + [levels_label(i) for i in range(90)] + ['internal', 'olp', 'total'], rows[0]
+    assert rows[0] == ['row', 'name'] + [levels_label(i) for i in range(90)] + ['internal', 'olp', 'total', 'record'], rows[0]
     doc = json_doc(json_name)
     assert list(doc) == ['version', 'program', 'levels', 'players'], list(doc)
     assert doc['version'] == 1 and doc['program'] == 'Varnatek V1.2I', (doc['version'], doc['program'])
     assert doc['levels'] == [{'number': i + 1, 'label': levels_label(i)} for i in range(90)]
     assert len(rows) - 1 == len(doc['players']) == len(listed), (len(rows), len(listed))
     for r, line, player in zip(listed, rows[1:], doc['players']):
-        assert list(player) == ['row', 'name', 'times', 'internal', 'olp', 'total'], list(player)
+        assert list(player) == ['row', 'name', 'record', 'times', 'internal', 'olp', 'total'], list(player)
         want = [r + 1, raw_name(r), times[r][:90],
-                penalised(r, 0, 54), penalised(r, 54, 90), penalised(r, 0, 90)]
+                penalised(r, 0, 54), penalised(r, 54, 90), penalised(r, 0, 90), r < 2]
+        assert len(line) == 96 and line[95] in ('0', '1'), line[92:]
         got_csv = [int(line[0]), line[1], [int(t) if t else 0 for t in line[2:92]],
-                   int(line[92]), int(line[93]), int(line[94])]
+                   int(line[92]), int(line[93]), int(line[94]), line[95] == '1']
         got_json = [player['row'], player['name'], [t or 0 for t in player['times']],
-                    player['internal'], player['olp'], player['total']]
+                    player['internal'], player['olp'], player['total'], player['record']]
         assert 0 not in player['times'], player['times']
         # Bytes 128-255 and the ASCII ones as code page 437; the glyphs of the
         # control bytes one character each.
@@ -124,12 +118,16 @@ every_byte = ''.join(p['name'] for p in doc['players'] if 20 <= p['row'] - 1 <= 
 assert len(every_byte) == 255 and len(set(every_byte)) == 255, len(every_byte)
 
 def text(value):
+    if isinstance(value, bool):
+        return '1' if value else '0'
     return '' if value is None else str(value)
 def same_ranking(csv_part, json_part):
     assert len(csv_part) == len(json_part), (len(csv_part), len(json_part))
     for line, place in zip(csv_part, json_part):
-        assert list(place) == ['rank', 'row', 'name', 'time', 'difference'], list(place)
-        assert line == [text(place[key]) for key in place], (line, place)
+        assert list(place) == ['rank', 'row', 'name', 'record', 'time', 'difference'], list(place)
+        csv_order = ['rank', 'row', 'name', 'time', 'difference', 'record']
+        assert line == [text(place[key]) for key in csv_order], (line, place)
+        assert place['record'] == (place['row'] <= 2) and (place['rank'] is None or not place['record']), place
         assert place['name'] == doc_names[place['row'] - 1], place
     # Differences in hundredths after the leader's time, none for the leader.
     if json_part:
@@ -141,7 +139,7 @@ def ranking_of(slot):
 
 for level in (1, 55):
     rows = csv_rows(f'level{level}.csv')
-    assert rows[0] == ['rank', 'row', 'name', 'time', 'difference'], rows[0]
+    assert rows[0] == ['rank', 'row', 'name', 'time', 'difference', 'record'], rows[0]
     doc = json_doc(f'level{level}.json')
     assert list(doc) == ['version', 'program', 'number', 'heading', 'ranking'], list(doc)
     assert doc['number'] == level and doc['heading'] == levels_label(level - 1)
@@ -151,6 +149,7 @@ for level in (1, 55):
     assert [p['row'] for p in doc['ranking']] == [r + 1 for r in order]
 level1 = json_doc('level1.json')['ranking']
 assert [p['rank'] for p in level1] == [None, 1, 2, 3], level1
+assert [p['record'] for p in level1] == [True, False, False, False], level1
 assert [p['difference'] for p in level1[:3]] == [None, 906, 1133], level1
 assert [p['difference'] for p in level1 if p['name'] == 'Slow'] == [360906]
 # Every row: the ranked ones, then the others in row order with nothing but the row and the name.
@@ -159,9 +158,10 @@ assert len(rows) == 100 and rows[:4] == csv_rows('level1.csv')[1:], rows[:5]
 rest = [r for r in range(100) if not times[r][0]]
 assert [int(line[1]) for line in rows[4:]] == [r + 1 for r in rest]
 assert all(line[0] == line[3] == line[4] == '' for line in rows[4:]), rows[4:]
+assert [line[5] for line in rows[4:6]] == ['1', '0'] and rows[4][1] == '2', rows[4:6]
 
 rows = csv_rows('totals.csv')
-assert rows[0] == ['total', 'rank', 'row', 'name', 'time', 'difference'], rows[0]
+assert rows[0] == ['total', 'rank', 'row', 'name', 'time', 'difference', 'record'], rows[0]
 doc = json_doc('totals.json')
 assert list(doc) == ['version', 'program', 'internal', 'olp'], list(doc)
 every = json_doc('totals-all.json')

@@ -15,7 +15,7 @@ cd "$dir"
 dd if=/dev/zero of=filler bs=4k 2>/dev/null
 '$bin'
 echo "[exit \$?]"
-echo "[first time \$(od -An -tu4 -N4 varnatek.dat | tr -d ' ')]"
+echo "[first time \$('$book_tool_program' get varnatek.dat time 1 1 2>/dev/null)]"
 echo "[left \$(ls -A | tr '\n' ' ')]"
 exec sleep 3600
 INSIDE
@@ -25,8 +25,7 @@ wait_for_program
 keep_bytes
 pid=$(pgrep -s "$(pane_format '#{pane_pid}')" -x varnatek)
 
-t send-keys -t "$target" Enter 1 2 3 4 5
-wait_for_text "1:23.45"
+type_time
 wait_for_journal_bell
 
 t send-keys -t "$target" Escape

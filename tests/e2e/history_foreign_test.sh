@@ -39,8 +39,7 @@ pending_imports=$(wc -l <"$work/out")
 # The full-screen program on the last one: its save keeps the entries
 # pending too, rings the bell and names the file.
 session
-t send-keys -t "$target" Enter 1 2 3 4 5
-wait_for_text "1:23.45"
+type_time
 leave 1
 history_has_text "varnatek: cannot write varnatek.log: it is not a varnatek history" || fail "Esc names no failure"
 [ "$(pane_format '#{window_bell_flag}')" = 1 ] || fail "no bell"

@@ -13,12 +13,7 @@ new_game() {
 }
 
 # session [PREFIX]: the program on $book, its first screen shown.
-session() {
-  fresh_server
-  start_program "$book" "${1:-}"
-  wait_for_text "Press 'H' for help"
-  wait_for_program
-}
+session() { start_on "$book" "${1:-}"; }
 
 # leave [STATUS]: Esc, and the exit status it must give (0 by default).
 leave() {

@@ -6,20 +6,15 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/history_lib.sh"
 
-type_time() {
-  t send-keys -t "$target" Enter "$@"
-}
-
 # Eero's time on level 1, row 11 of the book, as the store file holds it.
-stored_time() { od -An -tu4 -j3680 -N4 "$book/varnatek.dat" | tr -d ' '; }
+stored_time() { book_tool get "$book" time 11 1; }
 typed_time_stored() { [ "$(stored_time)" = 8345 ]; }
 
 # Killed after the edit; the start offers the journal, R takes it up, Esc
 # saves it: the entries come once, with the cause "session".
 new_game
 session
-type_time 1 2 3 4 5
-wait_for_text "1:23.45"
+type_time
 journal_written() { [ -f "$book/varnatek.jnl" ]; }
 wait_until "the journal" journal_written
 pid=$(program_pid)
@@ -40,8 +35,7 @@ expect_appended '1 INT\tEero\tDNF\t1:23.45\tsession'
 new_game
 chmod a-w "$book/varnatek.dat"
 session
-type_time 1 2 3 4 5
-wait_for_text "1:23.45"
+type_time
 t send-keys -t "$target" Escape
 wait_for_text "The book could not be saved."
 [ "$(appended)" = "" ] || fail "a failed save logged $(appended)"
@@ -55,8 +49,7 @@ new_game
 mv "$book/varnatek.dat" "$game/elsewhere.dat"
 ln -s ../elsewhere.dat "$book/varnatek.dat"
 session
-type_time 1 2 3 4 5
-wait_for_text "1:23.45"
+type_time
 leave
 expect_appended '1 INT\tEero\tDNF\t1:23.45\ttyped'
 [ -L "$book/varnatek.dat" ] || fail "the link was replaced"
@@ -68,8 +61,7 @@ new_game
 truncate -s -9 "$book/varnatek.log"
 cut_line=$(tail -n 1 "$book/varnatek.log")
 session
-type_time 1 2 3 4 5
-wait_for_text "1:23.45"
+type_time
 leave
 [ "$(tail -n 2 "$book/varnatek.log" | head -n 1)" = "$cut_line"$'\t(cut short)' ] || fail "the cut line was not ended"
 [ "$(tail -n 1 "$book/varnatek.log" | cut -f2-)" = $'1 INT\tEero\tDNF\t1:23.45\ttyped' ] || fail "the entry did not follow"
@@ -83,8 +75,7 @@ new_game
 printf '%120000s\n' '' >>"$book/varnatek.log"
 before=$(wc -l <"$book/varnatek.log")
 session "ulimit -f 100;"
-type_time 1 2 3 4 5
-wait_for_text "1:23.45"
+type_time
 leave 1
 wait_for_text "varnatek: cannot write varnatek.log: File too large"
 [ "$(pane_history | grep -c '^varnatek: ')" = 1 ] || fail "expected one error line"
@@ -93,8 +84,7 @@ typed_time_stored || fail "the book was not saved"
 [ "$(appended)" = "" ] || fail "the entry was appended over the limit"
 session
 t send-keys -t "$target" Down
-type_time 2 3 4 5 6
-wait_for_text "2:34.56"
+type_time 23456 2:34.56
 leave
 expect_appended '1 INT\tEero\tDNF\t1:23.45\ttyped' '2 INT\tEero\tDNF\t2:34.56\ttyped'
 
@@ -108,8 +98,7 @@ if ! strace -f -qq -o /dev/null true 2>/dev/null; then
 fi
 new_game
 session "strace -f -qq -o /dev/null -P ./varnatek.log -e trace=openat -e inject=openat:delay_enter=20000000"
-type_time 1 2 3 4 5
-wait_for_text "1:23.45"
+type_time
 t send-keys -t "$target" Escape
 wait_until "the store file to be replaced" typed_time_stored
 [ -f "$book/varnatek.log.pending" ] || fail "no pending file while the append waits"

@@ -19,8 +19,7 @@ box() {
 # local time and its offset.
 new_game
 session
-t send-keys -t "$target" Enter 1 2 3 4 5
-wait_for_text "1:23.45"
+type_time
 leave
 expect_appended '1 INT\tEero\tDNF\t1:23.45\ttyped'
 tail -n 1 "$book/varnatek.log" | grep -E $'^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}\t' >/dev/null ||
@@ -34,8 +33,7 @@ expect_appended ''
 # Ctrl-C saves nothing and logs nothing.
 new_game
 session
-t send-keys -t "$target" Enter 1 2 3 4 5
-wait_for_text "1:23.45"
+type_time
 t send-keys -t "$target" C-c
 expect_exit 130
 expect_appended ''

@@ -7,7 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/import_lib.sh"
 [ -n "$src" ] || fail "the source directory is needed for the sample game"
-command -v python3 >/dev/null || fail "python3 is needed to work out the changes"
+need_tool python3 python3 "working out the changes"
 
 # The player view: the import's store file and backup against the program's.
 book=$(sample by-import)
@@ -76,15 +76,9 @@ cmp "$other/varnatek.dat" "$book/varnatek.dat" || fail "--stats gave another boo
 # slots that do not hold the totals: the view brings them up to date before
 # and after the import, and so does the import.
 total=$(sample total-by-import)
-python3 - "$total/varnatek.dat" <<'PY'
-import struct, sys
-data = bytearray(open(sys.argv[1], 'rb').read())
-data[39400] = 1   # MultiplayerMode
-data[39405] = 90  # CurrentLevel: the internal total
-for row in range(100):
-    struct.pack_into('<2I', data, 368 * row + 360, 7, 7)
-open(sys.argv[1], 'wb').write(data)
-PY
+total_fields=(view multiplayer 1 view level 90) # the internal total, as the level's index
+for ((row = 1; row <= 100; row++)); do total_fields+=(time "$row" 91 7 time "$row" 92 7); done
+book_tool set "$total" "${total_fields[@]}"
 total_keys=$(sample total-by-keys)
 cp "$total/varnatek.dat" "$total_keys/varnatek.dat"
 run_import "$work/total-lines" total-by-import/book

@@ -1,7 +1,8 @@
 # varnatek import --watch ends on SIGTERM, SIGINT and SIGHUP with status 0:
 # idle at once; in the middle of reading a statistics file at once, the book
 # as it was; in the middle of the save once the save is done, the book the
-# new one. Never a lock or a temporary file left: another import succeeds at
+# new one; while its publish waits for another that holds the site's folder,
+# at once. Never a lock or a temporary file left: another import succeeds at
 # once. An idle watch takes no processor time worth measuring.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/import_lib.sh"
@@ -42,6 +43,25 @@ used=$(($(ticks) - start_ticks))
 hz=$(getconf CLK_TCK)
 [ $((used * 10)) -lt "$hz" ] || fail "an idle watch used $used ticks (of $hz a second) in 10 s"
 stop_watch TERM
+
+# While the publish waits for the site's lock, which another holds: a wait
+# for a lock is no publish under way.
+if command -v flock >/dev/null; then
+  book=$(sample locked)
+  mkdir "$work/locked-site"
+  # Held on a descriptor of the test's own, until it is closed.
+  exec 7<"$work/locked-site"
+  flock 7
+  start_watch locked --publish locked-site locked/book
+  wait_until "the publish to wait" grep -qsF "another publish is writing into locked-site; waiting" "$work/locked.err"
+  stop_watch TERM
+  exec 7<&-
+  entry=$'\t1 INT\tBorek\tDNF\t1:01.33\timport'
+  grep -qF "$entry" "$book/varnatek.log" || fail "the import before the publish was not saved"
+  expect_book_free locked/book
+else
+  echo "SKIP: the held site lock needs flock(1)"
+fi
 
 # In the middle of an import: a statistics file of 2 GB (sparse, the sample's
 # preamble first) keeps the first one reading, the lock held.

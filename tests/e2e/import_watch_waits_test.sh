@@ -2,7 +2,10 @@
 # full-screen program open on the book a run that lands waits, told once, and
 # is imported after Esc; with a recovery journal beside the book nothing is
 # imported until it is dropped; a publish that fails is told and the watch
-# goes on; --publish without --watch publishes after the import. What stops it from starting is refused with
+# goes on; --publish without --watch publishes after the import. Before the
+# game has written anything it says that it waits for the game, and imports
+# the first run; a statistics file that is there and cannot be read is
+# "cannot read" still. What stops it from starting is refused with
 # status 2: a book directory with only a journal, a directory for the
 # statistics file that is not there, --dry-run and --wait.
 source "$(dirname "$0")/lib.sh"
@@ -65,6 +68,24 @@ run_import "$work/out" --publish plain-site --title "One run" plain/book
 grep -qF $'1 INT\tBorek\tDNF\t1:01.33' "$work/out" || fail "import --publish did not import"
 grep -qF "1:01.33" "$work/plain-site/level/01.html" || fail "the import's time is not on the level's page"
 grep -qF "One run" "$work/plain-site/index.html" || fail "the title was not used"
+
+# Before the game's first write: told as a wait, not as a file that cannot be
+# read; the first run is then imported.
+fresh=$(sample fresh)
+rm "$work/fresh/stats.txt"
+start_watch fresh fresh/book
+wait_for_watching fresh
+[ "$(cat "$work/fresh.err")" = "varnatek: waiting for the game to write fresh/stats.txt
+varnatek: watching fresh/stats.txt for changes; TERM, INT or HUP ends the watch" ] ||
+  fail "before the first write the watch said: $(cat "$work/fresh.err")"
+sed -e "s/00:59:56    Ayla/00:58:89    Ayla/" "$src/examples/game/stats.txt" | write_by_rename "$work/fresh/stats.txt"
+first_run() { grep -qF $'\t1 INT\tAyla\t59.06\t58.89\timport' "$fresh/varnatek.log"; }
+wait_until "the first run's import" first_run
+# A file there that cannot be read (a link to nothing) is told as such.
+ln -sf nowhere "$work/fresh/stats.txt"
+wait_until "the unreadable file to be told" grep -qF "varnatek: cannot read fresh/stats.txt: " "$work/fresh.err"
+stop_watch TERM
+[ "$(grep -c "waiting for the game" "$work/fresh.err")" = 1 ] || fail "the wait told again: $(cat "$work/fresh.err")"
 
 # What stops it from starting: status 2 at once, one line, nothing written.
 alone=$(sample alone)

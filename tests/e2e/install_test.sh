@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed"
 build=$(dirname "$bin")
 [ -f "$build/cmake_install.cmake" ] || fail "no install script beside the binary in $build"
-command -v man >/dev/null || fail "man (man-db) is needed for this test"
+need_tool man man-db "rendering the man page"
 
 prefix=$work/prefix
 grep -qxF '    sudo cmake --install build/install --strip' "$src/README.md" || fail "the README installs otherwise"

@@ -154,6 +154,41 @@ open_and_leave() {
   expect_exit 0
 }
 
+# start_on DIR [PREFIX]: the program on DIR in a fresh server, its first
+# view shown and the terminal taken (PREFIX as for start_program).
+start_on() {
+  fresh_server
+  start_program "$1" "${2:-}"
+  wait_for_text "Press 'H' for help"
+  wait_for_program
+}
+
+# type_time [DIGITS [SHOWN]]: Enter and DIGITS (five, 12345 unless given)
+# over the cell under the cursor, then waits for SHOWN on the screen
+# (1:23.45 for 12345; none is waited for where SHOWN is given empty).
+type_time() {
+  local digits=${1:-12345}
+  local shown=${2-1:23.45}
+  t send-keys -t "$target" Enter $(echo "$digits" | sed 's/./& /g')
+  [ -z "$shown" ] || wait_for_text "$shown"
+}
+
+# start_and_type_time DIR [PREFIX]: starts the program on DIR, types 1:23.45
+# over the first cell and waits for it on the screen.
+start_and_type_time() {
+  start_on "$1" "${2:-}"
+  type_time
+}
+
+# book_tool COMMAND BOOK ...: reads and writes a book's fields (a time, a
+# name, a preset's rows) in a book directory or a file of the store file's
+# form, through the program's own codec (tests/support/book_tool.cpp names
+# its commands), so that no script restates where a field lies in the file.
+book_tool_program=${VARNATEK_BOOK_TOOL:-$(dirname "$bin")/tests/varnatek_book_tool}
+book_tool() { "$book_tool_program" "$@"; }
+# first_time BOOK: the time in the first cell (row 1 on 1 INT).
+first_time() { book_tool get "$1" time 1 1; }
+
 # second_program DIR: a second program on DIR, in a window of its own in the
 # same server, run to its end; second_text then holds that window's text,
 # with "[second exit STATUS]" last.
@@ -169,6 +204,32 @@ second_done() { second_text | grep -F "[second exit" >/dev/null; }
 skip() {
   echo "SKIP: $*" >&2
   exit 77
+}
+
+# need_tool COMMAND PACKAGE WHAT: skips the test, naming WHAT needs COMMAND,
+# where COMMAND is not installed (a build made by hand on a bare machine).
+# scripts/test.sh installs PACKAGE and names it in VARNATEK_INSTALLED: there a
+# missing COMMAND fails the test, so that CI never skips it.
+need_tool() {
+  command -v "$1" >/dev/null && return 0
+  case " ${VARNATEK_INSTALLED:-} " in
+    *" $2 "*) fail "$1 is not installed, though scripts/test.sh installed $2 for $3" ;;
+  esac
+  skip "$3 needs $1, which is not installed (Debian package $2, listed in scripts/packages.sh)"
+}
+
+# user_copy FILE: prints the path of a copy of FILE (its name and mode kept)
+# in the test's work directory, for another user the test runs the program
+# as: they may not enter the checkout or the build (a clone in a home, or in
+# a directory made by mktemp -d, is 0700), but may enter the work directory.
+user_copy() {
+  local dir
+  chmod 755 "$work"
+  mkdir -p -m 755 "$work/copies"
+  dir=$(mktemp -d "$work/copies/XXXX")
+  chmod 755 "$dir"
+  cp "$1" "$dir/" && chmod go+r "$dir/$(basename "$1")"
+  echo "$dir/$(basename "$1")"
 }
 
 # For a test that mounts a disk of its own: skips the test where no private

@@ -22,7 +22,7 @@ dd if=/dev/zero of="$disk/filler" bs=4k 2>/dev/null
 cd "$dir"
 '$bin'
 echo "[exit \$?]"
-echo "[first time \$(od -An -tu4 -N4 "$disk/real.dat" | tr -d ' ')]"
+echo "[first time \$('$book_tool_program' get "$disk/real.dat" time 1 1 2>/dev/null)]"
 echo "[left \$(ls -A "$disk" | tr '\n' ' ')]"
 exec sleep 3600
 INSIDE
@@ -32,8 +32,7 @@ wait_for_text "Press 'H' for help"
 wait_for_program
 pid=$(pgrep -s "$(pane_format '#{pane_pid}')" -x varnatek)
 
-t send-keys -t "$target" Enter 1 2 3 4 5
-wait_for_text "1:23.45"
+type_time
 t send-keys -t "$target" Escape
 wait_for_text "The book could not be saved."
 wait_for_text "varnatek.dat: No space left on device"

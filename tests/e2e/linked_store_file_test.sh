@@ -5,7 +5,6 @@
 # saves through the link.
 source "$(dirname "$0")/lib.sh"
 
-first_time() { od -An -tu4 -N4 "$1" | tr -d ' '; }
 
 shared=$work/shared
 mkdir "$shared"
@@ -33,8 +32,7 @@ second_text | grep -F "varnatek: the book is open in another program (process $f
   fail "the second program's line: $(second_text)"
 [ "$(ls -A "$other")" = varnatek.dat ] || fail "the second program wrote: $(ls -A "$other")"
 
-t send-keys -t "$target" Enter 1 2 3 4 5
-wait_for_text "1:23.45"
+type_time
 t send-keys -t "$target" Escape
 expect_exit 0
 [ "$(first_time "$shared/real.dat")" = 8345 ] || fail "the book was not saved through the link"

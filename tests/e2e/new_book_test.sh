@@ -1,9 +1,10 @@
 # A book directory named on the command line that holds no book (neither
 # varnatek.dat nor varnatek.jnl) is refused with one line and status 2, by the
 # full-screen program and by every subcommand, and nothing is written there;
-# the line says where the book may be instead. --new starts the default book
-# there, making the directory, its parents and save/ where they are missing,
-# and opens a book that is already there as usual. A journal alone is a book
+# the line says where the book may be instead. --new starts a new book there,
+# making the directory, its parents and save/ where they are missing: the
+# default book with its record rows 1 and 2 named "World record" and "Local
+# record" and without times. It opens a book that is already there as usual. A journal alone is a book
 # for the program, and every subcommand refuses it.
 source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed for the sample game"
@@ -56,10 +57,14 @@ status=0
 [ ! -e "$work/missing" ] || fail "--new made a directory for a program that did not start"
 
 # --new makes the directory, its parents and save/ with the user's umask, and
-# starts the default book; S then keeps a player file at once.
+# starts the new book, the record rows first; S then keeps a player file at
+# once.
 fresh_server
 start_in "$work" "umask 027; '$bin' --new missing/game/book; echo \"[exit \$?]\"; exec sleep 3600"
-wait_for_text "Player 1         Player 2         Player 3"
+wait_for_row 1 "World record     Local record       Player 3"
+row_is 2 "(1)              (2)              (3)" || fail "not rows 1 to 3: $(pane_row 2)"
+row_is 4 "1 INT         DNF              DNF              DNF          --          -110%" ||
+  fail "a new book's first level is not empty: $(pane_row 4)"
 wait_for_program
 for made in missing missing/game missing/game/book missing/game/book/save; do
   [ -d "$work/$made" ] || fail "--new did not make $made"
@@ -74,14 +79,21 @@ t send-keys -t "$target" Escape
 expect_exit 0
 expect_size "$work/missing/game/book/varnatek.dat" 39410
 
-# --new starts the default book, and Esc saves it there.
+# --new starts the new book, and Esc saves it there: the two names, the
+# default names after them, and not a time (the export lists every row).
 fresh_server
 start_in "$work" "'$bin' --new '$game'; echo \"[exit \$?]\"; exec sleep 3600"
-wait_for_text "Player 1         Player 2         Player 3"
+wait_for_text "World record     Local record       Player 3"
 wait_for_program
 t send-keys -t "$target" Escape
 expect_exit 0
 expect_size "$game/varnatek.dat" 39410
+"$bin" export --all "$game" >"$work/new.csv" || fail "varnatek export --all: status $?"
+awk -F, 'NR > 1 { print $2 }' "$work/new.csv" >"$work/names"
+{ printf '%s\n' "World record" "Local record"; seq -f "Player %g" 3 100; } | cmp -s - "$work/names" ||
+  fail "a new book's names are not as made: $(head -n 4 "$work/names" | tr '\n' '|')"
+awk -F, 'NR > 1 { for (i = 3; i <= 92; i++) if ($i != "") { print; exit } }' "$work/new.csv" | grep -q . &&
+  fail "a new book holds a time"
 
 # --new on a book that is there opens it as usual.
 cp -R "$src/examples/game" "$work/sample"

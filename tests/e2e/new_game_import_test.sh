@@ -1,16 +1,17 @@
 # A new game's first hour as the README tells it: --new starts the book inside
 # the game's directory, and I takes a time of the game's stats.txt only for a
 # player whose name is that time's name exactly. The players of a new book,
-# "Player 1" to "Player 100", get nothing until they are named with N; a name
-# that differs in letter case gets nothing either. varnatek import and export
-# then see the same book.
+# "Player 3" to "Player 100" after the record rows "World record" and "Local
+# record", get nothing until they are named with N; a name that differs in
+# letter case gets nothing either. varnatek import and export then see the
+# same book.
 source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed for the sample game"
 
 mkdir "$work/game"
 cp "$src/examples/game/stats.txt" "$work/game/stats.txt"
 start_in "$work" "'$bin' --new game/book; echo \"[exit \$?]\"; exec sleep 3600"
-wait_for_text "Player 1         Player 2         Player 3"
+wait_for_text "World record     Local record       Player 3"
 wait_for_program
 
 # I before any player is named: nothing to take.
@@ -50,12 +51,14 @@ t send-keys -t "$target" Escape
 expect_exit 0
 
 # From a shell, the import finds nothing more, and the export lists both
-# named players, the one without a time too, by their book rows.
+# named players, the one without a time too, by their book rows, after the
+# two record rows.
 out=$("$bin" import "$work/game/book") || fail "varnatek import: status $?"
 [ -z "$out" ] || fail "a second import changed times: $out"
 "$bin" export "$work/game/book" >"$work/times.csv" || fail "varnatek export: status $?"
 grep -q '^3,Ayla,5956,9712,' "$work/times.csv" || fail "Ayla's times are not exported: $(cut -c1-40 "$work/times.csv")"
 grep -q '^4,ayla,,' "$work/times.csv" || fail "the named player without a time is not exported: $(cut -c1-40 "$work/times.csv")"
-[ "$(wc -l <"$work/times.csv")" = 3 ] || fail "the export lists rows not in use: $(cut -c1-40 "$work/times.csv")"
+grep -q '^1,World record,,.*,1.$' "$work/times.csv" || fail "record row 1 is not exported as one: $(cut -c1-40 "$work/times.csv")"
+[ "$(wc -l <"$work/times.csv")" = 5 ] || fail "the export lists rows not in use: $(cut -c1-40 "$work/times.csv")"
 
 pass

@@ -18,8 +18,7 @@ second_text | grep -F "varnatek: the book is open in another program (process $f
 [ -z "$(ls -A "$dir")" ] || fail "the second program wrote: $(ls -A "$dir")"
 
 # The first goes on as before and saves.
-t send-keys -t "$target" Enter 1 2 3 4 5
-wait_for_text "1:23.45"
+type_time
 t send-keys -t "$target" Escape
 expect_exit 0
 [ "$(ls -A "$dir" | tr '\n' ' ')" = "varnatek.dat varnatek.log " ] || fail "left in the book directory: $(ls -A "$dir")"

@@ -5,8 +5,9 @@ source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed"
 build=$(dirname "$bin")
 [ -f "$build/CPackConfig.cmake" ] || fail "no CPack configuration beside the binary in $build"
-for tool in cpack dpkg-deb dpkg-shlibdeps objdump ldd lintian; do
-  command -v "$tool" >/dev/null || fail "$tool is needed for this test"
+for tool_package in cpack:cmake dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev objdump:binutils ldd:libc-bin \
+  lintian:lintian lintian-explain-tags:lintian; do
+  need_tool "${tool_package%%:*}" "${tool_package#*:}" "building and checking the package"
 done
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||

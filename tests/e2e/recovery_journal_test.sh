@@ -5,17 +5,12 @@
 # leave no journal behind.
 source "$(dirname "$0")/lib.sh"
 
-journal_has_time() { [ -f "$dir/varnatek.jnl" ] && [ "$(od -An -tu4 -j0 -N4 "$dir/varnatek.jnl" | tr -d ' ')" = 8345 ]; }
+journal_has_time() { [ -f "$dir/varnatek.jnl" ] && [ "$(first_time "$dir/varnatek.jnl")" = 8345 ]; }
 
 # A session on the book in $dir that types 1:23.45 into the first cell and
 # then waits until the journal holds it; PREFIX goes before the program.
 type_a_time() {
-  fresh_server
-  start_program "$dir" "${1:-}"
-  wait_for_text "Press 'H' for help"
-  wait_for_program
-  t send-keys -t "$target" Enter 1 2 3 4 5
-  wait_for_text "1:23.45"
+  start_and_type_time "$dir" "${1:-}"
   wait_until "the journal to hold the time" journal_has_time
 }
 
@@ -67,7 +62,7 @@ for how in kill hangup eof term; do
     [ ! -e "$dir/varnatek.jnl" ] || fail "D left the journal"
     t send-keys -t "$target" Escape
     expect_exit 0
-    [ "$(od -An -tu4 -j0 -N4 "$dir/varnatek.dat" | tr -d ' ')" = 0 ] || fail "D saved the dropped time"
+    [ "$(first_time "$dir")" = 0 ] || fail "D saved the dropped time"
   else
     # R takes it up: the time is there, and Esc writes it to the store file.
     start_with_journal
@@ -75,7 +70,7 @@ for how in kill hangup eof term; do
     wait_for_text "1:23.45"
     t send-keys -t "$target" Escape
     expect_exit 0
-    [ "$(od -An -tu4 -j0 -N4 "$dir/varnatek.dat" | tr -d ' ')" = 8345 ] || fail "$how: R did not keep the time"
+    [ "$(first_time "$dir")" = 8345 ] || fail "$how: R did not keep the time"
     [ "$(ls -A "$dir" | tr '\n' ' ')" = "varnatek.dat varnatek.log " ] || fail "$how: left after Esc: $(ls -A "$dir")"
   fi
 done
@@ -83,7 +78,6 @@ done
 # R takes up the whole journal: one that differs from the store file in a
 # time, a name, a show preset and every byte of the view state gives, after R
 # and Esc, a store file equal to it byte for byte.
-patch() { printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
 dir=$(new_dir)
 fresh_server
 start_program "$dir"
@@ -92,10 +86,10 @@ t send-keys -t "$target" Escape
 expect_exit 0
 cp "$dir/varnatek.dat" "$work/default.dat"
 cp "$dir/varnatek.dat" "$dir/varnatek.jnl"
-patch "$dir/varnatek.jnl" $(((3 * 92 + 4) * 4)) '\x92\x10\x00\x00'        # 42.42 for Player 4 on 5 INT
-patch "$dir/varnatek.jnl" $((36800 + 5 * 16)) 'Zed\x00'                  # Player 6 renamed
-patch "$dir/varnatek.jnl" $((36800 + 1600 + 2 * 100 + 7)) '\x00'          # hidden in preset 2
-patch "$dir/varnatek.jnl" 39400 '\x01\x02\x05\x07\x01\x0c\x0a\x14\x1e\x01' # the view, every byte
+book_tool set "$dir/varnatek.jnl" time 4 5 4242 name 6 Zed shown 2 8 0 \
+  view multiplayer 1 view column 2 view row 5 view first-level 7 view reference 1 view level 12 \
+  view shown1 10 view shown2 20 view shown3 30 view rating 1 # 42.42 for Player 4 on 5 INT, Player 6
+# renamed, Player 8 hidden in preset 2, and every byte of the view
 cp "$dir/varnatek.jnl" "$work/journal"
 fresh_server
 start_program "$dir"

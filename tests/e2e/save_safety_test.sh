@@ -4,8 +4,6 @@
 # pressed Esc again; a symbolic link is saved through, and stays a link.
 source "$(dirname "$0")/lib.sh"
 
-first_time() { od -An -tu4 -N4 "$1" | tr -d ' '; }
-
 # A book whose first cell holds 0:00.01, written by the program itself.
 old_book() {
   local dir
@@ -22,12 +20,9 @@ old_book >"$work/old.dat"
 
 # type_and_leave DIR: types 1:23.45 over the first cell and presses Esc.
 type_and_leave() {
-  fresh_server
-  start_program "$1"
+  start_on "$1"
   wait_for_text "0:00.01"
-  wait_for_program
-  t send-keys -t "$target" Enter 1 2 3 4 5
-  wait_for_text "1:23.45"
+  type_time
   t send-keys -t "$target" Escape
 }
 

@@ -6,16 +6,13 @@
 # save-failure notice ends with its own status.
 source "$(dirname "$0")/lib.sh"
 
-first_time() { od -An -tu4 -N4 "$1" | tr -d ' '; }
 journal_has() { [ -f "$dir/varnatek.jnl" ] && [ "$(first_time "$dir/varnatek.jnl")" = "$1" ]; }
 
 # Starts the program on $dir and types a time of five digits into the
 # first cell; waits until the journal holds it.
 start_and_type() {
-  fresh_server
-  start_program "$dir"
-  wait_for_program
-  t send-keys -t "$target" Enter $(echo "$1" | sed 's/./& /g')
+  start_on "$dir"
+  type_time "$1" ""
   wait_until "the journal to hold the time" journal_has "$2"
 }
 

@@ -12,23 +12,23 @@
                                                and prints its player's page
     site_browser.py empty-row BOOK_DIR ROW     takes the name and the times of row ROW (1 to 100) away
 
-The book is read here straight from its store file, and names and times are
-formed here on their own, so that the pages are checked against the book and
-not against the program's own idea of it. Exits 77 (skipped) when Chromium,
+The book's fields are read and written through the tests' book tool (the
+program named by VARNATEK_BOOK_TOOL), and names and times are formed here on
+their own, so that the pages are checked against the book and not against
+the program's own idea of how to show it. Exits 77 (skipped) when Chromium,
 its driver or Selenium is missing, 1 on the first fault.
 """
 import contextlib
 import json
 import os
 import re
-import struct
+import subprocess
 import sys
 import time
 import urllib.parse
 import xml.etree.ElementTree
 
-PLAYERS, SLOTS, LEVELS, NAME_SIZE = 100, 92, 90, 16
-STORE_SIZE = 39410
+PLAYERS, SLOTS, LEVELS = 100, 92, 90
 WIDTHS = (360, 1100, 1280)
 # The smallest text a chart may draw at the narrowest width, in CSS pixels.
 SMALLEST_CHART_TEXT = 12
@@ -59,12 +59,23 @@ def level_heading(level):
     return "%d INT" % (level + 1) if level < 54 else "%d OLP" % (level - 53)
 
 
+def book_tool(*args, given=None):
+    """The tests' reader and writer of a book's fields (lib.sh's book_tool)."""
+    tool = os.environ.get("VARNATEK_BOOK_TOOL")
+    if not tool:
+        fail("VARNATEK_BOOK_TOOL names no program")
+    done = subprocess.run([tool] + list(args), input=given, capture_output=True)
+    if done.returncode != 0:
+        fail("book_tool %s: %s" % (" ".join(args), done.stderr.decode(errors="replace")))
+    return done.stdout
+
+
 def read_book(book_dir):
-    data = open(os.path.join(book_dir, "varnatek.dat"), "rb").read().ljust(STORE_SIZE, b"\0")
-    times = [struct.unpack_from("<%dI" % SLOTS, data, row * SLOTS * 4) for row in range(PLAYERS)]
-    base = PLAYERS * SLOTS * 4
-    names = [data[base + row * NAME_SIZE: base + (row + 1) * NAME_SIZE].split(b"\0")[0][:15]
-             for row in range(PLAYERS)]
+    times, names = [], []
+    for line in book_tool("dump", book_dir).decode().splitlines():
+        row = line.split("\t")
+        times.append(tuple(int(t) for t in row[1].split()))
+        names.append(bytes.fromhex(row[2]))
     return times, names
 
 
@@ -75,16 +86,13 @@ def write_hostile_book(book_dir):
              b"\x7f&#39;", b"</td></tr>"]
     # And every byte from 1 to 255 in some name.
     names += [bytes(range(first, min(first + 15, 256))) for first in range(1, 256, 15)]
-    data = bytearray(STORE_SIZE)
-    for row in range(PLAYERS):
-        name = names[row - 10] if 10 <= row < 10 + len(names) else b""
-        data[PLAYERS * SLOTS * 4 + row * NAME_SIZE: PLAYERS * SLOTS * 4 + row * NAME_SIZE + len(name)] = name
-        if name:
-            for level in range(0, LEVELS, 7):
-                struct.pack_into("<I", data, (row * SLOTS + level) * 4, 3000 + 37 * row + level)
-    presets = PLAYERS * SLOTS * 4 + PLAYERS * NAME_SIZE
-    data[presets:presets + 1000] = b"\1" * 1000
-    open(os.path.join(book_dir, "varnatek.dat"), "wb").write(bytes(data))
+    times = [[0] * SLOTS for _ in range(PLAYERS)]
+    row_names = [b""] * PLAYERS
+    for row in range(10, 10 + len(names)):
+        row_names[row] = names[row - 10]
+        for level in range(0, LEVELS, 7):
+            times[row][level] = 3000 + 37 * row + level
+    write_book(book_dir, times, row_names)
     # A history in which the first names set their times on 1 INT a day apart,
     # each a hundredth better than the last, so that their names label one
     # chart and fill the record history and the feed.
@@ -98,14 +106,13 @@ def write_hostile_book(book_dir):
 
 
 def write_book(book_dir, times, names):
-    data = bytearray(STORE_SIZE)
-    for row in range(PLAYERS):
-        struct.pack_into("<%dI" % SLOTS, data, row * SLOTS * 4, *times[row])
-        base = PLAYERS * SLOTS * 4 + row * NAME_SIZE
-        data[base:base + len(names[row])] = names[row]
-    presets = PLAYERS * SLOTS * 4 + PLAYERS * NAME_SIZE
-    data[presets:presets + 1000] = b"\1" * 1000
-    open(os.path.join(book_dir, "varnatek.dat"), "wb").write(bytes(data))
+    """A new store file: these times and names, every preset showing every row."""
+    path = os.path.join(book_dir, "varnatek.dat")
+    if os.path.exists(path):
+        os.remove(path)
+    book_tool("load", book_dir, given="".join(
+        "%d\t%s\t%s\t%s\n" % (row + 1, " ".join(str(t) for t in times[row]), names[row].hex(), "1" * 10)
+        for row in range(PLAYERS)).encode())
 
 
 def write_full_book(book_dir):
@@ -139,18 +146,26 @@ def fail(text):
     sys.exit(1)
 
 
+def skip_without(reason, *packages):
+    """Skips (77) for want of a tool, as lib.sh's need_tool does: where
+    scripts/test.sh has installed one of the packages, that fails instead."""
+    installed = os.environ.get("VARNATEK_INSTALLED", "").split()
+    if any(package in installed for package in packages):
+        fail(reason + ", though scripts/test.sh installed " + " ".join(packages))
+    print("SKIP: " + reason, file=sys.stderr)
+    sys.exit(77)
+
+
 def open_browser():
     try:
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
     except ImportError:
-        print("SKIP: python3-selenium is not installed", file=sys.stderr)
-        sys.exit(77)
+        skip_without("python3-selenium is not installed", "python3-selenium")
     browser = next((p for p in ("/usr/bin/chromium", "/usr/bin/chromium-browser") if os.path.exists(p)), None)
     driver_program = next((p for p in ("/usr/bin/chromedriver",) if os.path.exists(p)), None)
     if not browser or not driver_program:
-        print("SKIP: chromium and chromium-driver are not installed", file=sys.stderr)
-        sys.exit(77)
+        skip_without("chromium and chromium-driver are not installed", "chromium", "chromium-driver")
     options = webdriver.ChromeOptions()
     options.binary_location = browser
     for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",

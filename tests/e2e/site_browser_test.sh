@@ -6,10 +6,10 @@
 # renamed player's old address, a tie, the first record of the shipped
 # sample; and every page of those and of an empty and a one-player book
 # through tidy.
-# Skips (77) only where Chromium, its driver or Selenium is not installed.
+# Skips (77) where tidy, Chromium, its driver or Selenium is not installed.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/site_lib.sh"
-command -v tidy >/dev/null || fail "tidy is not installed (scripts/packages.sh lists it)"
+need_tool tidy tidy "checking the site's HTML"
 
 publish() { publish_site "$@" || fail "publish $* exited with $?"; }
 
@@ -32,9 +32,9 @@ site_tool hostile-book "$work/hostile" || fail "cannot write the hostile book"
 publish --title "Names & <marks>" "$work/hostile-site" "$work/hostile"
 
 # An empty book (a store file of zeros) and one with a single player.
-head -c 39410 /dev/zero >"$work/empty/varnatek.dat"
+book_tool blank "$work/empty"
 cp "$work/empty/varnatek.dat" "$work/one/varnatek.dat"
-printf 'Solo' | dd of="$work/one/varnatek.dat" bs=1 seek=$((36800 + 16 * 20)) conv=notrunc status=none
+book_tool set "$work/one" name 21 Solo
 publish "$work/empty-site" "$work/empty"
 publish "$work/one-site" "$work/one"
 [ "$(find "$work/one-site/player" -name '*.html' | wc -l)" = 1 ] || fail "the one-player book has no single page"

@@ -7,7 +7,7 @@ driver=${VARNATEK_PUBLISH_DRIVER:-}
 [ -x "$driver" ] || fail "VARNATEK_PUBLISH_DRIVER names no program"
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-site_tool() { "$python" "$src/tests/e2e/site_browser.py" "$@"; }
+site_tool() { VARNATEK_BOOK_TOOL=$book_tool_program "$python" "$src/tests/e2e/site_browser.py" "$@"; }
 
 # publish_site [--title TEXT] OUT_DIR BOOK_DIR: the program's own publish
 # command, with standard input not a terminal.

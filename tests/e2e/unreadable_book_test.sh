@@ -44,8 +44,7 @@ check failing_disk "Input/output error"
 if [ "$(id -u)" = 0 ]; then
   # Root reads any file: the program runs as the book's owner, a plain user.
   chmod 711 "$work"
-  cp "$bin" "$work/varnatek" && chmod 755 "$work/varnatek"
-  bin=$work/varnatek
+  bin=$(user_copy "$bin")
   check no_permission "Permission denied" "setpriv --reuid=65534 --regid=65534 --clear-groups"
 else
   check no_permission "Permission denied"

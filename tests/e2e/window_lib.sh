@@ -28,14 +28,12 @@ key() {
 # ranking fills both halves, and 30 of them a time on the second, a ranking
 # taller than a small terminal that ends above the screen's last row.
 make_game() {
-  local game=$1 p
+  local game=$1 p names=()
   mkdir -p "$game/book"
-  {
-    head -c 36800 /dev/zero                                   # no times
-    for ((p = 1; p <= 100; p++)); do printf 'P%03d\0\0\0\0\0\0\0\0\0\0\0\0' "$p"; done
-    head -c 1000 /dev/zero | tr '\0' '\1'                     # every preset shows every row
-    printf '\0\0\0\0\0\0\0\1\2\0'                             # the view state of a fresh book
-  } >"$game/book/varnatek.dat"
+  # A fresh book (no times, every preset showing every row), renamed.
+  book_tool new "$game/book"
+  for ((p = 1; p <= 100; p++)); do names+=(name "$p" "$(printf 'P%03d' "$p")"); done
+  book_tool set "$game/book" "${names[@]}"
   {
     printf 'Game statistics\n===============\n\nBest times.\nTimes are minutes:seconds:hundredths.\nPlayers: 100\nLevels: 54\n\nLevel 1\n'
     for ((p = 1; p <= 100; p++)); do printf '    01:%02d:%02d    P%03d\n' $((10 + p % 47)) $((p % 89)) "$p"; done

@@ -31,8 +31,8 @@ TEST(ExportPlayers, QuotesAndEscapesNames) {
   EXPECT_NE(csv.find("\r\n5,\u263a\u2302\u00a0,5906,,"), std::string::npos);
   EXPECT_NE(csv.find("\r\n6,\"Ay,la\","), std::string::npos);
   const std::string json = ExportPlayers(book, ExportFormat::kJson, ExportRows::kInUse, "V");
-  EXPECT_NE(json.find("{\"row\":4,\"name\":\"a,\\\"b\\\\\",\"times\":[null,"), std::string::npos);
-  EXPECT_NE(json.find("{\"row\":5,\"name\":\"\u263a\u2302\u00a0\",\"times\":[5906,null,"), std::string::npos);
+  EXPECT_NE(json.find("{\"row\":4,\"name\":\"a,\\\"b\\\\\",\"record\":false,\"times\":[null,"), std::string::npos);
+  EXPECT_NE(json.find("{\"row\":5,\"name\":\"\u263a\u2302\u00a0\",\"record\":false,\"times\":[5906,null,"), std::string::npos);
 }
 
 // A row is left out while it holds a name the default book gives and no time
@@ -47,15 +47,20 @@ TEST(ExportPlayers, ListsTheRowsInUseOrEveryRow) {
   const std::string csv = ExportPlayers(book, ExportFormat::kCsv, ExportRows::kInUse, "V");
   const std::string commas(90, ',');
   EXPECT_EQ(csv.substr(csv.find("\r\n") + 2),
-            "1,Named" + commas + ",3240000,2160000,5400000\r\n" +                      //
-                "6,Player 101" + commas + ",3240000,2160000,5400000\r\n" +             //
+            "1,Named" + commas + ",3240000,2160000,5400000,1\r\n" +                    //
+                "6,Player 101" + commas + ",3240000,2160000,5400000,0\r\n" +           //
                 "8,Player 8," + std::string(54, ',') + "100" + std::string(35, ',') +  //
-                ",3240000,2100100,5340100\r\n");
+                ",3240000,2100100,5340100,0\r\n");
   const std::string json = ExportPlayers(book, ExportFormat::kJson, ExportRows::kInUse, "V");
   EXPECT_EQ(Count(json, "{\"row\":"), 3u);
+  EXPECT_NE(json.find("{\"row\":1,\"name\":\"Named\",\"record\":true,\"times\":["), std::string::npos);
 
   const std::string all = ExportPlayers(book, ExportFormat::kCsv, ExportRows::kAll, "V");
   EXPECT_EQ(Count(all, "\r\n"), 1u + kPlayerCount);
+  EXPECT_EQ(all.substr(0, all.find("\r\n")).substr(all.find(",total")), ",total,record");
+  EXPECT_NE(all.find(",5400000,1\r\n2,Player 2,"), std::string::npos) << "row 2 is a record row";
+  EXPECT_NE(all.find(",5400000,1\r\n3,Player 3,"), std::string::npos);
+  EXPECT_NE(all.find(",5400000,0\r\n4,Player 4,"), std::string::npos) << "row 3 is a player's";
   EXPECT_NE(all.find("\r\n100,Player 100,"), std::string::npos);
   EXPECT_EQ(Count(ExportPlayers(book, ExportFormat::kJson, ExportRows::kAll, "V"), "{\"row\":"),
             std::size_t{kPlayerCount});
@@ -85,25 +90,25 @@ TEST(ExportLevelRanking, RanksEveryPlayerWithDifferencesInHundredths) {
   book.TimeTable[30][0] = 4000 + 360000;
   book.TimeTable[40][1] = 100;  // another level's time
   EXPECT_EQ(ExportLevelRanking(book, 0, ExportFormat::kCsv, ExportRows::kInUse, "V"),
-            "rank,row,name,time,difference\r\n"
-            ",2,,4000,\r\n"
-            "1,16,\"Ay,la\",5000,1000\r\n"
-            "2,21,,5000,1000\r\n"
-            "3,31,,364000,360000\r\n");
+            "rank,row,name,time,difference,record\r\n"
+            ",2,,4000,,1\r\n"
+            "1,16,\"Ay,la\",5000,1000,0\r\n"
+            "2,21,,5000,1000,0\r\n"
+            "3,31,,364000,360000,0\r\n");
   EXPECT_EQ(ExportLevelRanking(book, 0, ExportFormat::kJson, ExportRows::kInUse, "V"),
             "{\"version\":1,\"program\":\"V\",\"number\":1,\"heading\":\"1 INT\",\"ranking\":[\n"
-            "{\"rank\":null,\"row\":2,\"name\":\"\",\"time\":4000,\"difference\":null},\n"
-            "{\"rank\":1,\"row\":16,\"name\":\"Ay,la\",\"time\":5000,\"difference\":1000},\n"
-            "{\"rank\":2,\"row\":21,\"name\":\"\",\"time\":5000,\"difference\":1000},\n"
-            "{\"rank\":3,\"row\":31,\"name\":\"\",\"time\":364000,\"difference\":360000}\n"
+            "{\"rank\":null,\"row\":2,\"name\":\"\",\"record\":true,\"time\":4000,\"difference\":null},\n"
+            "{\"rank\":1,\"row\":16,\"name\":\"Ay,la\",\"record\":false,\"time\":5000,\"difference\":1000},\n"
+            "{\"rank\":2,\"row\":21,\"name\":\"\",\"record\":false,\"time\":5000,\"difference\":1000},\n"
+            "{\"rank\":3,\"row\":31,\"name\":\"\",\"record\":false,\"time\":364000,\"difference\":360000}\n"
             "]}\n");
 
   // Every row: the rows without a time there follow in row order, with none.
   const std::string all = ExportLevelRanking(book, 0, ExportFormat::kCsv, ExportRows::kAll, "V");
   EXPECT_EQ(Count(all, "\r\n"), 1u + kPlayerCount);
-  EXPECT_NE(all.find("3,31,,364000,360000\r\n,1,,,\r\n,3,,,\r\n"), std::string::npos);
+  EXPECT_NE(all.find("3,31,,364000,360000,0\r\n,1,,,,1\r\n,3,,,,0\r\n"), std::string::npos);
   const std::string all_json = ExportLevelRanking(book, 1, ExportFormat::kJson, ExportRows::kAll, "V");
-  EXPECT_NE(all_json.find("\n{\"rank\":null,\"row\":1,\"name\":\"\",\"time\":null,\"difference\":null},\n"),
+  EXPECT_NE(all_json.find("\n{\"rank\":null,\"row\":1,\"name\":\"\",\"record\":true,\"time\":null,\"difference\":null},\n"),
             std::string::npos);
 }
 
@@ -115,13 +120,13 @@ TEST(ExportTotalRankings, RanksTotalsAsTheViewComputesThemWithoutChangingTheBook
   book.TimeTable[14][0] = 200;
   const Book before = book;
   EXPECT_EQ(ExportTotalRankings(book, ExportFormat::kCsv, ExportRows::kInUse, "V"),
-            "total,rank,row,name,time,difference\r\n"
-            "internal,1,13,,3180100,\r\n"
-            "internal,2,15,\"Ay,la\",3180200,100\r\n");
+            "total,rank,row,name,time,difference,record\r\n"
+            "internal,1,13,,3180100,,0\r\n"
+            "internal,2,15,\"Ay,la\",3180200,100,0\r\n");
   EXPECT_EQ(ExportTotalRankings(book, ExportFormat::kJson, ExportRows::kInUse, "V"),
             "{\"version\":1,\"program\":\"V\",\"internal\":[\n"
-            "{\"rank\":1,\"row\":13,\"name\":\"\",\"time\":3180100,\"difference\":null},\n"
-            "{\"rank\":2,\"row\":15,\"name\":\"Ay,la\",\"time\":3180200,\"difference\":100}\n"
+            "{\"rank\":1,\"row\":13,\"name\":\"\",\"record\":false,\"time\":3180100,\"difference\":null},\n"
+            "{\"rank\":2,\"row\":15,\"name\":\"Ay,la\",\"record\":false,\"time\":3180200,\"difference\":100}\n"
             "],\"olp\":[]}\n");
   EXPECT_EQ(book, before);
   EXPECT_EQ(Count(ExportTotalRankings(book, ExportFormat::kCsv, ExportRows::kAll, "V"), "\r\n"),

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
 #include <numeric>
 #include <random>
 #include <string>
@@ -172,6 +174,31 @@ TEST(ImportAndOrder, OrdersAndFollowsTheBestTimesWithoutAStatisticsFile) {
   EXPECT_EQ(book.TimeTable[0][0], 7000u);
   EXPECT_EQ(Names(book)[10], "30");
   EXPECT_EQ(Names(book)[11], "20");
+}
+
+// A record row whose name the file lists too: where its own run is the best
+// time it stays the file's; where another player's is better, the lowering
+// set it. A record row the file does not name follows alone.
+TEST(ImportAndOrder, TellsWhichRecordSlotsTheLoweringSet) {
+  TempDir root;
+  std::filesystem::create_directory(root / "book");
+  std::string stats;
+  for (int line = 0; line < 8; ++line) stats += "preamble\r\n";
+  stats += "Level 1\r\n    00:40:00    Ayla\r\n    00:45:00    Borek\r\n\r\n";
+  stats += "Level 2\r\n    00:50:00    Ayla\r\n    00:45:00    Borek\r\n\r\n";
+  testing::WriteText(root / "stats.txt", stats);
+  Book book = MakeDefaultBook();
+  SetName(book.PlayerNames[0], "World record");
+  SetName(book.PlayerNames[1], "Ayla");
+  SetName(book.PlayerNames[20], "Borek");
+  for (int row = 0; row < 2; ++row) book.TimeTable[row] = {7000, 7000};
+  const ImportResult result = ImportAndOrder(book, StatisticsFile(root / "book"));
+  ASSERT_EQ(result.read.sections, 2);
+  EXPECT_EQ((std::array{book.TimeTable[0][0], book.TimeTable[0][1]}), (std::array{4500u, 4500u}));
+  EXPECT_EQ((std::array{book.TimeTable[1][0], book.TimeTable[1][1]}), (std::array{4000u, 4500u}));
+  EXPECT_EQ(result.lowered[0].to_string().substr(kLevelCount - 2), "11");
+  EXPECT_EQ(result.lowered[1].to_string().substr(kLevelCount - 2), "10") << "level 1 is Ayla's own run";
+  EXPECT_EQ(result.lowered[0].count() + result.lowered[1].count(), 3u);
 }
 
 }  // namespace

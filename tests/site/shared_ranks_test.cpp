@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "site/site_pages.h"
 #include "support/books.h"
 #include "support/book_shortcuts.h"
@@ -61,6 +63,47 @@ TEST(ShareRanks, EqualTimesShareARankInTheOrderTheyWereSet) {
     EXPECT_EQ(site.levels[2][0].difference, std::nullopt);
     EXPECT_EQ(site.levels[2][1].difference, 0u);
     EXPECT_EQ(site.levels[2][3].difference, 500u);
+  }
+}
+
+// A tie on a total goes to whoever came to it first: the moment the last time
+// of that total's own levels got better, the first and the last level of
+// each range deciding. Ayla (row 12) and Bob (row 20) stand on one time on
+// 1 INT, 54 INT, 1 OLP and 36 OLP; each case gives the moment each of them
+// typed each of those, and the row ahead on each total, which a total taken
+// over another range, or one level short or long, would put behind.
+TEST(ShareRanks, ATieOnATotalGoesToTheFirstToReachItOnItsOwnLevels) {
+  const int levels[] = {0, kFirstOlpSlot - 1, kFirstOlpSlot, kLevelCount - 1};
+  Book book = testing::UnnamedBook();
+  SetName(book.PlayerNames[12], "Ayla");
+  SetName(book.PlayerNames[20], "Bob");
+  for (const int row : {12, 20})
+    for (const int level : levels) book.TimeTable[row][level] = 5000;
+  const struct {
+    std::int64_t ayla[4], bob[4];  // the moments on the four levels
+    int first[kTotalKindCount];    // the row ahead on the internal, the OLP and the whole total
+  } cases[] = {
+      {{5, 10, 40, 1}, {2, 20, 3, 30}, {12, 20, 20}},
+      {{1, 50, 5, 30}, {60, 55, 10, 20}, {12, 20, 12}},
+      {{60, 1, 2, 3}, {4, 50, 5, 6}, {20, 12, 20}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    std::vector<HistoryEntry> history;
+    for (int l = 0; l < 4; ++l) {
+      history.push_back(Typed(cases[i].ayla[l], levels[l], "Ayla", 5000));
+      history.push_back(Typed(cases[i].bob[l], levels[l], "Bob", 5000));
+    }
+    std::stable_sort(history.begin(), history.end(),
+                     [](const HistoryEntry& a, const HistoryEntry& b) { return a.when < b.when; });
+    SiteBook site = MakeSiteBook(book);
+    ShareRanks(site, ReplayHistory(book, history));
+    for (int kind = 0; kind < kTotalKindCount; ++kind) {
+      const std::vector<RankedRow>& ranking = site.total_rankings[kind];
+      ASSERT_EQ(ranking.size(), 2u);
+      EXPECT_EQ(ranking[0].row, cases[i].first[kind]) << "case " << i << ", total " << kind;
+      EXPECT_EQ(ranking[0].rank, 1);
+      EXPECT_EQ(ranking[1].rank, 1) << "the tie shares no rank";
+    }
   }
 }
 

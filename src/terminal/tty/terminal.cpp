@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,7 @@
 #include "files/cp437.h"
 #include "terminal/frame_output.h"
 #include "terminal/key_decoder.h"
+#include "terminal/signal_pipe.h"
 #include "terminal/small_terminal_notice.h"
 #include "terminal/tty/terminfo.h"
 #include "terminal/window.h"
@@ -41,11 +43,6 @@ namespace {
 
 constexpr int kEscapeDelayMs = 25;
 constexpr char kBel = '\a';
-
-// The signals the key wait answers, delivered through a pipe so that poll()
-// sees them together with the keys and none is lost between a check and the
-// wait.
-int signal_pipe[2] = {-1, -1};
 
 // The signals whose default is to end the process and that come from outside
 // (a user, a timer, a closed pipe): each ends the program as SIGTERM does, with
@@ -69,32 +66,15 @@ bool EndsTheProgram(int signal_number) {
   return signal_number >= SIGRTMIN && signal_number <= SIGRTMAX;
 }
 
-void OnSignal(int signal_number) {
-  const int saved_errno = errno;
-  const auto byte = static_cast<unsigned char>(signal_number);
-  [[maybe_unused]] const auto written = write(signal_pipe[1], &byte, 1);
-  errno = saved_errno;
-}
-
-void Catch(int signal_number) {
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
-}
-
+// The signals the key wait answers come through the process's signal pipe,
+// so that poll() sees them together with the keys. A read or write that a
+// signal interrupts is not restarted: the key wait looks at the pipe next.
 bool InstallSignalHandlers() {
-  if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
-  sigset_t handled;
-  sigemptyset(&handled);
-  const auto handle = [&](int s) {
-    Catch(s);
-    sigaddset(&handled, s);
-  };
-  for (const int s : kEndingSignals) handle(s);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) handle(s);
-  for (const int s : kScreenSignals) handle(s);
-  sigprocmask(SIG_UNBLOCK, &handled, nullptr);
+  SignalPipe* pipe = SignalPipe::Get();
+  if (pipe == nullptr) return false;
+  for (const int s : kEndingSignals) pipe->Catch(s, false);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) pipe->Catch(s, false);
+  for (const int s : kScreenSignals) pipe->Catch(s, false);
   return true;
 }
 
@@ -250,7 +230,7 @@ struct Terminal::Impl {
     signal(SIGTSTP, SIG_DFL);
     raise(SIGTSTP);
     // Running again.
-    Catch(SIGTSTP);
+    SignalPipe::Get()->Catch(SIGTSTP, false);
     refresh();  // back to program mode and the full screen
     Resume();
   }
@@ -263,22 +243,18 @@ struct Terminal::Impl {
   }
 
   void TakeSignals() {
-    unsigned char received[64];
-    ssize_t n;
-    while ((n = read(signal_pipe[0], received, sizeof received)) > 0) {
-      for (ssize_t i = 0; i < n; ++i) {
-        if (EndsTheProgram(received[i])) throw ProgramInterrupted{EndCause::kSignal, received[i]};
-        switch (received[i]) {
-          case SIGWINCH:
-            Redraw();
-            break;
-          case SIGTSTP:
-            Suspend();
-            break;
-          case SIGCONT:
-            Resume();
-            break;
-        }
+    while (const std::optional<int> received = SignalPipe::Get()->Take()) {
+      if (EndsTheProgram(*received)) throw ProgramInterrupted{EndCause::kSignal, *received};
+      switch (*received) {
+        case SIGWINCH:
+          Redraw();
+          break;
+        case SIGTSTP:
+          Suspend();
+          break;
+        case SIGCONT:
+          Resume();
+          break;
       }
     }
   }
@@ -300,7 +276,7 @@ struct Terminal::Impl {
       // Keys already read come first; a signal that came meanwhile keeps the
       // pipe readable, so the next wait answers it at once.
       if (auto key = decoder.Next()) return *key;
-      pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+      pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalPipe::Get()->fd(), POLLIN, 0}};
       const int ready = poll(watched, 2, decoder.Waiting() ? kEscapeDelayMs : -1);
       if (ready < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
