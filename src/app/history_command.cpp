@@ -155,11 +155,13 @@ class TextForm {
   // and its names counted in glyphs, without reading them a second time.
   void WriteMeasured(std::string& out, std::string_view line) const {
     std::string_view fields[6];
-    for (std::string_view& field : fields) {
-      const std::size_t tab = line.find('\t');
-      field = line.substr(0, tab);
-      line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
-    }
+    std::size_t count = 0, start = 0;
+    for (std::size_t i = 0; i < line.size() && count < 5; ++i)
+      if (line[i] == '\t') {
+        fields[count++] = line.substr(start, i - start);
+        start = i + 1;
+      }
+    fields[count] = line.substr(start);
     const bool rename = fields[1].empty();
     const std::size_t name_glyphs = Glyphs(fields[2]);
     Line(out, {fields[0], fields[1], fields[2], fields[3], fields[4], name_glyphs,
