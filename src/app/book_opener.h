@@ -83,8 +83,6 @@ class BookOpener {
  public:
   BookOpener(BookRequest request, std::FILE* err) : request_(std::move(request)), err_(err) {}
 
-  const BookRequest& request() const { return request_; }
-
   // The book opened as asked (for kNone: nothing but dir).
   OpenedBook Open() const;
 
