@@ -10,6 +10,12 @@
 //                                         prints the row of the bench table:
 //                                         VARNATEK history --player NAME DIR
 //                                         beside grep
+//   bench_history merge VARNATEK DIR [RUNS]
+//                                         prints the rows of the history's
+//                                         merge: DIR's varnatek.log as the
+//                                         common history, each side 10,000
+//                                         entries more, beside sort -m of the
+//                                         two whole sides, and its peak memory
 //   bench_history peak LABEL LIMIT_KB COMMAND...
 //                                         prints the row of COMMAND's peak
 //                                         resident memory against a limit
@@ -125,6 +131,59 @@ int Measure(const std::string& runner, const std::filesystem::path& dir, const s
   return our_lines == grep_lines ? 0 : 1;
 }
 
+// Two keepers' histories grown from dir's: 10,000 entries each, a few
+// seconds apart, so that the merge interleaves them all.
+int MeasureMerge(const std::string& runner, const std::filesystem::path& dir, int runs) {
+  const std::filesystem::path base = dir / kHistoryFileName;
+  // After every entry that make writes (2033-05-18).
+  constexpr std::int64_t kAfterBase = 2000000000;
+  const std::filesystem::path sides[] = {dir / "ours.log", dir / "theirs.log"};
+  for (int side = 0; side < 2; ++side) {
+    std::filesystem::copy_file(base, sides[side], std::filesystem::copy_options::overwrite_existing);
+    std::vector<HistoryEntry> added;
+    for (int i = 0; i < 10000; ++i) {
+      HistoryEntry e;
+      e.when = kAfterBase + 2 * i + side;
+      e.utc_offset = 3600;
+      e.name = side == 0 ? "Ours" : "Theirs";
+      e.cause = ChangeCause::kImport;
+      e.level = i % kLevelCount;
+      e.old_time = 9000 - static_cast<std::uint32_t>(i % 500);
+      e.new_time = e.old_time - 1;
+      added.push_back(e);
+    }
+    const std::string lines = FormatHistoryLines(added);
+    FILE* out = std::fopen(sides[side].c_str(), "a");
+    std::fwrite(lines.data(), 1, lines.size(), out);
+    std::fclose(out);
+  }
+  ::setenv("LC_ALL", "C", 1);
+  const std::filesystem::path merged = dir / "merged.log";
+  const std::vector<std::string> ours = {runner,        "merge",           "--output",       merged.string(),
+                                         base.string(), sides[0].string(), sides[1].string()};
+  const std::vector<std::string> sort = {"sort", "-m", sides[0].string(), sides[1].string()};
+  const std::filesystem::path out = dir / "sorted.log";
+  std::vector<double> ours_times, sort_times;
+  for (int i = 0; i < runs; ++i) {
+    ours_times.push_back(Seconds(ours, "/dev/null"));
+    sort_times.push_back(Seconds(sort, out));
+  }
+  const double a = Median(ours_times) * 1000, b = Median(sort_times) * 1000;
+  const double megabytes = static_cast<double>(std::filesystem::file_size(sides[0])) / 1e6;
+  std::fprintf(stderr, "merge: %.2f ms, %zu lines; sort -m: %.2f ms; %d runs each\n", a, Lines(merged), b,
+               runs);
+  const double ratio = a / b;
+  std::printf(
+      "varnatek merge of two %.0f MB histories, 10,000 entries each (ms)\t%.2f\t%.2f\tsort -m of the two "
+      "whole files, into a file\t%.2f\t<= %.1f\t%s\n",
+      megabytes, a, b, ratio, kTarget, ratio <= kTarget ? "held" : "MISSED");
+  Peak("Peak RSS, varnatek merge of two 60 MB histories (KB)", 65536, ours);
+  std::filesystem::remove(out);
+  std::filesystem::remove(merged);
+  for (const auto& side : sides) std::filesystem::remove(side);
+  return 0;
+}
+
 }  // namespace
 }  // namespace varnatek
 
@@ -134,6 +193,8 @@ int main(int argc, char** argv) {
   if (what == "run") return varnatek::RunCommand(argc - 2, argv + 2);
   if (what == "peak" && argc > 4)
     return varnatek::Peak(argv[2], std::atol(argv[3]), std::vector<std::string>(argv + 4, argv + argc));
+  if (what == "merge" && (argc == 4 || argc == 5))
+    return varnatek::MeasureMerge(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 11);
   if (what == "measure" && (argc == 5 || argc == 6))
     return varnatek::Measure(argv[2], argv[3], argv[4], argc == 6 ? std::atoi(argv[5]) : 31);
   std::fprintf(stderr,

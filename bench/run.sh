@@ -26,7 +26,7 @@ if [ $prebuilt = 0 ]; then
   command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
   cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNATEK_BENCH=ON >/dev/null
   cmake --build "$build" --target varnatek varnatek_bench varnatek_pty_bench bench_echo_key bench_minimal_curses \
-    bench_history bench_watch >/dev/null
+    bench_history bench_publish bench_watch >/dev/null
 fi
 
 log="$build/bench-report.log"
@@ -91,8 +91,15 @@ history_dir=$(mktemp -d)
   "$build/bench/bench_history" peak "Peak RSS, varnatek history --player, 60 MB history (KB)" 65536 \
     "$build/varnatek" history --player Dagny "$history_dir" &&
   "$build/bench/bench_history" peak "Peak RSS, varnatek publish, 60 MB history (KB)" 262144 \
-    "$build/varnatek" publish "$history_dir/site" "$history_dir"; } >>"$rows" 2>>"$log" ||
+    "$build/varnatek" publish "$history_dir/site" "$history_dir" &&
+  "$build/bench/bench_publish" "$build/varnatek" "$history_dir"; } >>"$rows" 2>>"$log" ||
   status=$?
+rm -rf "$history_dir"
+
+echo "Merging two 60 MB histories beside sort -m, and the peak memory..." >&2
+history_dir=$(mktemp -d)
+{ "$build/bench/bench_history" make 950000 "$history_dir" &&
+  "$build/bench/bench_history" merge "$build/varnatek" "$history_dir"; } >>"$rows" 2>>"$log" || status=$?
 rm -rf "$history_dir"
 
 echo "Runs landing under varnatek import --watch, beside a plain import..." >&2

@@ -10,8 +10,9 @@ run_packages=(g++ cmake ninja-build libncurses-dev)
 # the real binary, dpkg-dev and file for the Debian package and its
 # dependencies, lintian to check the package, man-db to render the man page,
 # python3 whose CSV and JSON readers check what the subcommands write, strace
-# to hold the program at one system call, and tidy to check the site's HTML.
-quick_test_packages=("${run_packages[@]}" libgtest-dev libgmock-dev libbenchmark-dev tmux procps dpkg-dev file
+# to hold the program at one system call, tidy to check the site's HTML, and
+# git for the tests of several keepers sharing a book.
+quick_test_packages=("${run_packages[@]}" git libgtest-dev libgmock-dev libbenchmark-dev tmux procps dpkg-dev file
   lintian man-db python3 strace tidy)
 
 # Everything the whole test command takes besides: clang for the clang build

@@ -149,7 +149,8 @@ OpenedBook OpenBook(const BookRequest& request) {
   if (request.use != BookUse::kRead) {
     std::string refusal;
     BookRefusal kind = BookRefusal::kOther;
-    opened.lock = TakeBookLock(shown, request.use == BookUse::kWrite ? request.wait_seconds : 0, refusal, kind);
+    opened.lock =
+        TakeBookLock(shown, request.use == BookUse::kWrite ? request.wait_seconds : 0, refusal, kind);
     if (!opened.lock) return Refused(refusal, kind);
   }
   // A book that exists but cannot be read is never written over: every

@@ -16,6 +16,7 @@
 #include "book/history.h"
 #include "book/journal.h"
 #include "book/store_file.h"
+#include "exchange/book_merge.h"
 #include "views/recovery_screen.h"
 
 namespace varnatek {
@@ -68,7 +69,7 @@ class SessionHooks : public LoopHooks {
   std::optional<WriteError> Save(const Book& book) override {
     BookSave save =
         SaveBook(session_.dir(), book, session_.tracker().Entries(session_.saved(), book, HistoryTimeNow()),
-                 session_.on_disk());
+                 session_.on_disk(), MergeChangedStoreFile);
     // The book itself may be written where only its backup or its history
     // could not be kept.
     if (save.store.backup_error)

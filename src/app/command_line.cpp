@@ -18,13 +18,18 @@ constexpr std::string_view kProgramUsage =
     "       varnatek import [--stats FILE] [--wait SECONDS] --publish OUT_DIR\n"
     "                       [--title TEXT] [BOOK_DIR]\n"
     "       varnatek import --watch [--stats FILE] [--publish OUT_DIR [--title TEXT]]\n"
-    "                       [BOOK_DIR]\n"
+    "                       [--sync [--sync-every SECONDS]] [BOOK_DIR]\n"
     "       varnatek export [--format csv|json] [--level N | --totals] [--all]\n"
     "                       [BOOK_DIR]\n"
     "       varnatek history [--player NAME] [--level N] [--since DATE]\n"
     "                        [--format text|csv|json] [BOOK_DIR]\n"
     "       varnatek publish [--title TEXT] OUT_DIR [BOOK_DIR]\n"
+    "       varnatek sync --init [REMOTE] [BOOK_DIR]\n"
+    "       varnatek sync [--wait SECONDS] [BOOK_DIR]\n"
+    "       varnatek merge [--output FILE] [BASE] OURS THEIRS\n"
+    "       varnatek merge --textconv FILE\n"
     "       varnatek import --help | export --help | history --help | publish --help\n"
+    "       varnatek sync --help | merge --help\n"
     "       varnatek -h | --help | -V | --version\n";
 
 constexpr std::string_view kProgramHelp =

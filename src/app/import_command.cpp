@@ -19,6 +19,7 @@
 #include "book/player_match.h"
 #include "book/script_form.h"
 #include "book/store_file.h"
+#include "exchange/book_merge.h"
 #include "exchange/import.h"
 #include "exchange/stats_import.h"
 
@@ -30,7 +31,7 @@ constexpr std::string_view kImportUsage =
     "       varnatek import [--stats FILE] [--wait SECONDS] --publish OUT_DIR\n"
     "                       [--title TEXT] [BOOK_DIR]\n"
     "       varnatek import --watch [--stats FILE] [--publish OUT_DIR [--title TEXT]]\n"
-    "                       [BOOK_DIR]\n";
+    "                       [--sync [--sync-every SECONDS]] [BOOK_DIR]\n";
 constexpr std::string_view kImportHelp =
     "\n"
     "Imports the game's statistics file into the book in BOOK_DIR (by default the\n"
@@ -63,6 +64,12 @@ constexpr std::string_view kImportHelp =
     "                    import and after each one that changed the book (a\n"
     "                    failed publish is told and the watch goes on)\n"
     "  --title TEXT      the site's title, with --publish\n"
+    "  --sync            with --watch: varnatek sync after the first import and\n"
+    "                    after each one that changed the book (before the site\n"
+    "                    is published), and every 60 s while the watch waits, so\n"
+    "                    that the other keepers' runs come in\n"
+    "  --sync-every SECONDS  the time between those syncs (0 to 86400; 0: only\n"
+    "                    after an import)\n"
     "  -h, --help        show this text\n"
     "\n"
     "Exit status: 0 done (whether or not anything changed); 1 a write failed,\n"
@@ -82,10 +89,19 @@ enum ImportOptionCode : int {
   kWatchCode,
   kPublishCode,
   kTitleCode,
+  kSyncCode,
+  kSyncEveryCode,
 };
 
 // The longest wait for the lock: a day.
 constexpr int kMostWaitSeconds = 86400;
+
+int NotDone(const Streams& streams, const std::string& why) {
+  PrintError(streams.err, why);
+  return kNotDoneStatus;
+}
+
+}  // namespace
 
 // One line per time that differs between the books, level by level, players
 // followed through the ordering's moves: "4 INT\tAyla\tDNF\t59.06"; a record
@@ -110,18 +126,12 @@ std::string ChangedTimes(const Book& before, const Book& after, const LoweredSlo
   return lines;
 }
 
-int NotDone(const Streams& streams, const std::string& why) {
-  PrintError(streams.err, why);
-  return kNotDoneStatus;
-}
-
-}  // namespace
-
 Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
-  static constexpr OptionRule kOptions[] = {{"stats", true, kStatsCode},     {"dry-run", false, kDryRunCode},
-                                            {"wait", true, kWaitCode},       {"watch", false, kWatchCode},
-                                            {"publish", true, kPublishCode}, {"title", true, kTitleCode},
-                                            {"help", false, kHelpCode}};
+  static constexpr OptionRule kOptions[] = {
+      {"stats", true, kStatsCode},  {"dry-run", false, kDryRunCode},      {"wait", true, kWaitCode},
+      {"watch", false, kWatchCode}, {"publish", true, kPublishCode},      {"title", true, kTitleCode},
+      {"sync", false, kSyncCode},   {"sync-every", true, kSyncEveryCode}, {"help", false, kHelpCode}};
+  bool every_given = false;
   ImportCommand command;
   std::vector<std::string> operands;
   const auto take = [&](int code, std::string_view value) -> ParseFailure {
@@ -140,6 +150,13 @@ Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
       command.publish = value;
     }
     if (code == kTitleCode) command.title = value;
+    if (code == kSyncCode) command.sync = true;
+    if (code == kSyncEveryCode) {
+      const std::optional<int> every = ParseCount(value, kMostWaitSeconds);
+      if (!every) return BadValue("--sync-every", "seconds from 0 to 86400", value, kImportUsage);
+      command.sync_every = *every;
+      every_given = true;
+    }
     return std::nullopt;
   };
   if (auto done = ReadSubcommand(arguments, kOptions, kImportUsage, kImportHelp, take, operands))
@@ -151,6 +168,8 @@ Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
   if (command.watch && command.wait_seconds) return refuse("--wait cannot be used with --watch");
   if (command.publish && command.dry_run) return refuse("--dry-run cannot be used with --publish");
   if (command.title && !command.publish) return refuse("--title needs --publish");
+  if (command.sync && !command.watch) return refuse("--sync needs --watch");
+  if (every_given && !command.sync) return refuse("--sync-every needs --sync");
   return command;
 }
 
@@ -207,7 +226,8 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
     if (hooks.before_writing && !hooks.before_writing()) return outcome;
     ChangeTracker tracker(before);
     tracker.AfterCommand(ChangeCause::kImport, *after, result.moved, result.lowered);
-    BookSave save = SaveBook(dir, *after, tracker.Entries(before, *after, now), on_disk);
+    BookSave save =
+        SaveBook(dir, *after, tracker.Entries(before, *after, now), on_disk, MergeChangedStoreFile);
     if (save.store.book_error) {
       PrintError(streams.err, WriteErrorText(*save.store.book_error));
       status = kWriteFailedStatus;

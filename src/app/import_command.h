@@ -11,6 +11,8 @@
 
 #include "app/command_line.h"
 #include "app/publish_command.h"
+#include "book/book.h"
+#include "book/change_tracker.h"
 
 namespace varnatek {
 
@@ -27,6 +29,8 @@ struct ImportCommand {
   bool watch = false;                  // import again after each settled change
   std::optional<std::string> publish;  // OUT_DIR as typed: the site published after the import
   std::optional<std::string> title;    // the site's title
+  bool sync = false;                   // with --watch: varnatek sync after each import that changed the book
+  int sync_every = 60;                 // with --sync: seconds between syncs while the watch waits; 0 never
   std::optional<std::string> book_dir;
 };
 
@@ -73,5 +77,10 @@ struct ImportHooks {
 // the import's time in the history's form.
 ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const Streams& streams,
                          bool headed = false, const ImportHooks& hooks = {});
+
+// One line per time that differs between the books, level by level, players
+// followed through the ordering's moves: "4 INT\tAyla\tDNF\t59.06". What an
+// import prints, and what a sync prints of what came in.
+std::string ChangedTimes(const Book& before, const Book& after, const LoweredSlots& lowered = {});
 
 }  // namespace varnatek

@@ -3,7 +3,6 @@
 // of a file still as it settled, and the site published after it.
 #include "app/import_watch.h"
 
-#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,7 +17,10 @@
 #include "app/book_opener.h"
 #include "app/messages.h"
 #include "app/statistics_watch.h"
+#include "app/sync_command.h"
 #include "book/journal.h"
+#include "book/store_file.h"
+#include "files/file_io.h"
 #include "terminal/signal_pipe.h"
 
 namespace varnatek {
@@ -79,20 +81,22 @@ class Watch {
       if (!imported) return Next::kStop;
       changed = *imported;
     }
+    const bool synced_in = command_.sync && (first || changed) && Sync();
     // The save is done; its lines could not be read by anyone.
     const bool reader_gone = std::ferror(streams_.out) != 0 && ReaderGone(streams_.out);
-    if (command_.publish && (first || changed)) {
+    if (command_.publish && (first || changed || synced_in)) {
       const HeldSignals publishing(signals_);
       // A wait for the site's lock is no publish under way: a signal ends
       // it at once, as it ends the watch's own waits.
       PublishAfterImport(command_, opener_, streams_,
                          {.lock_waiting =
                               [&] {
+                                // A signal from now on ends it; one that came before, now.
+                                signals_.EndAtOnce(kDoneStatus);
                                 if (signals_.Pending()) {
                                   std::fflush(nullptr);
                                   ::_exit(kDoneStatus);
                                 }
-                                signals_.EndAtOnce(kDoneStatus);
                               },
                           .locked = [&] { signals_.EndAtOnce(std::nullopt); }});
     }
@@ -103,7 +107,28 @@ class Watch {
     return signals_.Pending() ? Next::kStop : Next::kGoOn;
   }
 
+  // The sync while the watch waits, and the site after what it brought: an
+  // import with no run.
+  Next SyncWhileWaiting() {
+    if (!Sync() || !command_.publish) return signals_.Pending() ? Next::kStop : Next::kGoOn;
+    const HeldSignals publishing(signals_);
+    PublishAfterImport(command_, opener_, streams_);
+    return signals_.Pending() ? Next::kStop : Next::kGoOn;
+  }
+
  private:
+  // varnatek sync on the book, as typed; a failure is told and the watch
+  // goes on. Whether the store file changed, so that the site follows.
+  bool Sync() {
+    const std::filesystem::path store =
+        std::filesystem::path(command_.book_dir.value_or(".")) / kStoreFileName;
+    const FileBytes before = ReadFileBytes(store, kStoreFileSize + 1);
+    {
+      const HeldSignals syncing(signals_);
+      opener_.WithBook([&](OpenedBook& opened) { return RunSync({.book_dir = command_.book_dir}, opened, streams_); });
+    }
+    return ReadFileBytes(store, kStoreFileSize + 1).bytes != before.bytes;
+  }
   // The book opened for the import: true with it in opened; false when a
   // signal came first, or when the book cannot be opened for another reason
   // than a program or a journal, which is then told and the change left.
@@ -211,12 +236,6 @@ int RunImportWatch(const ImportCommand& command, const BookOpener& opener, const
                                 ": " + why_not);
     return kNotDoneStatus;
   }
-  // Each publish builds its pages on helper threads of its own, and each new
-  // thread's allocations would go to an arena that keeps what it once held:
-  // over a night's publishes they grow without end. One arena, as the
-  // full-screen program has, gives it back.
-  mallopt(M_ARENA_MAX, 1);
-
   signals->EndAtOnce(kDoneStatus);
   // Watched from before the first import, so that a run that lands during it
   // is imported after it.
@@ -229,8 +248,13 @@ int RunImportWatch(const ImportCommand& command, const BookOpener& opener, const
   if (next != Watch::Next::kGoOn) return ended(next);
   PrintError(streams.err,
              "watching " + ShownShortName(statistics) + " for changes; TERM, INT or HUP ends the watch");
-  while (changes.WaitForSettledChange()) {
-    next = watch.ImportAndPublish(false);
+  const bool every = command.sync && command.sync_every > 0;
+  while (true) {
+    const std::optional<bool> change =
+        every ? changes.WaitForSettledChange(std::chrono::seconds(command.sync_every))
+              : std::optional<bool>(changes.WaitForSettledChange());
+    if (change && !*change) break;
+    next = change ? watch.ImportAndPublish(false) : watch.SyncWhileWaiting();
     if (next != Watch::Next::kGoOn) return ended(next);
   }
   return kDoneStatus;

@@ -20,7 +20,9 @@
 #include "app/history_command.h"
 #include "app/import_command.h"
 #include "app/import_watch.h"
+#include "app/merge_command.h"
 #include "app/publish_command.h"
+#include "app/sync_command.h"
 #include "files/file_io.h"
 #include "terminal/tty/terminal.h"
 
@@ -76,9 +78,15 @@ int RunScreen(const ScreenCommand&, OpenedBook& opened, const Streams& streams) 
 // for the lock; the screen's --new and its terminal check).
 template <typename Command>
 BookRequest RequestOf(const Command& command, BookUse use) {
-  return {.book_dir = command.book_dir, .use = use};
+  if constexpr (requires { command.book_dir; })
+    return {.book_dir = command.book_dir, .use = use};
+  else
+    return {.use = use};
 }
 BookRequest RequestOf(const ImportCommand& command, BookUse use) {
+  return {.book_dir = command.book_dir, .use = use, .wait_seconds = command.wait_seconds.value_or(0)};
+}
+BookRequest RequestOf(const SyncCommand& command, BookUse use) {
   return {.book_dir = command.book_dir, .use = use, .wait_seconds = command.wait_seconds.value_or(0)};
 }
 BookRequest RequestOf(const ScreenCommand& command, BookUse use) {
@@ -89,6 +97,21 @@ BookRequest RequestOf(const ScreenCommand& command, BookUse use) {
 template <typename Command, auto run>
 int OnBook(const Command& command, const BookOpener& opener, const Streams& streams) {
   return opener.WithBook([&](OpenedBook& opened) { return run(command, opened, streams); });
+}
+
+// A command that takes files rather than a book.
+template <typename Command, auto run>
+int WithoutBook(const Command& command, const BookOpener&, const Streams& streams) {
+  return run(command, streams);
+}
+
+// varnatek sync, whose --init operand names the book directory or the remote
+// as the directory holds a book: the book opened is the one it names.
+int SyncOnBook(const SyncCommand& typed, const BookOpener&, const Streams& streams) {
+  const SyncCommand command = ResolveSyncOperands(typed);
+  return BookOpener(RequestOf(command, BookUse::kWrite), streams.err).WithBook([&](OpenedBook& opened) {
+    return RunSync(command, opened, streams);
+  });
 }
 
 // varnatek publish on its own, with no one to tell of its folder's lock.
@@ -127,6 +150,8 @@ constexpr Subcommand kSubcommands[] = {
     {"export", BookUse::kRead, ParseAndRun<ExportCommand, ParseExport, &OnBook<ExportCommand, RunExport>>},
     {"history", BookUse::kRead, ParseAndRun<HistoryCommand, ParseHistoryArguments, &OnBook<HistoryCommand, RunHistory>>},
     {"publish", BookUse::kRead, ParseAndRun<PublishCommand, ParsePublish, &OnBook<PublishCommand, PublishOnBook>>},
+    {"merge", BookUse::kNone, ParseAndRun<MergeCommand, ParseMerge, &WithoutBook<MergeCommand, RunMerge>>},
+    {"sync", BookUse::kWrite, ParseAndRun<SyncCommand, ParseSync, SyncOnBook>},
 };
 // Any other first argument: the full-screen program.
 constexpr Subcommand kScreen = {"", BookUse::kScreen,

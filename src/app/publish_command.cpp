@@ -47,10 +47,19 @@ int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
                       const std::optional<std::string>& title_asked, const Streams& streams,
                       const PublishHooks& hooks) {
   const std::filesystem::path history_file = opened.dir / kHistoryFileName;
-  std::vector<SiteFile> files;
-  // The history is replayed whole and the pages built before anything is
-  // written: where the memory for them cannot be had, the site is left as
-  // it was and the history named as what could not be read.
+  const std::string out = ShownName(out_dir);
+  SiteFolderOptions options;
+  options.waiting = [&] {
+    PrintError(streams.err, "another publish is writing into " + out + "; waiting");
+    if (hooks.lock_waiting) hooks.lock_waiting();
+  };
+  options.locked = hooks.locked;
+  SiteWriteReport report;
+  // The pages are made while they are written, on a few threads. Where the
+  // memory for the replay or for a page cannot be had, on any of them, the
+  // history is named as what could not be read: the site is left as it was
+  // where that came before the first page there already was written anew,
+  // and otherwise no page links to one that is not there.
   try {
     std::string why_not;
     std::vector<HistoryEntry> history = ReadHistory(opened.dir, &why_not);
@@ -63,20 +72,12 @@ int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
     const RecordHistory replayed = ReplayHistory(*opened.book, history);
     std::vector<HistoryEntry>().swap(history);
     const std::string title = title_asked && !title_asked->empty() ? *title_asked : kDefaultSiteTitle;
-    files = BuildReplayedSite(*opened.book, replayed, title);
+    report = WriteSite(out_dir, PlanReplayedSite(*opened.book, replayed, title), options);
   } catch (const std::bad_alloc&) {
     PrintError(streams.err,
                ReadRefusalText(history_file, "too long to replay in the memory this program may take"));
     return kNotDoneStatus;
   }
-  const std::string out = ShownName(out_dir);
-  SiteFolderOptions options;
-  options.waiting = [&] {
-    PrintError(streams.err, "another publish is writing into " + out + "; waiting");
-    if (hooks.lock_waiting) hooks.lock_waiting();
-  };
-  options.locked = hooks.locked;
-  const SiteWriteReport report = WriteSite(out_dir, files, options);
   if (report.refusal) {
     PrintError(streams.err,
                "cannot publish into " + ShownName(report.refusal->file) + ": " + report.refusal->reason);

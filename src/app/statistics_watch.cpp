@@ -115,9 +115,17 @@ StatisticsWatch::Wake StatisticsWatch::WaitFor(milliseconds timeout) {
   }
 }
 
-bool StatisticsWatch::WaitForSettledChange() {
+bool StatisticsWatch::WaitForSettledChange() { return *WaitForSettledChange(milliseconds(-1)); }
+
+std::optional<bool> StatisticsWatch::WaitForSettledChange(milliseconds most) {
+  const Clock::time_point deadline = Clock::now() + most;
   while (true) {
-    const Wake wake = WaitFor(milliseconds(-1));
+    milliseconds left(-1);
+    if (most.count() >= 0) {
+      left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return std::nullopt;
+    }
+    const Wake wake = WaitFor(left);
     if (wake == Wake::kStop) return false;
     // A look after every wake: a change the notifications did not tell (a
     // file of another mount under the name) is a change all the same.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "files/file_io.h"
 
@@ -56,6 +57,9 @@ class StatisticsWatch {
   // what it was when the watch began) and has then settled; false when
   // stop_fd became readable first. Takes no processor time while it waits.
   bool WaitForSettledChange();
+  // The same, waiting at most most: nullopt where that time went by
+  // without a change.
+  std::optional<bool> WaitForSettledChange(std::chrono::milliseconds most);
 
   // Blocks until the file, changed or not, has stayed still for the settle
   // time from now; false when stop_fd became readable first. For a reader

@@ -30,6 +30,8 @@ class BookLock {
   static BookLock Take(const std::filesystem::path& dir, Refusal& refusal);
 
   bool held() const { return dir_fd_.valid(); }
+  // The locked descriptor, for a child process that must hold the book too.
+  int fd() const { return dir_fd_.get(); }
 
   // The lock's own open of the store file, where one existed at the take and
   // could be locked (LoadStoreFile reads the book through it); none

@@ -6,6 +6,7 @@
 // reads no file again.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -25,6 +26,9 @@ namespace varnatek {
 struct BookOnDisk {
   std::vector<std::uint8_t> store;  // the store file's bytes; empty where there is none
   PendingHistory pending;           // entries a save could not yet append
+  // The store file's inode, size and time as last read or written, so that
+  // a save tells a file changed under it without reading it again.
+  std::array<std::int64_t, 5> store_stamp{};
 };
 
 // At start, with the store file as read: a save cut short between the store
@@ -43,6 +47,9 @@ BookOnDisk StartBookOnDisk(const std::filesystem::path& dir, std::vector<std::ui
 // pending for the next save.
 struct BookSave {
   StoreFileWrite store;
+  // The book written where the store file on disk had changed since it was
+  // read and the two were merged; none where the book was written as given.
+  std::optional<Book> merged;
   std::vector<WriteError> history_errors;
   std::string unwritten_lines;
 };
@@ -52,9 +59,24 @@ inline constexpr char kUnwrittenHistoryText[] =
     "neither varnatek.log nor varnatek.log.pending could take the history of this save; its entries follow, "
     "to be added to varnatek.log by hand";
 
+// How a save puts its book together with a store file that changed on disk
+// under it (a git pull by hand, a copy): the book as read (none where there
+// was no store file), the book being saved and the one on disk in; the
+// merged book, or nullopt with why_not (the conflict).
+using MergeOnSave = std::optional<Book> (*)(const Book* read, const Book& saving, const Book& on_disk,
+                                            std::string& why_not);
+
+// The start of the reason a save gives where the store file changed on disk
+// and the two books cannot be merged; the conflict follows.
+inline constexpr char kChangedUnderSaveReason[] = "changed on disk and cannot be merged: ";
+
 // Saves book with the entries of its changes; on_disk is kept in step with
-// what the directory then holds.
+// what the directory then holds. With merge, a store file that is no longer
+// the one last read or written is merged with, never written over: the
+// merged book is written, its backup is the book that was on disk, and the
+// entries are appended to the history as it stands. Where the two cannot be
+// merged nothing is written, and store.book_error says why.
 BookSave SaveBook(const std::filesystem::path& dir, const Book& book, std::span<const HistoryEntry> entries,
-                  BookOnDisk& on_disk);
+                  BookOnDisk& on_disk, MergeOnSave merge = nullptr);
 
 }  // namespace varnatek

@@ -230,6 +230,12 @@ void AppendEntries(std::string_view text, std::vector<HistoryEntry>& entries) {
 
 }  // namespace
 
+std::vector<HistoryEntry> ParseHistory(std::string_view text) {
+  std::vector<HistoryEntry> entries;
+  AppendEntries(text, entries);
+  return entries;
+}
+
 bool ReadHistoryChunks(const std::filesystem::path& dir,
                        const std::function<void(std::string_view lines)>& chunk, std::string& why_not) {
   OpenedFile opened = OpenRegularFile(dir / kHistoryFileName);

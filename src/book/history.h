@@ -76,6 +76,11 @@ inline constexpr char kForeignHistoryReason[] =
 bool ReadHistoryChunks(const std::filesystem::path& dir,
                        const std::function<void(std::string_view lines)>& chunk, std::string& why_not);
 
+// The entries of a file's text, in file order, skipping every line that is
+// not a whole entry (the first line that names the format, a line cut short,
+// a foreign or damaged line).
+std::vector<HistoryEntry> ParseHistory(std::string_view text);
+
 // The entries of dir/varnatek.log; empty when it does not exist. why_not is
 // set when it exists but cannot be read or is not a history.
 std::vector<HistoryEntry> ReadHistory(const std::filesystem::path& dir, std::string* why_not = nullptr);

@@ -90,7 +90,9 @@ void AppendJsonString(Output& out, std::string_view text) {
 // last column says so ("1", else "0") and the JSON's "record".
 bool IsRecordRow(int row) { return row < kRecordRowCount; }
 void AppendCsvRecord(Output& out, int row) { out.Put(IsRecordRow(row) ? ",1" : ",0"); }
-void AppendJsonRecord(Output& out, int row) { out.Put(IsRecordRow(row) ? ",\"record\":true" : ",\"record\":false"); }
+void AppendJsonRecord(Output& out, int row) {
+  out.Put(IsRecordRow(row) ? ",\"record\":true" : ",\"record\":false");
+}
 
 bool IsListed(const Book& book, ExportRows rows, int row) {
   return rows == ExportRows::kAll || RowInUse(book, row);

@@ -63,6 +63,10 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+bool WriteAllBytes(int fd, std::string_view bytes) {
+  return WriteAll(fd, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
 std::string NotRegularReason(mode_t mode) {
   if (S_ISDIR(mode)) return std::strerror(EISDIR);
   if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
@@ -194,6 +198,22 @@ std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
 std::optional<WriteError> ReplaceFileIn(int dir_fd, const std::string& name,
                                         std::span<const std::uint8_t> bytes, Flush flush,
                                         const std::filesystem::path& shown) {
+  return ReplaceFileInWith(
+      dir_fd, name, [bytes](int fd) { return WriteAll(fd, bytes); }, flush, shown);
+}
+
+std::optional<WriteError> ReplaceFileWith(const std::filesystem::path& target,
+                                          const std::function<bool(int fd)>& write) {
+  const std::filesystem::path directory = target.parent_path();
+  const char* dir_name = directory.empty() ? "." : directory.c_str();
+  FileDescriptor dir_fd(::open(dir_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir_fd.valid()) return WriteError{target, std::strerror(errno)};
+  return ReplaceFileInWith(dir_fd.get(), target.filename().string(), write, Flush::kToDisk, target);
+}
+
+std::optional<WriteError> ReplaceFileInWith(int dir_fd, const std::string& name,
+                                            const std::function<bool(int fd)>& write, Flush flush,
+                                            const std::filesystem::path& shown) {
   const bool sync = flush == Flush::kToDisk;
   std::string temp;
   auto failure = [&](int error) { return WriteError{shown, std::strerror(error)}; };
@@ -225,7 +245,7 @@ std::optional<WriteError> ReplaceFileIn(int dir_fd, const std::string& name,
   ::fchmod(fd.get(), replaces ? (old_info.st_mode & 0777) : (0666 & ~static_cast<mode_t>(ProcessUmask())));
 
   int error = 0;
-  if (!WriteAll(fd.get(), bytes) || (sync && g_sync(fd.get()) != 0)) error = errno;
+  if (!write(fd.get()) || (sync && g_sync(fd.get()) != 0)) error = errno;
   if (!fd.Close() && error == 0) error = errno;
   if (error == 0 && ::renameat(dir_fd, temp.c_str(), dir_fd, name.c_str()) != 0) error = errno;
   if (error != 0) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -123,6 +124,20 @@ std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
 std::optional<WriteError> ReplaceFileIn(int dir_fd, const std::string& name,
                                         std::span<const std::uint8_t> bytes, Flush flush,
                                         const std::filesystem::path& shown);
+
+// ReplaceFile for bytes made as they are written: write gets the temporary
+// file's descriptor and returns false, with errno set, where it failed
+// (errno 0 where it gave up for a reason of its own). For a file too long
+// to hold in memory.
+std::optional<WriteError> ReplaceFileWith(const std::filesystem::path& target,
+                                          const std::function<bool(int fd)>& write);
+std::optional<WriteError> ReplaceFileInWith(int dir_fd, const std::string& name,
+                                            const std::function<bool(int fd)>& write, Flush flush,
+                                            const std::filesystem::path& shown);
+
+// Writes all of bytes to fd, through short writes and signals; false with
+// errno where it failed.
+bool WriteAllBytes(int fd, std::string_view bytes);
 
 // The flushes to the disk, the only ones the program makes: SyncFile flushes
 // what was written to an open file (0, or -1 with errno set), and

@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "site/page_threads.h"
 #include "site/site_data.h"
 
 namespace varnatek {
@@ -42,6 +43,10 @@ WriteError ErrnoError(const fs::path& file, int error) { return WriteError{file,
 struct SiteFolder {
   fs::path shown;  // the folder as the caller named it
   FileDescriptor out, level, player;
+  // The folders this publish made, in the order made: those on the way to
+  // the site's folder (from base_fd) and its sub-folders (from out).
+  std::vector<fs::path> made_parents;
+  std::vector<std::string> made_subfolders;
 
   // The descriptor of the folder that holds path, and its name there.
   int For(const std::string& path, std::string& name) const {
@@ -57,7 +62,8 @@ struct SiteFolder {
 
 // Opens out_dir, making it and its missing parents; a refusal when it is
 // not a directory (a file, a link to one, a link to nothing).
-FileDescriptor OpenOutFolder(const fs::path& out_dir, int base_fd, SiteWriteReport& report) {
+FileDescriptor OpenOutFolder(const fs::path& out_dir, int base_fd, std::vector<fs::path>& made_folders,
+                             SiteWriteReport& report) {
   constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
   FileDescriptor fd(::openat(base_fd, out_dir.c_str(), kFlags));
   if (!fd.valid() && errno == ENOENT) {
@@ -69,7 +75,9 @@ FileDescriptor OpenOutFolder(const fs::path& out_dir, int base_fd, SiteWriteRepo
     fs::path made;
     for (const fs::path& part : out_dir) {
       made /= part;
-      if (::mkdirat(base_fd, made.c_str(), 0777) != 0 && errno != EEXIST) {
+      if (::mkdirat(base_fd, made.c_str(), 0777) == 0) {
+        made_folders.push_back(made);
+      } else if (errno != EEXIST) {
         if (errno == ENOTDIR)
           report.refusal = ErrnoError(out_dir, errno);
         else
@@ -114,7 +122,7 @@ bool LockFolder(const SiteFolder& folder, const SiteFolderOptions& options, Site
 // Opens a sub-folder of the site, making it where it is missing; a symbolic
 // link of its name is the site's own name taken, and a real folder replaces
 // it, so that nothing is written through it.
-FileDescriptor OpenSubfolder(const SiteFolder& folder, const char* name, SiteWriteReport& report) {
+FileDescriptor OpenSubfolder(SiteFolder& folder, const char* name, SiteWriteReport& report) {
   const fs::path shown = folder.shown / name;
   for (int attempt = 0; attempt < 3; ++attempt) {
     FileDescriptor fd(::openat(folder.out.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -126,7 +134,9 @@ FileDescriptor OpenSubfolder(const SiteFolder& folder, const char* name, SiteWri
         report.error = ErrnoError(shown, errno);
         return fd;
       }
-      if (::mkdirat(folder.out.get(), name, 0777) != 0 && errno != EEXIST) {
+      if (::mkdirat(folder.out.get(), name, 0777) == 0) {
+        folder.made_subfolders.emplace_back(name);
+      } else if (errno != EEXIST) {
         report.error = ErrnoError(shown, errno);
         return fd;
       }
@@ -145,10 +155,13 @@ FileDescriptor OpenSubfolder(const SiteFolder& folder, const char* name, SiteWri
   return {};
 }
 
-std::set<std::string> ReadManifest(const SiteFolder& folder) {
+// The paths the manifest lists; its bytes as they are into bytes, where it
+// could be read whole.
+std::set<std::string> ReadManifest(const SiteFolder& folder, std::optional<std::string>& bytes) {
   std::set<std::string> paths;
   const FileBytes read = ReadFileBytesIn(folder.out.get(), kSiteManifestName, kLargestManifest);
   std::string_view text = ManifestText(read);
+  if (read.ok()) bytes = std::string(text);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     if (end == std::string_view::npos) break;  // a line cut short
@@ -165,13 +178,31 @@ std::string ManifestBytes(const std::set<std::string>& paths) {
   return text;
 }
 
-// Whether the regular file (never a link) name in dir_fd holds bytes.
+// Whether the regular file (never a link) name in dir_fd holds bytes. One
+// that does keeps no mode bit beyond 0777 (a setuid bit put on a page that
+// did not change is taken off); where that cannot be done it is not taken as
+// holding them, and is written anew.
 bool HoldsBytes(int dir_fd, const std::string& name, std::string_view bytes) {
-  const FileBytes read = ReadFileBytesIn(dir_fd, name, bytes.size() + 1);
-  return read.ok() && read.bytes.size() == bytes.size() &&
-         (bytes.empty() || std::memcmp(read.bytes.data(), bytes.data(), bytes.size()) == 0);
+  const FileDescriptor fd(::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::size_t>(info.st_size) != bytes.size())
+    return false;
+  const FileBytes read = ReadOpenedFileBytes(fd, bytes.size() + 1);
+  if (!read.ok() || read.bytes.size() != bytes.size() ||
+      (!bytes.empty() && std::memcmp(read.bytes.data(), bytes.data(), bytes.size()) != 0))
+    return false;
+  return (info.st_mode & ~static_cast<mode_t>(S_IFMT | 0777)) == 0 || ::fchmod(fd.get(), info.st_mode & 0777) == 0;
 }
 
+// Whether a regular file (never a link) of name stands in dir_fd.
+bool IsRegularFile(int dir_fd, const std::string& name) {
+  struct stat info {};
+  return ::fstatat(dir_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+}
+
+// Writes path's bytes where the file does not hold them already; a file
+// written is named in written.
 std::optional<WriteError> WriteIfChanged(const SiteFolder& folder, const std::string& path,
                                          std::string_view bytes, std::vector<std::string>& written) {
   std::string name;
@@ -186,11 +217,15 @@ std::optional<WriteError> WriteIfChanged(const SiteFolder& folder, const std::st
 
 // Removes a file publish made, or a link of its name (never what the link
 // leads to); a directory or anything else of that name is the user's and
-// stays.
-std::optional<WriteError> RemoveSiteFile(int dir_fd, const std::string& name, const fs::path& shown) {
+// stays, and left says so.
+std::optional<WriteError> RemoveSiteFile(int dir_fd, const std::string& name, const fs::path& shown,
+                                         bool* left = nullptr) {
   struct stat info {};
   if (::fstatat(dir_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return std::nullopt;
+  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+    if (left != nullptr) *left = true;
+    return std::nullopt;
+  }
   if (::unlinkat(dir_fd, name.c_str(), 0) != 0 && errno != ENOENT) return ErrnoError(shown, errno);
   return std::nullopt;
 }
@@ -253,53 +288,138 @@ bool IsSitePath(std::string_view path) {
 
 SiteWriteReport WriteSite(const fs::path& out_dir, std::span<const SiteFile> files,
                           const SiteFolderOptions& options) {
+  SitePlan plan;
+  for (const SiteFile& file : files) plan.paths.push_back(file.path);
+  plan.make = [files](std::size_t i) { return files[i].bytes; };
+  return WriteSite(out_dir, plan, options);
+}
+
+SiteWriteReport WriteSite(const fs::path& out_dir, const SitePlan& plan, const SiteFolderOptions& options) {
   SiteWriteReport report;
   SiteFolder folder;
   folder.shown = out_dir;
-  folder.out = OpenOutFolder(out_dir, options.base_fd, report);
-  if (!folder.out.valid() || !LockFolder(folder, options, report)) return report;
-  if (options.locked) options.locked();
-  folder.level = OpenSubfolder(folder, kSiteLevelFolder, report);
-  if (report.error) return report;
-  folder.player = OpenSubfolder(folder, kSitePlayerFolder, report);
-  if (report.error) return report;
-  RemoveLeftovers(folder, report);
-
-  const std::set<std::string> old_paths = ReadManifest(folder);
-  std::set<std::string> new_paths;
-  for (const SiteFile& file : files) new_paths.insert(file.path);
-  report.files = new_paths.size() + 1;
-  // The manifest names the new files before any is written, so that a publish
-  // killed half way leaves none that the next one does not know of.
-  std::set<std::string> both = old_paths;
-  both.insert(new_paths.begin(), new_paths.end());
-  std::vector<std::string> manifest_writes;
-  if (both != old_paths) {
-    if (auto error = WriteIfChanged(folder, kSiteManifestName, ManifestBytes(both), manifest_writes)) {
-      report.error = error;
+  // Until the first file that was there already is written anew, a failure
+  // takes back everything this publish made: its files, the manifest as it
+  // was, and the folders it made.
+  std::vector<std::string> made_files;
+  bool manifest_was_there = false;
+  std::optional<std::string> old_manifest;
+  std::set<std::string> old_paths;
+  bool taking_back = true;
+  const auto take_back = [&] {
+    for (const std::string& path : made_files) {
+      std::string name;
+      const int dir_fd = folder.For(path, name);
+      ::unlinkat(dir_fd, name.c_str(), 0);
+    }
+    if (folder.out.valid()) {
+      std::vector<std::string> ignored;
+      // A manifest that could not be read stays as it was written here,
+      // naming more than there is: the next publish cleans up after it.
+      if (manifest_was_there && old_manifest)
+        WriteIfChanged(folder, kSiteManifestName, *old_manifest, ignored);
+      else if (!manifest_was_there)
+        ::unlinkat(folder.out.get(), kSiteManifestName, 0);
+      for (auto made = folder.made_subfolders.rbegin(); made != folder.made_subfolders.rend(); ++made)
+        ::unlinkat(folder.out.get(), made->c_str(), AT_REMOVEDIR);
+    }
+    for (auto made = folder.made_parents.rbegin(); made != folder.made_parents.rend(); ++made)
+      ::unlinkat(options.base_fd, made->c_str(), AT_REMOVEDIR);
+    report.written.clear();
+  };
+  try {
+    folder.out = OpenOutFolder(out_dir, options.base_fd, folder.made_parents, report);
+    if (!folder.out.valid() || !LockFolder(folder, options, report)) {
+      if (!report.refusal) take_back();
       return report;
     }
-  }
-
-  for (const SiteFile& file : files) {
-    if (auto error = WriteIfChanged(folder, file.path, file.bytes, report.written); error && !report.error)
-      report.error = error;
-  }
-  if (report.error) return report;
-  for (const std::string& path : old_paths) {
-    if (new_paths.count(path) != 0) continue;
-    std::string name;
-    const int dir_fd = folder.For(path, name);
-    if (auto error = RemoveSiteFile(dir_fd, name, out_dir / path)) {
-      report.error = error;
+    if (options.locked) options.locked();
+    folder.level = OpenSubfolder(folder, kSiteLevelFolder, report);
+    if (!report.error) folder.player = OpenSubfolder(folder, kSitePlayerFolder, report);
+    if (report.error) {
+      take_back();
       return report;
     }
-    report.removed.push_back(path);
+    RemoveLeftovers(folder, report);
+
+    manifest_was_there = IsRegularFile(folder.out.get(), kSiteManifestName);
+    old_paths = ReadManifest(folder, old_manifest);
+    const std::set<std::string> new_paths(plan.paths.begin(), plan.paths.end());
+    report.files = new_paths.size() + 1;
+    // The manifest names the new files before any is written, so that a
+    // publish killed half way leaves none that the next one does not know of.
+    std::set<std::string> both = old_paths;
+    both.insert(new_paths.begin(), new_paths.end());
+    std::vector<std::string> manifest_writes;
+    if (both != old_paths || !manifest_was_there) {
+      if (auto error = WriteIfChanged(folder, kSiteManifestName, ManifestBytes(both), manifest_writes)) {
+        report.error = error;
+        take_back();
+        return report;
+      }
+    }
+
+    // The order of the writes: the files new to the site first, so that no
+    // page is written with a link to one that is not there; then the pages
+    // there already, the index last of all, as it links to most.
+    std::vector<std::size_t> order;
+    std::vector<bool> fresh(plan.paths.size());
+    for (std::size_t i = 0; i < plan.paths.size(); ++i) {
+      std::string name;
+      const int dir_fd = folder.For(plan.paths[i], name);
+      fresh[i] = old_paths.count(plan.paths[i]) == 0 || !IsRegularFile(dir_fd, name);
+    }
+    const auto add = [&](bool new_ones) {
+      for (std::size_t i = 1; i < plan.paths.size(); ++i)
+        if (fresh[i] == new_ones) order.push_back(i);
+      if (!plan.paths.empty() && fresh[0] == new_ones) order.push_back(0);
+    };
+    add(true);
+    add(false);
+
+    MakeInOrder(
+        order.size(), [&](std::size_t k) { return plan.make(order[k]); },
+        [&](std::size_t k, std::string&& bytes) {
+          const std::size_t i = order[k];
+          const std::string& path = plan.paths[i];
+          std::string name;
+          const bool was_there = IsRegularFile(folder.For(path, name), name);
+          if (taking_back && !fresh[i]) taking_back = false;
+          if (auto error = WriteIfChanged(folder, path, bytes, report.written)) {
+            report.error = error;
+            return false;
+          }
+          if (!was_there && taking_back) made_files.push_back(path);
+          return true;
+        });
+    if (report.error) {
+      if (taking_back) take_back();
+      return report;
+    }
+
+    // The files no longer part of the site go last, once no page links to
+    // them; a directory or anything else the user put in a page's place is
+    // left alone.
+    taking_back = false;
+    for (const std::string& path : old_paths) {
+      if (new_paths.count(path) != 0) continue;
+      std::string name;
+      const int dir_fd = folder.For(path, name);
+      bool left = false;
+      if (auto error = RemoveSiteFile(dir_fd, name, out_dir / path, &left)) {
+        report.error = error;
+        return report;
+      }
+      if (!left) report.removed.push_back(path);
+    }
+    if (auto error = WriteIfChanged(folder, kSiteManifestName, ManifestBytes(new_paths), manifest_writes))
+      report.error = error;
+    if (!manifest_writes.empty()) report.written.push_back(kSiteManifestName);
+    return report;
+  } catch (...) {
+    if (taking_back) take_back();
+    throw;
   }
-  if (auto error = WriteIfChanged(folder, kSiteManifestName, ManifestBytes(new_paths), manifest_writes))
-    report.error = error;
-  if (!manifest_writes.empty()) report.written.push_back(kSiteManifestName);
-  return report;
 }
 
 }  // namespace varnatek

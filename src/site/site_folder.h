@@ -59,6 +59,19 @@ struct SiteFolderOptions {
 // two sub-folders: a symbolic link where a sub-folder or a file of the site
 // belongs is replaced by a real folder or file, and nothing is written or
 // removed through one.
+//
+// The files are made as they are written, a few at a time, on the page
+// threads. The files new to the site are written first: where one fails,
+// those written are removed, the manifest is put back, and the folders made
+// are removed, so that nothing is changed. Then the files there already,
+// the index last; and only at the end are the files removed that are no
+// longer part of the site. While a publish runs, the manifest lists the old
+// files and the new; once it has ended, only the new. A throw from making a
+// file (std::bad_alloc) comes out of WriteSite once every thread is joined,
+// after the same taking back where it came among the new files.
+SiteWriteReport WriteSite(const std::filesystem::path& out_dir, const SitePlan& plan,
+                          const SiteFolderOptions& options = {});
+// The same for files made already.
 SiteWriteReport WriteSite(const std::filesystem::path& out_dir, std::span<const SiteFile> files,
                           const SiteFolderOptions& options = {});
 

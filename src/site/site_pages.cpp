@@ -2,12 +2,13 @@
 #include "site/site_pages.h"
 
 #include <algorithm>
-#include <atomic>
+#include <memory>
+#include <optional>
 #include <set>
-#include <thread>
 
 #include "book/script_form.h"
 #include "site/html_writer.h"
+#include "site/page_threads.h"
 #include "site/record_history.h"
 #include "site/shared_ranks.h"
 #include "site/site_book.h"
@@ -26,8 +27,6 @@ constexpr std::size_t kNewestRecordCount = 10;
 constexpr std::size_t kListedImprovementCount = 20;
 // The newest record falls the history page lists.
 constexpr std::size_t kListedFallCount = 1000;
-// The threads that make pages at once, the caller's among them.
-constexpr unsigned kMostPageThreads = 4;
 constexpr const char* kTotalHeadings[kTotalKindCount] = {"Internal", "OLP", "Total"};
 constexpr LevelRange kTotalRanges[kTotalKindCount] = {kInternalLevels, kOlpLevels, kAllLevels};
 
@@ -806,6 +805,13 @@ svg.chart .tick { fill: var(--muted); font-size: 13px; }
 }
 )";
 
+// What a file of the site is made of, and the level or the row it is of.
+enum class Made { kIndex, kStyle, kLevel, kPlayer, kCompare, kHistory, kFeed, kData, kFormerName };
+struct Page {
+  Made made;
+  int index = -1;
+};
+
 }  // namespace
 
 std::string LevelPagePath(int level) {
@@ -816,9 +822,32 @@ std::string LevelPagePath(int level) {
 
 std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& record_history,
                                         std::string_view title) {
-  SiteBook site_book = MakeSiteBook(book);
+  const SitePlan plan = PlanReplayedSite(book, record_history, title);
+  std::vector<SiteFile> files(plan.paths.size());
+  // The pages depend on nothing but the site, so a few threads make them at
+  // once, each page into its own place: the bytes are the same however the
+  // pages fall to the threads.
+  MakeInOrder(plan.paths.size(), plan.make, [&](std::size_t i, std::string&& bytes) {
+    files[i] = {plan.paths[i], std::move(bytes)};
+    return true;
+  });
+  return files;
+}
+
+SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history, std::string_view title) {
+  // What the pages are made from, kept for as long as the plan is.
+  struct Planned {
+    SiteBook site_book;
+    std::string title;
+    std::optional<Site> site;
+    std::vector<Page> pages;
+  };
+  auto planned = std::make_shared<Planned>();
+  planned->site_book = MakeSiteBook(book);
+  planned->title = title;
+  SiteBook& site_book = planned->site_book;
   ShareRanks(site_book, record_history);
-  Site site{site_book, record_history, title, {}, {}, {}, {}, {}, {}};
+  Site& site = planned->site.emplace(Site{site_book, record_history, planned->title, {}, {}, {}, {}, {}, {}});
   for (int level = 0; level < kLevelCount; ++level) {
     site.level_headings[level] = ScriptLevel(level);
     site.level_links[0][level] = LevelPagePath(level);
@@ -844,34 +873,45 @@ std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& r
 
   // What each file is made of: the index, the levels, the players, then the
   // pages and files of the whole site.
-  enum class Made { kIndex, kStyle, kLevel, kPlayer, kCompare, kHistory, kFeed, kData };
-  struct Page {
-    Made made;
-    int index = -1;  // the level or the row
+  SitePlan plan;
+  std::vector<Page>& pages = planned->pages;
+  const auto add = [&](std::string path, Made made, int index = -1) {
+    plan.paths.push_back(std::move(path));
+    pages.push_back({made, index});
   };
-  std::vector<SiteFile> files = {{kSiteIndexPage, ""}, {kSiteStyleSheet, kStyleSheet}};
-  std::vector<Page> pages = {{Made::kIndex}, {Made::kStyle}};
-  for (int level = 0; level < kLevelCount; ++level) {
-    files.push_back({site.level_links[0][level], ""});
-    pages.push_back({Made::kLevel, level});
-  }
-  for (int row = 0; row < kPlayerCount; ++row) {
-    if (!site.paged[row]) continue;
-    files.push_back({site.player_links[0][row], ""});
-    pages.push_back({Made::kPlayer, row});
-  }
-  const auto add = [&](const char* path, Made made) {
-    files.push_back({path, ""});
-    pages.push_back({made});
-  };
+  add(kSiteIndexPage, Made::kIndex);
+  add(kSiteStyleSheet, Made::kStyle);
+  for (int level = 0; level < kLevelCount; ++level) add(site.level_links[0][level], Made::kLevel, level);
+  for (int row = 0; row < kPlayerCount; ++row)
+    if (site.paged[row]) add(site.player_links[0][row], Made::kPlayer, row);
   add(kSiteComparePage, Made::kCompare);
   if (record_history.present) {
     add(kSiteHistoryPage, Made::kHistory);
     add(kSiteFeed, Made::kFeed);
   }
   add(kSiteData, Made::kData);
-  const auto make = [&](const Page& page) {
+
+  // A former name keeps its address while no page of the site takes it, and
+  // leads to its player's page.
+  std::set<std::string> taken(plan.paths.begin(), plan.paths.end());
+  for (std::size_t i = 0; i < record_history.former_names.size(); ++i) {
+    const FormerName& former = record_history.former_names[i];
+    if (!site.paged[former.row]) continue;
+    Book alone;
+    SetName(alone.PlayerNames[0], former.name);
+    const std::string path = std::string(kSitePlayerFolder) + "/" + MakeSlugs(alone)[0] + ".html";
+    if (!taken.insert(path).second) continue;
+    add(path, Made::kFormerName, static_cast<int>(i));
+  }
+
+  plan.make = [planned](std::size_t i) {
+    const Site& site = *planned->site;
+    const Page& page = planned->pages[i];
     switch (page.made) {
+      case Made::kIndex:
+        return IndexPage(site);
+      case Made::kStyle:
+        return std::string(kStyleSheet);
       case Made::kLevel:
         return LevelPage(site, page.index);
       case Made::kPlayer:
@@ -881,43 +921,15 @@ std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& r
       case Made::kHistory:
         return HistoryPage(site);
       case Made::kFeed:
-        return SiteFeed(site_book, record_history, site.paged, title);
+        return SiteFeed(site.book, site.history, site.paged, site.title);
       case Made::kData:
-        return SiteData(site_book, record_history, title);
-      case Made::kIndex:
-      case Made::kStyle:
+        return SiteData(site.book, site.history, site.title);
+      case Made::kFormerName:
         break;
     }
-    return IndexPage(site);
+    return FormerNamePage(site, site.history.former_names[page.index]);
   };
-
-  // A former name keeps its address while no page of the site takes it, and
-  // leads to its player's page.
-  std::set<std::string> taken;
-  for (const SiteFile& file : files) taken.insert(file.path);
-  for (const FormerName& former : record_history.former_names) {
-    if (!site.paged[former.row]) continue;
-    Book alone;
-    SetName(alone.PlayerNames[0], former.name);
-    const std::string path = std::string(kSitePlayerFolder) + "/" + MakeSlugs(alone)[0] + ".html";
-    if (!taken.insert(path).second) continue;
-    files.push_back({path, FormerNamePage(site, former)});
-  }
-
-  // The pages depend on nothing but the site, so a few threads make them at
-  // once, each page into its own place: the bytes are the same however the
-  // pages fall to the threads.
-  std::atomic<std::size_t> next{2};
-  const auto make_pages = [&] {
-    for (std::size_t i; (i = next++) < pages.size();) files[i].bytes = make(pages[i]);
-  };
-  const unsigned helpers = std::min(std::max(std::thread::hardware_concurrency(), 1u), kMostPageThreads) - 1;
-  std::vector<std::thread> threads;
-  for (unsigned k = 0; k < helpers; ++k) threads.emplace_back(make_pages);
-  files[0].bytes = IndexPage(site);
-  make_pages();
-  for (std::thread& thread : threads) thread.join();
-  return files;
+  return plan;
 }
 
 }  // namespace varnatek

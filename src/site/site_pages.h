@@ -4,6 +4,8 @@
 // bytes: nothing on a page depends on when it was made.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,5 +45,15 @@ std::string LevelPagePath(int level);
 // that is not is shown with replacement characters.
 std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& record_history,
                                         std::string_view title);
+
+// The files of a site, named before any is made, the index first, and how
+// each is made: make(i) gives the bytes of paths[i], and may be called for
+// different files on several threads at once. The book and the replayed
+// history must be kept while the plan is used; the plan keeps the rest.
+struct SitePlan {
+  std::vector<std::string> paths;
+  std::function<std::string(std::size_t)> make;
+};
+SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history, std::string_view title);
 
 }  // namespace varnatek

@@ -157,7 +157,8 @@ TEST_P(StatisticsWatchTest, AFileChangedSinceItSettledIsWaitedOnUntilStillAgain)
   EXPECT_TRUE(whole) << "the wait ended on a last line cut short";
   game.join();
   EXPECT_TRUE(watch.StillAsSettled());
-  EXPECT_EQ(watch.last_look().size, static_cast<off_t>(std::string("old\nLevel 1\n  00:59:06 Ayla\n").size()));
+  EXPECT_EQ(watch.last_look().size,
+            static_cast<off_t>(std::string("old\nLevel 1\n  00:59:06 Ayla\n").size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSources, StatisticsWatchTest,

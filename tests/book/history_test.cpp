@@ -46,10 +46,10 @@ HistoryEntry Rename(std::int64_t when, std::string old_name, std::string name) {
 constexpr std::int64_t kWhen = 1797959051;
 
 TEST(HistoryFile, LinesAreTheOneFormForScripts) {
-  const std::vector<HistoryEntry> entries = {TimeEntry(kWhen, 3, "Dagny", 6233, 5906),
-                                             Rename(kWhen, "Dag", "Dagny"),
-                                             TimeEntry(kWhen, 65, "", 0, 6133, ChangeCause::kPlayerFile),
-                                             TimeEntry(kWhen, 0, "World record", 7000, 6800, ChangeCause::kRecord)};
+  const std::vector<HistoryEntry> entries = {
+      TimeEntry(kWhen, 3, "Dagny", 6233, 5906), Rename(kWhen, "Dag", "Dagny"),
+      TimeEntry(kWhen, 65, "", 0, 6133, ChangeCause::kPlayerFile),
+      TimeEntry(kWhen, 0, "World record", 7000, 6800, ChangeCause::kRecord)};
   EXPECT_EQ(FormatHistoryLines(entries),
             "2026-12-22T18:04:11+01:00\t4 INT\tDagny\t1:02.33\t59.06\ttyped\n"
             "2026-12-22T17:04:11+00:00\t\tDagny\tDag\tDagny\trenamed\n"
@@ -60,8 +60,9 @@ TEST(HistoryFile, LinesAreTheOneFormForScripts) {
 // Every byte a name can hold, every cause, the forms of a time and of the
 // offset, dates far apart: what is written reads back the same.
 TEST(HistoryFile, EntriesRoundTrip) {
-  constexpr ChangeCause kTimeCauses[] = {ChangeCause::kImport,  ChangeCause::kTyped,   ChangeCause::kPlayerFile,
-                                         ChangeCause::kEmptied, ChangeCause::kSession, ChangeCause::kRecord};
+  constexpr ChangeCause kTimeCauses[] = {ChangeCause::kImport,     ChangeCause::kTyped,
+                                         ChangeCause::kPlayerFile, ChangeCause::kEmptied,
+                                         ChangeCause::kSession,    ChangeCause::kRecord};
   std::vector<HistoryEntry> entries;
   std::string all_bytes;
   for (int b = 1; b < 256; ++b) all_bytes += static_cast<char>(b);
@@ -75,10 +76,10 @@ TEST(HistoryFile, EntriesRoundTrip) {
   const std::int64_t whens[] = {0, 951782400 /* 2000-02-29 */, kWhen, 4102444799 /* 2099-12-31 */};
   for (std::size_t i = 0; i < std::size(times); ++i)
     for (const std::int64_t when : whens)
-      entries.push_back(
-          TimeEntry(when + static_cast<std::int64_t>(i) * 4021, static_cast<int>(i * 11 % kLevelCount),
-                    "Eero", times[i], times[(i + 1) % std::size(times)],
-                    kTimeCauses[i % std::size(kTimeCauses)], offsets[i % std::size(offsets)]));
+      entries.push_back(TimeEntry(when + static_cast<std::int64_t>(i) * 4021,
+                                  static_cast<int>(i * 11 % kLevelCount), "Eero", times[i],
+                                  times[(i + 1) % std::size(times)], kTimeCauses[i % std::size(kTimeCauses)],
+                                  offsets[i % std::size(offsets)]));
   const std::string text = kHistoryFirstLine + FormatHistoryLines(entries);
   EXPECT_EQ(ParseHistory(text), entries);
 }

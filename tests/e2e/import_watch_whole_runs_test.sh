@@ -44,7 +44,13 @@ write_in_pieces() {
   done
   printf '\n' >>"$file"
 }
-entry_for() { grep -qF $'\t'"$1"$'\t'"$2"$'\t'"$3"$'\t'"$4"$'\timport' "$book/varnatek.log"; }
+# printed LEVEL NAME OLD NEW OUT...: one of the outputs holds the change,
+# which the watch prints after the save.
+printed() {
+  local change=$1$'\t'$2$'\t'$3$'\t'$4
+  shift 4
+  cat "$@" | grep -qxF -- "$change"
+}
 # The file's size is within MIN and MAX bytes.
 size_within() {
   local size
@@ -78,7 +84,7 @@ t send-keys -t "$target" Escape
 expect_exit 0
 wait "$writer"
 [ "$size_at_left" -lt 7000 ] || fail "the program was left after the run was whole ($size_at_left bytes)"
-wait_until "the run's last level" entry_for "54 INT" Ayla 49.24 48.88
+wait_until "the run's last level" printed "54 INT" Ayla 49.24 48.88 "$work/held.out"
 tail -n +"$((lines_before + 1))" "$work/held.out" >"$work/held.runs"
 in_one_block 2 "$work/held.runs" || fail "the run was not imported in one block: $(cat "$work/held.runs")"
 [ "$(grep -cv $'\t' "$work/held.runs")" = 1 ] || fail "more than one import after Esc: $(cat "$work/held.runs")"
@@ -100,7 +106,8 @@ wait_for_watching second
 for k in $(seq 6); do
   run_full "$k" | write_in_pieces "$stats" 0.4 2500
   h=$(printf %02d $((90 - k)))
-  wait_until "run $k's last level" entry_for "54 INT" Ayla "$([ "$k" = 1 ] && echo 49.24 || echo "48.$((91 - k))")" "48.$h"
+  wait_until "run $k's last level" printed "54 INT" Ayla "$([ "$k" = 1 ] && echo 49.24 || echo "48.$((91 - k))")" \
+    "48.$h" "$work/first.out" "$work/second.out"
 done
 for k in $(seq 6); do
   in_one_block "$k" "$work/first.out" "$work/second.out" ||

@@ -215,7 +215,7 @@ need_tool() {
   case " ${VARNATEK_INSTALLED:-} " in
     *" $2 "*) fail "$1 is not installed, though scripts/test.sh installed $2 for $3" ;;
   esac
-  skip "$3 needs $1, which is not installed (Debian package $2, listed in scripts/packages.sh)"
+  skip "$3 needs $1, which is not installed (Debian package $2)"
 }
 
 # user_copy FILE: prints the path of a copy of FILE (its name and mode kept)

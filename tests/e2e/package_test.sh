@@ -24,7 +24,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "architecture $(field Architecture)"
 [ -n "$(field Maintainer)" ] || fail "no maintainer"
 # The fuller terminfo database, which the refusal of an unknown terminal type names.
-[ "$(field Recommends)" = ncurses-term ] || fail "recommends \"$(field Recommends)\", expected ncurses-term"
+[ "$(field Recommends)" = "ncurses-term, git" ] || fail "recommends \"$(field Recommends)\", expected ncurses-term, git"
 [ "$(field Description | wc -l)" -ge 3 ] || fail "no paragraph in the description: $(field Description)"
 
 # The contents: the installed files, each once, owned by root.

@@ -3,8 +3,8 @@
 # the first player in row 3. A faster run of that player lowers the record:
 # varnatek import prints the record row's change with a last field "record"
 # and logs it with the cause record, the player's own time with import;
-# varnatek history --level 1 shows it so; I in the program and the watch do
-# the same.
+# varnatek history --level 1 shows it so; I in the program (which ranks the
+# player first) and the watch do the same.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/import_lib.sh"
 source "$(dirname "$0")/import_watch_lib.sh"
@@ -54,10 +54,18 @@ grep -Eq '^[-0-9T:+]+  1 INT  World record      DNF  1:10.00  typed$' "$work/his
 [ "$(cut -d, -f2- "$work/history.csv" | tr -d '\r' | tail -n 1)" = "1 INT,World record,,7000,6500,record" ] ||
   fail "the CSV history does not tell the record: $(cat "$work/history.csv")"
 
-# I in the program, then Esc: the same causes in the history.
+# I in the program, then Esc: the same causes in the history; on level 1's
+# ranking Ayla is first, the record row beside her without a rank.
 stats_with 01:02:00
 before=$(wc -l <"$book/varnatek.log")
-import_by_keys "$book" "1:02.00"
+fresh_server
+start_in "$book" "'$bin'; echo \"[exit \$?]\"; exec sleep 3600"
+wait_for_program
+t send-keys -t "$target" i M
+wait_for_row 1 "World record      1:02.00    1 INT"
+row_is 2 "1 Ayla              1:02.00    +00.00" || fail "Ayla is not ranked first: $(pane_row 2)"
+t send-keys -t "$target" Escape
+expect_exit 0
 [ "$(tail -n +$((before + 1)) "$book/varnatek.log" | cut -f2-)" = "$(printf '1 INT\tWorld record\t1:05.00\t1:02.00\trecord\n1 INT\tAyla\t1:05.00\t1:02.00\timport')" ] ||
   fail "I and Esc do not log the record: $(tail -n +$((before + 1)) "$book/varnatek.log" | cat -A)"
 

@@ -80,6 +80,29 @@ for round in 1 2 3 4 5 6; do
   site_complete "at-once-$round" || fail "round $round left an incomplete site"
 done
 
+# No page keeps a mode bit beyond 0777, whether it changed or not; a
+# directory put where a page of the last publish stood is left alone, with
+# no error, once the site has that page no longer.
+publish_site modes book 2>err || fail "the publish for the modes: $(cat err)"
+chmod 4755 modes/style.css
+chmod 6755 modes/index.html
+chmod 4644 modes/level/01.html
+[ "$(stat -c %a modes/style.css modes/index.html modes/level/01.html | tr '\n' ' ')" = "4755 6755 4644 " ] ||
+  fail "the modes were not set: $(stat -c %a modes/style.css modes/index.html modes/level/01.html)"
+rm modes/player/full003.html
+mkdir modes/player/full003.html
+printf 'mine' >modes/player/full003.html/notes.txt
+site_tool empty-row book 3 || fail "cannot empty row 3"
+publish_site modes book 2>err || fail "the publish over the modes: $(cat err)"
+grep -E '^varnatek: published 193 files in modes \([0-9]+ changed\)$' err >/dev/null ||
+  fail "the publish over the modes said: $(cat err)"
+[ "$(stat -c %a modes/style.css modes/index.html modes/level/01.html | tr '\n' ' ')" = "755 755 644 " ] ||
+  fail "modes after the publish: $(stat -c %a modes/style.css modes/index.html modes/level/01.html)"
+[ "$(cat modes/player/full003.html/notes.txt)" = mine ] || fail "the directory in a page's place changed"
+! grep -x player/full003.html modes/varnatek-site.txt >/dev/null || fail "the manifest lists the directory"
+publish_site modes book 2>err || fail "the publish after the modes: $(cat err)"
+[ "$(cat err)" = "varnatek: published 193 files in modes (0 changed)" ] || fail "the publish after said: $(cat err)"
+
 # A publish while another holds the folder says it waits, writes nothing,
 # and goes on when the folder is free.
 mkdir held

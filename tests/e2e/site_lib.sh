@@ -12,3 +12,8 @@ site_tool() { VARNATEK_BOOK_TOOL=$book_tool_program "$python" "$src/tests/e2e/si
 # publish_site [--title TEXT] OUT_DIR BOOK_DIR: the program's own publish
 # command, with standard input not a terminal.
 publish_site() { "$bin" publish "$@" </dev/null; }
+
+# site_links [--links] SITE_DIR: prints every link of a page in SITE_DIR to
+# a file that is not there, and (without --links) every difference between
+# the manifest and the files there; fails where there is one.
+site_links() { "$python" "$src/tests/e2e/site_links.py" "$@"; }

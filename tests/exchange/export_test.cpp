@@ -31,8 +31,10 @@ TEST(ExportPlayers, QuotesAndEscapesNames) {
   EXPECT_NE(csv.find("\r\n5,\u263a\u2302\u00a0,5906,,"), std::string::npos);
   EXPECT_NE(csv.find("\r\n6,\"Ay,la\","), std::string::npos);
   const std::string json = ExportPlayers(book, ExportFormat::kJson, ExportRows::kInUse, "V");
-  EXPECT_NE(json.find("{\"row\":4,\"name\":\"a,\\\"b\\\\\",\"record\":false,\"times\":[null,"), std::string::npos);
-  EXPECT_NE(json.find("{\"row\":5,\"name\":\"\u263a\u2302\u00a0\",\"record\":false,\"times\":[5906,null,"), std::string::npos);
+  EXPECT_NE(json.find("{\"row\":4,\"name\":\"a,\\\"b\\\\\",\"record\":false,\"times\":[null,"),
+            std::string::npos);
+  EXPECT_NE(json.find("{\"row\":5,\"name\":\"\u263a\u2302\u00a0\",\"record\":false,\"times\":[5906,null,"),
+            std::string::npos);
 }
 
 // A row is left out while it holds a name the default book gives and no time
@@ -108,8 +110,10 @@ TEST(ExportLevelRanking, RanksEveryPlayerWithDifferencesInHundredths) {
   EXPECT_EQ(Count(all, "\r\n"), 1u + kPlayerCount);
   EXPECT_NE(all.find("3,31,,364000,360000,0\r\n,1,,,,1\r\n,3,,,,0\r\n"), std::string::npos);
   const std::string all_json = ExportLevelRanking(book, 1, ExportFormat::kJson, ExportRows::kAll, "V");
-  EXPECT_NE(all_json.find("\n{\"rank\":null,\"row\":1,\"name\":\"\",\"record\":true,\"time\":null,\"difference\":null},\n"),
-            std::string::npos);
+  EXPECT_NE(
+      all_json.find(
+          "\n{\"rank\":null,\"row\":1,\"name\":\"\",\"record\":true,\"time\":null,\"difference\":null},\n"),
+      std::string::npos);
 }
 
 TEST(ExportTotalRankings, RanksTotalsAsTheViewComputesThemWithoutChangingTheBook) {
@@ -123,11 +127,12 @@ TEST(ExportTotalRankings, RanksTotalsAsTheViewComputesThemWithoutChangingTheBook
             "total,rank,row,name,time,difference,record\r\n"
             "internal,1,13,,3180100,,0\r\n"
             "internal,2,15,\"Ay,la\",3180200,100,0\r\n");
-  EXPECT_EQ(ExportTotalRankings(book, ExportFormat::kJson, ExportRows::kInUse, "V"),
-            "{\"version\":1,\"program\":\"V\",\"internal\":[\n"
-            "{\"rank\":1,\"row\":13,\"name\":\"\",\"record\":false,\"time\":3180100,\"difference\":null},\n"
-            "{\"rank\":2,\"row\":15,\"name\":\"Ay,la\",\"record\":false,\"time\":3180200,\"difference\":100}\n"
-            "],\"olp\":[]}\n");
+  EXPECT_EQ(
+      ExportTotalRankings(book, ExportFormat::kJson, ExportRows::kInUse, "V"),
+      "{\"version\":1,\"program\":\"V\",\"internal\":[\n"
+      "{\"rank\":1,\"row\":13,\"name\":\"\",\"record\":false,\"time\":3180100,\"difference\":null},\n"
+      "{\"rank\":2,\"row\":15,\"name\":\"Ay,la\",\"record\":false,\"time\":3180200,\"difference\":100}\n"
+      "],\"olp\":[]}\n");
   EXPECT_EQ(book, before);
   EXPECT_EQ(Count(ExportTotalRankings(book, ExportFormat::kCsv, ExportRows::kAll, "V"), "\r\n"),
             1u + 2 * kPlayerCount);

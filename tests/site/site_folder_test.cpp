@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <new>
 #include <thread>
 
 #include "site/site_book.h"
@@ -93,6 +94,66 @@ TEST(WriteSite, UnchangedFilesAreNotWrittenAgain) {
   auto now = Times(out);
   for (const std::string& path : expected) now[path] = aged.at(path);
   EXPECT_EQ(now, aged);
+}
+
+// Fails on each file of the plan it is given in turn, by a full disk or by a
+// throw from making the file: wherever the failure comes among the files new
+// to the site, the folder is left as it was, and a folder made is removed.
+TEST(WriteSite, AFailureAmongTheNewFilesTakesEverythingBack) {
+  TempDir dir;
+  const fs::path out = dir / "site";
+  Book book = testing::FullBook();
+  const std::vector<SiteFile> smaller_files = [&] {
+    Book smaller = book;
+    for (int row = 90; row < kPlayerCount; ++row) SetName(smaller.PlayerNames[row], "");
+    return BuildSite(smaller, {});
+  }();
+  const std::vector<SiteFile> files = BuildSite(book, {});
+  const SitePlan good{[&] {
+                        std::vector<std::string> paths;
+                        for (const SiteFile& file : files) paths.push_back(file.path);
+                        return paths;
+                      }(),
+                      [&](std::size_t i) { return files[i].bytes; }};
+  const auto contents = [](const fs::path& folder) {
+    std::map<std::string, std::string> all;
+    if (!fs::exists(folder)) return all;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      all[fs::relative(entry.path(), folder).string()] = entry.is_regular_file() ? ReadText(entry.path()) : "/";
+    return all;
+  };
+  for (bool over_a_site : {false, true}) {
+    fs::remove_all(out);
+    if (over_a_site) {
+      ASSERT_FALSE(WriteSite(out, smaller_files).error);
+    }
+    const auto before = contents(out);
+    // The new players' pages: the files the smaller site has not.
+    for (const std::string& failing : {std::string("player/full095.html"), std::string("player/full100.html")}) {
+      SitePlan throwing = good;
+      throwing.make = [&](std::size_t i) {
+        if (files[i].path == failing) throw std::bad_alloc();
+        return files[i].bytes;
+      };
+      EXPECT_THROW(WriteSite(out, throwing), std::bad_alloc) << failing;
+      EXPECT_EQ(contents(out), before) << failing << (over_a_site ? " over a site" : "");
+    }
+  }
+  // Over the smaller site, a failure among the pages there already leaves
+  // the new ones, which they may link to already, and both sites' files in
+  // the manifest.
+  SitePlan late = good;
+  late.make = [&](std::size_t i) {
+    if (files[i].path == kSiteIndexPage) throw std::bad_alloc();
+    return files[i].bytes;
+  };
+  EXPECT_THROW(WriteSite(out, late), std::bad_alloc);
+  EXPECT_TRUE(fs::exists(out / "player/full100.html"));
+  EXPECT_NE(ReadText(out / kSiteIndexPage), files[0].bytes);
+  const std::string manifest = ReadText(out / kSiteManifestName);
+  EXPECT_NE(manifest.find("player/full100.html\n"), std::string::npos);
+  EXPECT_FALSE(WriteSite(out, good).error);
+  EXPECT_EQ(ReadText(out / kSiteIndexPage), files[0].bytes);
 }
 
 // The manifest: a player who is gone loses the page, a killed publish's

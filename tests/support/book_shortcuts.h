@@ -1,7 +1,7 @@
 // Shortcuts that only the tests, the fuzz targets and the benchmarks take,
 // kept beside them rather than in the program: a store file read that throws,
-// a save that reads the store file first, the history's text parsed whole and
-// entries appended as text, and the site built from the history's entries.
+// a save that reads the store file first, entries appended to the history as
+// text, and the site built from the history's entries.
 #pragma once
 
 #include <filesystem>
@@ -34,16 +34,6 @@ inline Book ReadStoreFile(const std::filesystem::path& dir) {
 inline StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::path& dir) {
   const Result<LoadedBook> stored = LoadStoreFile(dir);
   return WriteStoreFile(dir, EncodeStoreFile(book), stored ? stored->bytes : std::vector<std::uint8_t>());
-}
-
-// The entries of a history file's text, in file order, as the readers take
-// them: every whole line that is an entry (not the line that names the
-// format, a line cut short at the end, a foreign or damaged line).
-inline std::vector<HistoryEntry> ParseHistory(std::string_view text) {
-  std::vector<HistoryEntry> entries;
-  for (std::size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1))
-    if (std::optional<HistoryEntry> entry = ParseHistoryLine(text.substr(0, end))) entries.push_back(*entry);
-  return entries;
 }
 
 // The entries appended to dir's history as a save appends its lines.

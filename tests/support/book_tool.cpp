@@ -91,7 +91,8 @@ struct Field {
   int shown = -1;  // which of ShownPlayers, for view shown1 to shown3
 };
 
-std::uint8_t& ViewByte(Book& book, const Field& f) {
+template <typename B>
+auto& ViewByte(B& book, const Field& f) {
   return f.shown >= 0 ? book.ShownPlayers[static_cast<std::size_t>(f.shown)] : book.*f.view;
 }
 Field TakeField(const std::vector<std::string>& args, std::size_t& at) {
@@ -158,7 +159,7 @@ int Run(const std::vector<std::string>& args) {
       if (f.kind == "name") std::cout << NameText(book.PlayerNames[f.row]) << "\n";
       if (f.kind == "time") std::cout << book.TimeTable[f.row][f.slot] << "\n";
       if (f.kind == "shown") std::cout << (book.ShowPresets[f.preset][f.row] ? 1 : 0) << "\n";
-      if (f.kind == "view") std::cout << static_cast<int>(ViewByte(const_cast<Book&>(book), f)) << "\n";
+      if (f.kind == "view") std::cout << static_cast<int>(ViewByte(book, f)) << "\n";
     }
   } else if (command == "set") {
     Book book = Read(book_path);

@@ -1,0 +1,170 @@
+// varnatek publish on a long history beside what copying its site costs: a
+// first publish, a republish with nothing new, and a publish after an import
+// that added ten entries, each beside cp -r of the whole site (and the first
+// beside grep -F over the history too), their wall times and peak resident
+// memory, on two processors and on all of them. Every run is a process of
+// its own; the medians are compared.
+//
+//   bench_publish VARNATEK DIR [RUNS]    DIR as bench_history make leaves it
+#include <fcntl.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "book/history.h"
+
+namespace varnatek {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The targets the issue of the site's cost names.
+constexpr double kFirstTarget = 5.0;    // beside grep -F and cp -r
+constexpr double kAfterTarget = 3.0;    // beside cp -r
+constexpr long kFirstPeakKb = 65536;    // 64 MB
+constexpr long kAfterPeakKb = 32768;    // 32 MB
+
+struct Measured {
+  double seconds = 0;
+  long peak_kb = 0;
+};
+
+// One run of args, its output into /dev/null, to its end; exits where it
+// cannot be run or fails.
+Measured Run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot run %s\n", argv[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  posix_spawn_file_actions_destroy(&actions);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+    std::fprintf(stderr, "%s ended with status %d\n", argv[0], status);
+    std::exit(1);
+  }
+  return {seconds, usage.ru_maxrss};
+}
+
+// The median time and the highest peak of runs of what prepare readies and
+// args then does.
+template <typename Prepare>
+Measured Median(int runs, Prepare prepare, const std::vector<std::string>& args) {
+  std::vector<double> times;
+  long peak = 0;
+  for (int i = 0; i < runs; ++i) {
+    prepare();
+    const Measured one = Run(args);
+    times.push_back(one.seconds);
+    peak = std::max(peak, one.peak_kb);
+  }
+  std::sort(times.begin(), times.end());
+  return {times[times.size() / 2], peak};
+}
+
+// Ten more entries at the history's end, as an import of ten times appends.
+void AppendTen(const fs::path& log, int& round) {
+  std::ofstream out(log, std::ios::app);
+  for (int i = 0; i < 10; ++i, ++round)
+    out << "2031-01-02T21:" << (10 + round / 60 % 50) << ':' << (10 + round % 50) << "+01:00\t" << 1 + i
+        << " INT\tDagny\t0:5" << i << ".00\t0:4" << i << '.' << 10 + round % 80 << "\timport\n";
+}
+
+void Row(const std::string& label, double ours, double floor, const std::string& floor_is, double target) {
+  const double ratio = ours / floor;
+  std::printf("%s (ms)\t%.1f\t%.1f\t%s\t%.2f\t<= %.1f\t%s\n", label.c_str(), ours * 1000, floor * 1000,
+              floor_is.c_str(), ratio, target, ratio <= target ? "held" : "MISSED");
+}
+
+void PeakRow(const std::string& label, long peak, long limit) {
+  std::printf("Peak RSS, %s (KB)\t%ld\t-\tthe limit\t-\t< %ld\t%s\n", label.c_str(), peak, limit,
+              peak < limit ? "held" : "MISSED");
+}
+
+// Runs what follows (and the processes it starts) on count of the
+// processors in all.
+bool UseProcessors(const cpu_set_t& all, unsigned count) {
+  cpu_set_t some;
+  CPU_ZERO(&some);
+  unsigned taken = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &some);
+      ++taken;
+    }
+  return taken == count && ::sched_setaffinity(0, sizeof some, &some) == 0;
+}
+
+int Measure(const std::string& varnatek, const fs::path& dir, int runs) {
+  ::setenv("LC_ALL", "C", 1);
+  const fs::path log = dir / kHistoryFileName;
+  const fs::path site = dir / "bench-site";
+  const fs::path copy = dir / "bench-copy";
+  const std::vector<std::string> publish = {varnatek, "publish", site.string(), dir.string()};
+  const auto no_site = [&] { fs::remove_all(site); };
+  const auto nothing = [] {};
+  int round = 0;
+  const auto ten_more = [&] { AppendTen(log, round); };
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ::sched_getaffinity(0, sizeof all, &all);
+  const unsigned processors = static_cast<unsigned>(CPU_COUNT(&all));
+  for (unsigned count : {2u, processors}) {
+    if (count > processors || !UseProcessors(all, count)) continue;
+    const std::string on = " on " + std::to_string(count) + " processors";
+    const Measured first = Median(runs, no_site, publish);
+    const Measured again = Median(runs, nothing, publish);
+    const Measured after = Median(runs, ten_more, publish);
+    const Measured cp = Median(runs, [&] { fs::remove_all(copy); }, {"cp", "-r", site.string(), copy.string()});
+    const Measured grep = Median(runs, nothing, {"grep", "-F", "-c", "Dagny", log.string()});
+    std::fprintf(stderr, "publish%s: first %.0f ms %ld KB, again %.0f ms %ld KB, after ten %.0f ms %ld KB; "
+                         "cp -r %.0f ms, grep -F %.0f ms\n",
+                 on.c_str(), first.seconds * 1000, first.peak_kb, again.seconds * 1000, again.peak_kb,
+                 after.seconds * 1000, after.peak_kb, cp.seconds * 1000, grep.seconds * 1000);
+    Row("varnatek publish, 60 MB history, first" + on, first.seconds, grep.seconds + cp.seconds,
+        "grep -F over the history, then cp -r of the site", kFirstTarget);
+    PeakRow("varnatek publish, 60 MB history, first" + on, first.peak_kb, kFirstPeakKb);
+    Row("varnatek publish, 60 MB history, nothing new" + on, again.seconds, cp.seconds, "cp -r of the site",
+        kAfterTarget);
+    Row("varnatek publish, 60 MB history, ten entries new" + on, after.seconds, cp.seconds,
+        "cp -r of the site", kAfterTarget);
+    PeakRow("varnatek publish, 60 MB history, ten entries new" + on, after.peak_kb, kAfterPeakKb);
+  }
+  ::sched_setaffinity(0, sizeof all, &all);
+  fs::remove_all(site);
+  fs::remove_all(copy);
+  return 0;
+}
+
+}  // namespace
+}  // namespace varnatek
+
+int main(int argc, char** argv) {
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s VARNATEK DIR [RUNS]\n", argv[0]);
+    return 2;
+  }
+  return varnatek::Measure(argv[1], argv[2], argc == 4 ? std::atoi(argv[3]) : 3);
+}

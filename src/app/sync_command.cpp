@@ -1,0 +1,641 @@
+// varnatek sync: its options, usage and help, and its runner. Git's
+// plumbing does the repository's part (commit objects, refs, the remote);
+// the book's two files are merged in memory by the book's own merge and
+// written into the book directory by the program's own writers, never by
+// git, and only then does the branch move. A marker in the repository's own
+// directory names a merge written but not yet recorded, so that a sync
+// killed between the two is finished by the next.
+#include "app/sync_command.h"
+
+#include <limits.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "app/book_opener.h"
+#include "app/git_runner.h"
+#include "app/import_command.h"
+#include "book/book_save.h"
+#include "book/history.h"
+#include "book/history_merge.h"
+#include "book/script_form.h"
+#include "book/store_file.h"
+#include "exchange/book_merge.h"
+#include "files/file_io.h"
+
+namespace varnatek {
+namespace {
+
+constexpr std::string_view kSyncUsage =
+    "Usage: varnatek sync --init [REMOTE] [BOOK_DIR]\n"
+    "       varnatek sync [--wait SECONDS] [BOOK_DIR]\n";
+constexpr std::string_view kSyncHelp =
+    "\n"
+    "Shares the book in BOOK_DIR (by default the current directory) with other\n"
+    "keepers through a git remote: a bare repository on a USB stick or a shared\n"
+    "folder, over ssh, or on a forge. Only varnatek.dat and varnatek.log are\n"
+    "shared; player files, level lists and the program's own files stay here.\n"
+    "\n"
+    "--init makes BOOK_DIR a git repository of its own (never a part of another\n"
+    "one), gives the two files varnatek's merge and diff, commits the book and,\n"
+    "with REMOTE, sets it as origin and pushes. Its one operand is BOOK_DIR\n"
+    "where it holds a book, else REMOTE. A further keeper runs git clone REMOTE\n"
+    "and then varnatek sync in the clone.\n"
+    "\n"
+    "Without --init: commits the book's changes, fetches origin, merges its\n"
+    "changes into the book (players by name, each level's better time) and\n"
+    "pushes, all under the book's lock. Prints what came in, one line per time\n"
+    "as varnatek import does, and a last line of what went out.\n"
+    "\n"
+    "  --init            set BOOK_DIR up for sharing\n"
+    "  --wait SECONDS    wait up to SECONDS (0 to 86400) for a program that has\n"
+    "                    the book open to leave it (default: refuse at once)\n"
+    "  -h, --help        show this text\n"
+    "\n"
+    "Exit status: 0 in step; 1 the remote could not be reached or refused the\n"
+    "push (the local commit is kept); 2 not done (an argument, no book, no\n"
+    "repository, the book open in another program, a recovery journal waiting,\n"
+    "or a conflict the merge cannot decide: the book and the repository are\n"
+    "then left as they were, and the conflict is named).\n";
+
+enum SyncOptionCode : int { kInitCode = kFirstLongCode, kWaitCode };
+
+constexpr int kMostWaitSeconds = 86400;
+// A push refused because another keeper pushed meanwhile is tried again
+// after a new fetch and merge, this many times in all.
+constexpr int kPushAttempts = 5;
+constexpr char kRemoteName[] = "origin";
+constexpr char kDriverName[] = "varnatek";
+// In the repository's own directory: the merge's scratch files, and the
+// marker of a merge written into the book but not yet recorded.
+constexpr char kScratchDirName[] = "varnatek-sync";
+constexpr char kMarkerFileName[] = "varnatek-sync-merged";
+constexpr std::size_t kMessageEntries = 40;
+
+constexpr std::string_view kAttributeLines[] = {
+    "/varnatek.dat -text merge=varnatek diff=varnatek",
+    "/varnatek.log -text merge=varnatek",
+};
+// Everything but the two shared files (and these two) is each keeper's own;
+// the program's own files are named too, so that a reader sees why.
+constexpr std::string_view kIgnoreLines[] = {
+    "/*",           "!/varnatek.dat", "!/varnatek.log",       "!/.gitattributes", "!/.gitignore",
+    "varnatek.jnl", "varnatek.bak",   "varnatek.log.pending", ".*.vtk-tmp-*",
+};
+
+struct Failure {
+  int status;
+  std::string line;
+};
+
+std::string ThisProgram() {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string("varnatek");
+}
+
+// A word for git's configuration, which runs drivers through the shell.
+std::string ShellQuoted(std::string_view text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+// The book directory as a repository: git run in it, holding the book's
+// lock, with the identity its commits need.
+class Repository {
+ public:
+  Repository(std::filesystem::path dir, int lock_fd, std::FILE* err)
+      : dir_(std::move(dir)), lock_fd_(lock_fd), err_(err) {}
+
+  GitResult Git(const std::vector<std::string>& args, GitOptions options = {}) const {
+    options.inherit_fd = lock_fd_;
+    options.env.push_back("LC_ALL=C");
+    return RunGit(dir_, args, options);
+  }
+  std::optional<std::string> Value(const std::vector<std::string>& args) const {
+    GitResult result = Git(args);
+    if (!result.ok()) return std::nullopt;
+    return Trimmed(std::move(result.out));
+  }
+  // A commit, with an identity made up where the user has set none (told
+  // once).
+  GitResult Commit(const std::vector<std::string>& args, std::string_view input = {}) {
+    if (!identity_checked_) {
+      identity_checked_ = true;
+      if (auto line = TakeIdentity()) PrintError(err_, *line);
+    }
+    return Git(args, {.input = input, .env = identity_});
+  }
+  const std::filesystem::path& dir() const { return dir_; }
+
+  // Where the user has set no identity for git, one made from the user's
+  // and the host's names, for these commits only; the line that says so.
+  std::optional<std::string> TakeIdentity() {
+    if (Value({"config", "user.name"}) && Value({"config", "user.email"})) return std::nullopt;
+    const passwd* entry = ::getpwuid(::getuid());
+    const std::string login = entry && entry->pw_name ? entry->pw_name : std::to_string(::getuid());
+    char host[256] = "localhost";
+    ::gethostname(host, sizeof host - 1);
+    const std::string email = login + "@" + host;
+    identity_ = {"GIT_AUTHOR_NAME=" + login, "GIT_AUTHOR_EMAIL=" + email, "GIT_COMMITTER_NAME=" + login,
+                 "GIT_COMMITTER_EMAIL=" + email};
+    return "git has no identity set here; this commit is made as " + login + " <" + email +
+           ">; set one with git config --global user.name \"NAME\" and user.email ADDRESS";
+  }
+
+  const std::filesystem::path& GitDir() {
+    if (git_dir_.empty()) {
+      const auto dir = Value({"rev-parse", "--absolute-git-dir"});
+      git_dir_ = dir ? std::filesystem::path(*dir) : dir_ / ".git";
+    }
+    return git_dir_;
+  }
+
+ private:
+  std::filesystem::path dir_;
+  int lock_fd_;
+  std::FILE* err_;
+  bool identity_checked_ = false;
+  std::vector<std::string> identity_;
+  std::filesystem::path git_dir_;
+};
+
+// Adds to dir/name the lines it lacks, never removing one.
+std::optional<WriteError> AddMissingLines(const std::filesystem::path& file,
+                                          std::span<const std::string_view> lines) {
+  FileBytes read = ReadFileBytes(file, 1 << 20);
+  std::string text(read.bytes.begin(), read.bytes.end());
+  std::set<std::string> present;
+  std::istringstream existing(text);
+  for (std::string line; std::getline(existing, line);) present.insert(line);
+  std::string added;
+  for (const std::string_view line : lines)
+    if (!present.contains(std::string(line))) added += std::string(line) + '\n';
+  if (added.empty()) return std::nullopt;
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  text += added;
+  return ReplaceFile(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+// The repository's local settings of the drivers and of the remote, read
+// at once.
+std::map<std::string, std::string> LocalSettings(const Repository& repo) {
+  std::map<std::string, std::string> settings;
+  GitResult read = repo.Git(
+      {"config", "--local", "--get-regexp", "^(merge\\.varnatek|diff\\.varnatek|remote\\.origin\\.url)"});
+  std::istringstream lines(read.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t space = line.find(' ');
+    settings[line.substr(0, space)] = space == std::string::npos ? "" : line.substr(space + 1);
+  }
+  return settings;
+}
+
+// The drivers in the repository's local configuration, pointing at this
+// program, where they are missing or point elsewhere.
+std::optional<Failure> SetDrivers(const Repository& repo,
+                                  const std::map<std::string, std::string>& settings) {
+  const std::string program = ShellQuoted(ThisProgram());
+  const std::pair<std::string, std::string> wanted[] = {
+      {"merge.varnatek.name", "varnatek's merge of a book and its history"},
+      {"merge.varnatek.driver", program + " merge %O %A %B"},
+      {"diff.varnatek.textconv", program + " merge --textconv"},
+  };
+  for (const auto& [key, value] : wanted) {
+    if (const auto found = settings.find(key); found != settings.end() && found->second == value) continue;
+    if (GitResult set = repo.Git({"config", "--local", key, value}); !set.ok())
+      return Failure{kNotDoneStatus, "cannot set git's " + key + ": " + set.Reason()};
+  }
+  return std::nullopt;
+}
+
+// The history's lines since the last commit: what its message tells.
+std::string CommitMessage(const Repository& repo) {
+  std::uint64_t committed = 0;
+  if (const auto size = repo.Value({"cat-file", "-s", std::string("HEAD:") + kHistoryFileName}))
+    committed = std::strtoull(size->c_str(), nullptr, 10);
+  std::ifstream file(repo.dir() / kHistoryFileName, std::ios::binary);
+  file.seekg(static_cast<std::streamoff>(committed));
+  std::string lines((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<HistoryEntry> entries = ParseHistory(lines);
+  std::set<std::string> names;
+  std::string body;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const HistoryEntry& e = entries[i];
+    names.insert(ScriptName(e.name));
+    if (i == kMessageEntries) body += "and " + std::to_string(entries.size() - i) + " more\n";
+    if (i >= kMessageEntries) continue;
+    if (e.cause == ChangeCause::kRenamed)
+      body += ScriptName(e.old_name) + " renamed " + ScriptName(e.name) + '\n';
+    else
+      body += ScriptLevel(*e.level) + '\t' + ScriptName(e.name) + '\t' + ScriptTime(e.old_time) + '\t' +
+              ScriptTime(e.new_time) + '\t' + std::string(CauseWord(e.cause)) + '\n';
+  }
+  std::string subject =
+      "Book: " + std::to_string(entries.size()) + (entries.size() == 1 ? " change" : " changes");
+  if (!names.empty()) {
+    const char* separator = " by ";
+    for (const std::string& name : names) {
+      subject += separator + name;
+      separator = ", ";
+    }
+  }
+  return subject + "\n\n" + body;
+}
+
+const std::vector<std::string> kSharedFiles = {kStoreFileName, kHistoryFileName};
+
+std::vector<std::string> PresentSharedFiles(const std::filesystem::path& dir) {
+  std::vector<std::string> present;
+  for (const std::string& name : kSharedFiles)
+    if (NameExists(dir / name)) present.push_back(name);
+  return present;
+}
+
+// Commits the shared files where they changed; false with the failure.
+std::optional<Failure> CommitBook(Repository& repo, const std::function<std::string()>& message,
+                                  bool& committed, const std::vector<std::string>& also = {}) {
+  std::vector<std::string> add = {"add", "--"};
+  std::vector<std::string> present = PresentSharedFiles(repo.dir());
+  present.insert(present.end(), also.begin(), also.end());
+  add.insert(add.end(), present.begin(), present.end());
+  if (GitResult added = repo.Git(add); !added.ok())
+    return Failure{kNotDoneStatus, "cannot add the book to git: " + added.Reason()};
+  std::vector<std::string> diff = {"diff", "--cached", "--quiet", "--"};
+  diff.insert(diff.end(), present.begin(), present.end());
+  committed = false;
+  if (repo.Git(diff).ok()) return std::nullopt;
+  std::vector<std::string> commit = {"commit", "-q", "--no-verify", "-F", "-", "--"};
+  commit.insert(commit.end(), present.begin(), present.end());
+  if (GitResult made = repo.Commit(commit, message()); !made.ok())
+    return Failure{kNotDoneStatus, "cannot commit the book: " + made.Reason()};
+  committed = true;
+  return std::nullopt;
+}
+
+// A blob of a commit into memory, or nullopt where the commit has no such file.
+std::optional<std::string> Blob(const Repository& repo, const std::string& commit, const std::string& name) {
+  GitResult read = repo.Git({"cat-file", "blob", commit + ":" + name});
+  if (!read.ok()) return std::nullopt;
+  return std::move(read.out);
+}
+
+bool BlobToFile(const Repository& repo, const std::string& object, const std::filesystem::path& file) {
+  return !ReplaceFileWith(file, [&](int fd) {
+            GitResult read = repo.Git({"cat-file", "blob", object}, {.out_fd = fd});
+            errno = read.ok() ? 0 : EIO;
+            return read.ok();
+          }).has_value();
+}
+
+std::optional<std::string> HashObject(const Repository& repo, std::string_view bytes) {
+  GitResult hashed = repo.Git({"hash-object", "-w", "--stdin"}, {.input = bytes});
+  if (!hashed.ok()) return std::nullopt;
+  return Trimmed(std::move(hashed.out));
+}
+
+// What a merge of the remote's branch came to.
+struct Integration {
+  std::optional<std::string> commit;  // the new head; none: nothing to take in
+  std::unique_ptr<Book> book;         // the book it holds
+};
+
+// The merged book's and history's objects, and the tree and commit that
+// hold them, made in the repository's object store; nothing in the book
+// directory or on any branch changes here.
+std::optional<Failure> MergeCommits(Repository& repo, const std::string& head, const std::string& theirs,
+                                    const std::filesystem::path& scratch, Integration& done) {
+  const std::optional<std::string> base = repo.Value({"merge-base", head, theirs});
+  const auto load = [&](const std::optional<std::string>& commit) -> std::unique_ptr<Book> {
+    if (!commit) return nullptr;
+    const auto bytes = Blob(repo, *commit, kStoreFileName);
+    if (!bytes) return nullptr;
+    return std::make_unique<Book>(
+        DecodeStoreFile({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}));
+  };
+  const auto base_book = load(base);
+  const auto ours_book = load(head);
+  const auto theirs_book = load(theirs);
+  if (!ours_book || !theirs_book) return Failure{kNotDoneStatus, "a side of the merge holds no varnatek.dat"};
+
+  // The histories first: their renames tell the book's merge who is who.
+  const std::string log = kHistoryFileName;
+  std::filesystem::create_directories(scratch);
+  const auto put = [&](const std::optional<std::string>& commit, const char* name) {
+    const std::filesystem::path file = scratch / name;
+    const std::optional<std::string> object =
+        commit ? repo.Value({"rev-parse", "-q", "--verify", *commit + ":" + log}) : std::nullopt;
+    if (object) return BlobToFile(repo, *object, file);
+    return !ReplaceFile(file, {});
+  };
+  if (!put(base, "base.log") || !put(head, "ours.log") || !put(theirs, "theirs.log"))
+    return Failure{kNotDoneStatus, "cannot write the histories to merge into " + ShownName(scratch)};
+  std::optional<HistoryMerge> history;
+  const auto written = ReplaceFileWith(scratch / "merged.log", [&](int fd) {
+    history = MergeHistoryFiles(base ? std::optional(scratch / "base.log") : std::nullopt,
+                                scratch / "ours.log", scratch / "theirs.log",
+                                [fd](std::string_view lines) { return WriteAllBytes(fd, lines); });
+    errno = 0;
+    return history->outcome == HistoryMerge::Outcome::kMerged;
+  });
+  if (history && history->outcome != HistoryMerge::Outcome::kMerged)
+    return Failure{kNotDoneStatus, "conflict in varnatek.log: " + history->why};
+  if (written) return Failure{kNotDoneStatus, WriteErrorText(*written)};
+
+  auto merged = std::make_unique<BookMerge>(MergeBooks({.base = base_book.get(),
+                                                        .ours = *ours_book,
+                                                        .theirs = *theirs_book,
+                                                        .ours_renames = history->ours_renames,
+                                                        .theirs_renames = history->theirs_renames}));
+  if (!merged->ok()) {
+    std::string lines;
+    for (const std::string& conflict : merged->conflicts)
+      lines += (lines.empty() ? "" : "\nvarnatek: ") + ("conflict in varnatek.dat: " + conflict);
+    return Failure{kNotDoneStatus, lines};
+  }
+  const std::vector<std::uint8_t> bytes = EncodeStoreFile(merged->book);
+  const auto store_object = HashObject(repo, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  const auto log_object = repo.Value({"hash-object", "-w", (scratch / "merged.log").string()});
+  if (!store_object || !log_object) return Failure{kNotDoneStatus, "cannot store the merged book in git"};
+
+  // The tree: the other files by git's own merge of the trees, in an index
+  // of the merge's own; the book's two by the book's merge.
+  const std::string index = "GIT_INDEX_FILE=" + (scratch / "index").string();
+  std::filesystem::remove(scratch / "index");
+  const auto git = [&](const std::vector<std::string>& args, std::string_view input = {}) {
+    return repo.Git(args, {.input = input, .env = {index}});
+  };
+  GitResult read =
+      base ? git({"read-tree", "-m", "-i", "--aggressive", *base, head, theirs}) : git({"read-tree", head});
+  if (!read.ok()) return Failure{kNotDoneStatus, "cannot merge the repository's trees: " + read.Reason()};
+  git({"update-index", "--force-remove", "--", kStoreFileName, kHistoryFileName});
+  const std::string entries = "100644 " + *store_object + "\t" + kStoreFileName + "\n100644 " + *log_object +
+                              "\t" + kHistoryFileName + "\n";
+  if (GitResult put_in = git({"update-index", "--add", "--index-info"}, entries); !put_in.ok())
+    return Failure{kNotDoneStatus, "cannot record the merged book: " + put_in.Reason()};
+  GitResult tree = git({"write-tree"});
+  if (!tree.ok()) {
+    const GitResult unmerged = git({"diff", "--name-only", "--diff-filter=U"});
+    return Failure{
+        kNotDoneStatus,
+        "conflict in other files of the repository, which varnatek does not merge: " + Trimmed(unmerged.out)};
+  }
+  GitResult commit = repo.Commit({"commit-tree", Trimmed(tree.out), "-p", head, "-p", theirs, "-F", "-"},
+                                 "Merge the book of " + std::string(kRemoteName) + "\n");
+  if (!commit.ok()) return Failure{kNotDoneStatus, "cannot commit the merged book: " + commit.Reason()};
+  done.commit = Trimmed(commit.out);
+  done.book = std::make_unique<Book>(merged->book);
+  return std::nullopt;
+}
+
+// Writes the book's files from commit into the book directory, then moves
+// the branch to it: the marker names the commit meanwhile.
+std::optional<Failure> TakeCommit(Repository& repo, const std::string& branch, const std::string& head,
+                                  const std::string& commit, std::span<const std::uint8_t> stored) {
+  const std::filesystem::path marker = repo.GitDir() / kMarkerFileName;
+  const std::string mark = commit + " " + head + "\n";
+  if (auto error = ReplaceFile(marker, {reinterpret_cast<const std::uint8_t*>(mark.data()), mark.size()}))
+    return Failure{kNotDoneStatus, WriteErrorText(*error)};
+  const auto store = Blob(repo, commit, kStoreFileName);
+  if (!store) return Failure{kNotDoneStatus, "the merged commit holds no varnatek.dat"};
+  const StoreFileWrite wrote = WriteStoreFile(
+      repo.dir(), {reinterpret_cast<const std::uint8_t*>(store->data()), store->size()}, stored);
+  if (wrote.book_error) return Failure{kNotDoneStatus, WriteErrorText(*wrote.book_error)};
+  if (const auto log = repo.Value({"rev-parse", "-q", "--verify", commit + ":" + kHistoryFileName}))
+    if (!BlobToFile(repo, *log, repo.dir() / kHistoryFileName))
+      return Failure{kNotDoneStatus, "cannot write " + ShownName(repo.dir() / kHistoryFileName)};
+  if (GitResult moved = repo.Git({"update-ref", "refs/heads/" + branch, commit, head}); !moved.ok())
+    return Failure{kNotDoneStatus, "cannot move the branch " + branch + ": " + moved.Reason()};
+  // The index follows the branch for the book's files; the repository's
+  // other files that the remote changed are checked out by git.
+  std::vector<std::string> reset = {"reset", "-q", commit, "--"};
+  reset.insert(reset.end(), kSharedFiles.begin(), kSharedFiles.end());
+  repo.Git(reset);
+  GitResult others = repo.Git({"diff", "--name-only", "--diff-filter=AM", head, commit});
+  std::vector<std::string> checkout = {"checkout", "-q", commit, "--"};
+  std::istringstream names(others.out);
+  for (std::string name; std::getline(names, name);)
+    if (name != kStoreFileName && name != kHistoryFileName) checkout.push_back(name);
+  if (checkout.size() > 4) repo.Git(checkout);
+  std::filesystem::remove(marker);
+  return std::nullopt;
+}
+
+// A sync killed after it wrote a merge into the book and before the branch
+// moved: where the book's files are the merge's, the branch moves now.
+void FinishKilledSync(Repository& repo, const std::string& branch) {
+  const std::filesystem::path marker = repo.GitDir() / kMarkerFileName;
+  std::ifstream file(marker);
+  std::string commit, head;
+  if (!(file >> commit >> head)) return;
+  const auto now = repo.Value({"rev-parse", "-q", "--verify", "HEAD"});
+  bool written = now == head;
+  for (const std::string& name : kSharedFiles) {
+    const auto in_commit = repo.Value({"rev-parse", "-q", "--verify", commit + ":" + name});
+    const auto on_disk = repo.Value({"hash-object", "--", name});
+    written = written && in_commit == on_disk;
+  }
+  if (written && repo.Git({"update-ref", "refs/heads/" + branch, commit, head}).ok()) {
+    std::vector<std::string> reset = {"reset", "-q", commit, "--"};
+    reset.insert(reset.end(), kSharedFiles.begin(), kSharedFiles.end());
+    repo.Git(reset);
+  }
+  std::filesystem::remove(marker);
+}
+
+// Whether dir is the top of a repository: nullopt where so; else the
+// refusal, or an empty string where there is no repository at all.
+std::optional<std::string> RepositoryRefusal(const std::filesystem::path& dir) {
+  const GitResult top = RunGit(dir, {"rev-parse", "--show-toplevel"});
+  if (!top.why_not.empty()) return top.why_not;
+  if (!top.ok()) return std::string();
+  std::error_code ignored;
+  const auto here = std::filesystem::canonical(dir, ignored);
+  const auto there = std::filesystem::canonical(Trimmed(top.out), ignored);
+  if (here == there) return std::nullopt;
+  return ShownName(dir) + " lies inside the git repository " + Trimmed(top.out) +
+         ", which is not the book's own; varnatek commits only into a repository of the book directory";
+}
+
+int Refuse(const Streams& streams, const Failure& failure) {
+  PrintError(streams.err, failure.line);
+  return failure.status;
+}
+
+int RunInit(const SyncCommand& command, OpenedBook& opened, const Streams& streams) {
+  const std::filesystem::path dir = opened.dir;
+  if (auto refusal = RepositoryRefusal(dir); refusal && !refusal->empty())
+    return Refuse(streams, {kNotDoneStatus, *refusal});
+  else if (refusal) {
+    if (GitResult made = RunGit(dir, {"init", "-q"}); !made.ok())
+      return Refuse(streams, {kNotDoneStatus,
+                              "cannot make a git repository in " + ShownName(dir) + ": " + made.Reason()});
+  }
+  struct stat info {};
+  if (::lstat((dir / kStoreFileName).c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+    return Refuse(streams,
+                  {kNotDoneStatus, ShownName(dir / kStoreFileName) +
+                                       " is a symbolic link; git would share the link, not the book"});
+  for (const auto& [name, lines] :
+       {std::pair{".gitattributes", std::span<const std::string_view>(kAttributeLines)},
+        std::pair{".gitignore", std::span<const std::string_view>(kIgnoreLines)}})
+    if (auto error = AddMissingLines(dir / name, lines))
+      return Refuse(streams, {kNotDoneStatus, WriteErrorText(*error)});
+  Repository repo(dir, opened.lock->fd(), streams.err);
+  if (auto failure = SetDrivers(repo, LocalSettings(repo))) return Refuse(streams, *failure);
+  bool committed = false;
+  if (auto failure = CommitBook(repo, [&] { return "Share the book\n\n" + CommitMessage(repo); }, committed,
+                                {".gitattributes", ".gitignore"}))
+    return Refuse(streams, *failure);
+  if (!command.remote)
+    return WriteOutput("shared: " + ShownName(dir) + " is a repository; no remote set\n", streams);
+  const bool has_origin = repo.Value({"remote", "get-url", kRemoteName}).has_value();
+  GitResult set = repo.Git({"remote", has_origin ? "set-url" : "add", kRemoteName, *command.remote});
+  if (!set.ok()) return Refuse(streams, {kNotDoneStatus, "cannot set the remote: " + set.Reason()});
+  GitResult pushed = repo.Git({"push", "-q", "-u", kRemoteName, "HEAD"});
+  if (!pushed.ok())
+    return Refuse(streams, {kWriteFailedStatus, "cannot push to " + *command.remote + ": " + pushed.Reason() +
+                                                    "; the local commit is kept"});
+  return WriteOutput("shared: " + ShownName(dir) + " with " + *command.remote + "\n", streams);
+}
+
+int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
+  const std::filesystem::path dir = opened.dir;
+  if (auto refusal = RepositoryRefusal(dir)) {
+    if (refusal->empty())
+      refusal = ShownName(dir) + " is not shared with git yet: varnatek sync --init [REMOTE] sets it up";
+    return Refuse(streams, {kNotDoneStatus, *refusal});
+  }
+  Repository repo(dir, opened.lock->fd(), streams.err);
+  const auto branch = repo.Value({"symbolic-ref", "-q", "--short", "HEAD"});
+  if (!branch)
+    return Refuse(streams, {kNotDoneStatus, "the repository of " + ShownName(dir) + " is on no branch"});
+  FinishKilledSync(repo, *branch);
+  const std::map<std::string, std::string> settings = LocalSettings(repo);
+  if (auto failure = SetDrivers(repo, settings)) return Refuse(streams, *failure);
+  bool committed = false;
+  if (auto failure = CommitBook(
+          repo, [&] { return CommitMessage(repo); }, committed))
+    return Refuse(streams, *failure);
+
+  const auto before = std::make_unique<Book>(*opened.book);
+  std::vector<std::uint8_t> stored = opened.stored_bytes;
+  std::unique_ptr<Book> now;
+  const std::filesystem::path scratch = repo.GitDir() / kScratchDirName;
+  const std::string remote_ref = std::string("refs/remotes/") + kRemoteName + "/" + *branch;
+  if (!settings.contains("remote.origin.url"))
+    return Refuse(streams,
+                  {kWriteFailedStatus, "no remote \"origin\" is set; varnatek sync --init REMOTE sets one" +
+                                           std::string(committed ? "; the local commit is kept" : "")});
+  bool went_out = false;
+  for (int attempt = 0;; ++attempt) {
+    GitResult fetched;
+    fetched.status = 0;
+    if (attempt == 0) fetched = repo.Git({"fetch", "-q", kRemoteName});
+    if (!fetched.ok())
+      return Refuse(streams, {kWriteFailedStatus, "cannot reach the remote: " + fetched.Reason() +
+                                                      (committed ? "; the local commit is kept" : "")});
+    const auto head = repo.Value({"rev-parse", "-q", "--verify", "HEAD"});
+    const auto theirs = repo.Value({"rev-parse", "-q", "--verify", remote_ref});
+    if (head && theirs && !repo.Git({"merge-base", "--is-ancestor", *theirs, *head}).ok()) {
+      std::string commit = *theirs;
+      if (!repo.Git({"merge-base", "--is-ancestor", *head, *theirs}).ok()) {
+        Integration merged;
+        auto failure = MergeCommits(repo, *head, *theirs, scratch, merged);
+        std::filesystem::remove_all(scratch);
+        if (failure) {
+          failure->line += "; the book and the repository are as before the sync";
+          return Refuse(streams, *failure);
+        }
+        commit = *merged.commit;
+      }
+      if (auto failure = TakeCommit(repo, *branch, *head, commit, stored)) return Refuse(streams, *failure);
+      // As the commit left it; a store file that cannot be read is taken as none.
+      Result<LoadedBook> loaded = LoadStoreFile(dir);
+      now = std::make_unique<Book>(loaded ? loaded->book : Book{});
+      stored = loaded ? std::move(loaded->bytes) : std::vector<std::uint8_t>{};
+      if (commit == *theirs) break;  // the remote's own commit: nothing to push
+    }
+    if (head && theirs && *head == *theirs) break;  // in step already
+    GitResult pushed = repo.Git({"push", "-q", kRemoteName, "HEAD:refs/heads/" + *branch});
+    if (pushed.ok()) {
+      went_out = true;
+      break;
+    }
+    // Refused because another keeper pushed meanwhile: the remote's branch
+    // has moved since the fetch, and the next turn merges what it brought.
+    const bool moved = repo.Git({"fetch", "-q", kRemoteName}).ok() &&
+                       repo.Value({"rev-parse", "-q", "--verify", remote_ref}) != theirs;
+    if (!moved || attempt + 1 == kPushAttempts)
+      return Refuse(streams, {kWriteFailedStatus, "the remote refused the push: " + pushed.Reason() +
+                                                      "; the local commit is kept"});
+  }
+  std::string lines = now ? ChangedTimes(*before, *now) : std::string();
+  lines += std::string("in step with ") + kRemoteName +
+           (went_out ? ": the book's changes went out\n" : ": nothing went out\n");
+  return WriteOutput(lines, streams);
+}
+
+}  // namespace
+
+Parsed<SyncCommand> ParseSync(const std::vector<std::string>& arguments) {
+  static constexpr OptionRule kOptions[] = {
+      {"init", false, kInitCode}, {"wait", true, kWaitCode}, {"help", false, kHelpCode}};
+  SyncCommand command;
+  std::vector<std::string> operands;
+  const auto take = [&](int code, std::string_view value) -> ParseFailure {
+    if (code == kInitCode) command.init = true;
+    if (code == kWaitCode) {
+      command.wait_seconds = ParseCount(value, kMostWaitSeconds);
+      if (!command.wait_seconds) return BadValue("--wait", "seconds from 0 to 86400", value, kSyncUsage);
+    }
+    return std::nullopt;
+  };
+  if (auto done = ReadSubcommand(arguments, kOptions, kSyncUsage, kSyncHelp, take, operands))
+    return std::visit([](auto& outcome) -> Parsed<SyncCommand> { return outcome; }, *done);
+  if (ParseFailure failure = command.init
+                                 ? TakeOperands(operands, kSyncUsage, {&command.remote, &command.book_dir})
+                                 : TakeOperands(operands, kSyncUsage, {&command.book_dir}))
+    return *failure;
+  return command;
+}
+
+SyncCommand ResolveSyncOperands(SyncCommand command) {
+  // --init's one operand is the book directory where it holds a book, and
+  // otherwise the remote.
+  if (command.init && command.remote && !command.book_dir &&
+      NameExists(std::filesystem::path(*command.remote) / kStoreFileName)) {
+    command.book_dir = std::move(command.remote);
+    command.remote.reset();
+  }
+  return command;
+}
+
+int RunSync(const SyncCommand& command, OpenedBook& opened, const Streams& streams) {
+  // A git that ends early must not end the sync through its pipe.
+  std::signal(SIGPIPE, SIG_IGN);
+  RemoveLeftoverTemporaryFiles(*opened.lock, opened.dir);
+  // A save cut short between the store file and the history is finished
+  // first, so that what is committed holds every entry.
+  std::optional<WriteError> error;
+  StartBookOnDisk(opened.dir, opened.stored_bytes, error);
+  if (error) return Refuse(streams, {kWriteFailedStatus, WriteErrorText(*error)});
+  return command.init ? RunInit(command, opened, streams) : RunSyncSteps(opened, streams);
+}
+
+}  // namespace varnatek

@@ -1,0 +1,477 @@
+// The history's merge on three streams of lines.
+#include "book/history_merge.h"
+
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <tuple>
+
+#include "book/script_form.h"
+#include "files/file_io.h"
+
+namespace varnatek {
+namespace {
+
+constexpr std::size_t kReadSize = 1 << 16;
+// A line longer than this is no entry, and is passed over as the reader does.
+constexpr std::size_t kLongestLine = 1 << 20;
+// What is gathered before it is handed to write.
+constexpr std::size_t kWriteRun = 1 << 16;
+// What the common beginnings are compared and copied in.
+constexpr std::size_t kCompareBlock = 1 << 20;
+
+// The whole lines of one history file after its first line, each with its
+// '\n'; a last line cut short is none.
+class LineStream {
+ public:
+  // False, with why, where the file cannot be read or is not a history.
+  bool Open(const std::filesystem::path& file, std::string& why) {
+    OpenedFile opened = OpenRegularFile(file);
+    if (!opened.ok()) {
+      why = "cannot read " + file.string() + ": " + (opened.missing ? std::strerror(ENOENT) : opened.why_not);
+      return false;
+    }
+    fd_ = std::move(opened.fd);
+    buffer_.resize(kReadSize);
+    const std::string_view first = kHistoryFirstLine;
+    std::string head;
+    while (head.size() < first.size()) {
+      char c = 0;
+      if (!Get(c)) break;
+      head += c;
+    }
+    if (failed_) {
+      why = "cannot read " + file.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    if (!LooksLikeHistory(head)) {
+      why = file.string() + ": " + kForeignHistoryReason;
+      return false;
+    }
+    file_ = file;
+    head_size_ = head.size();
+    return true;
+  }
+
+  // The next line into line(); false at the end (or a failed read: failed).
+  bool Next() {
+    line_.clear();
+    bool skipping = false;
+    while (at_ < end_ || Fill()) {
+      const char* start = buffer_.data() + at_;
+      const auto* end = static_cast<const char*>(std::memchr(start, '\n', end_ - at_));
+      const std::size_t taken = end ? static_cast<std::size_t>(end - start) + 1 : end_ - at_;
+      if (!skipping) line_.append(start, taken);
+      at_ += taken;
+      if (end) {
+        if (!skipping) return true;
+        skipping = false;
+        line_.clear();
+      } else if (line_.size() > kLongestLine) {
+        skipping = true;
+        line_.clear();
+      }
+    }
+    line_.clear();
+    return false;
+  }
+
+  // Goes on reading from offset bytes into the file (never its first line).
+  bool SeekTo(std::uint64_t offset) {
+    at_ = end_ = 0;
+    done_ = false;
+    return ::lseek(fd_.get(), static_cast<off_t>(std::max<std::uint64_t>(offset, head_size_)), SEEK_SET) >= 0;
+  }
+
+  const std::string& line() const { return line_; }
+  bool failed() const { return failed_; }
+  std::string Failure() const { return "cannot read " + file_.string() + ": " + std::strerror(error_); }
+
+ private:
+  bool Fill() {
+    if (done_) return false;
+    ssize_t n;
+    do n = ::read(fd_.get(), buffer_.data(), buffer_.size());
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      done_ = true;
+      if (n < 0) failed_ = true, error_ = errno;
+      return false;
+    }
+    at_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    return true;
+  }
+
+  bool Get(char& c) {
+    if (at_ == end_) {
+      if (done_) return false;
+      ssize_t n;
+      do n = ::read(fd_.get(), buffer_.data(), buffer_.size());
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) {
+        done_ = true;
+        if (n < 0) failed_ = true, error_ = errno;
+        return false;
+      }
+      at_ = 0;
+      end_ = static_cast<std::size_t>(n);
+    }
+    c = buffer_[at_++];
+    return true;
+  }
+
+  FileDescriptor fd_;
+  std::filesystem::path file_;
+  std::vector<char> buffer_;
+  std::size_t at_ = 0, end_ = 0;
+  std::size_t head_size_ = 0;
+  bool done_ = false, failed_ = false;
+  int error_ = 0;
+  std::string line_;
+};
+
+std::uint64_t LineHash(std::string_view line) { return std::hash<std::string_view>{}(line); }
+
+// The common lines as hashes, sorted, each used up at most once by a side:
+// eight bytes a line, whatever the lines hold. A side holds the common
+// lines when it uses up every one; where it holds them matters not, since a
+// merge puts the common lines first and may so move a side's own.
+class CommonLines {
+ public:
+  void Add(std::string_view line) { hashes_.push_back(LineHash(line)); }
+  void Seal() { std::sort(hashes_.begin(), hashes_.end()); }
+  void Restart() {
+    used_.assign(hashes_.size(), false);
+    left_ = hashes_.size();
+  }
+  // Uses up one common line equal to line: false where none is left.
+  bool Use(std::string_view line) {
+    const std::uint64_t hash = LineHash(line);
+    for (auto at = std::lower_bound(hashes_.begin(), hashes_.end(), hash); at != hashes_.end() && *at == hash;
+         ++at) {
+      const std::size_t i = static_cast<std::size_t>(at - hashes_.begin());
+      if (used_[i]) continue;
+      used_[i] = true;
+      --left_;
+      return true;
+    }
+    return false;
+  }
+  bool AllUsed() const { return left_ == 0; }
+
+ private:
+  std::vector<std::uint64_t> hashes_;
+  std::vector<bool> used_;
+  std::size_t left_ = 0;
+};
+
+// The lines a side added: with common lines, every line but those it uses
+// up; where it begins with the common history word for word, every line
+// past it.
+class AddedLines {
+ public:
+  bool Open(const std::filesystem::path& side, std::string& why) {
+    file_ = side;
+    return side_.Open(side, why);
+  }
+  bool Reopen(std::string& why) {
+    side_ = LineStream();
+    return side_.Open(file_, why) && (start_ == 0 || side_.SeekTo(start_));
+  }
+  // The side's lines from this byte on are all its own: the bytes before are
+  // the common ones, word for word.
+  void StartAt(std::uint64_t offset) {
+    start_ = offset;
+    common_ = nullptr;
+  }
+  void UseCommon(CommonLines* common) { common_ = common; }
+
+  bool Next() {
+    while (side_.Next()) {
+      if (common_ && common_->Use(side_.line())) continue;
+      return true;
+    }
+    return false;
+  }
+
+  const std::string& line() const { return side_.line(); }
+  LineStream& side() { return side_; }
+  bool failed() const { return side_.failed(); }
+  std::string Failure() const { return side_.Failure(); }
+
+ private:
+  std::filesystem::path file_;
+  LineStream side_;
+  CommonLines* common_ = nullptr;
+  std::uint64_t start_ = 0;
+};
+
+// The files' common beginning, word for word: how many bytes of a begin b
+// as well, and of those, how many end with the last whole line; a's size.
+struct CommonBeginning {
+  std::uint64_t bytes = 0;
+  std::uint64_t whole_lines = 0;
+  std::uint64_t a_size = 0;
+  bool ok = false;
+};
+
+CommonBeginning CompareBeginnings(const std::filesystem::path& a, const std::filesystem::path& b) {
+  CommonBeginning common;
+  FileDescriptor fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC)), fb(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (!fa.valid() || !fb.valid() || ::fstat(fa.get(), &info) != 0) return common;
+  common.a_size = static_cast<std::uint64_t>(info.st_size);
+  std::vector<char> ba(kCompareBlock), bb(kCompareBlock);
+  const auto read_all = [](int fd, char* to, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::read(fd, to + done, count - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
+  };
+  while (true) {
+    const std::size_t na = read_all(fa.get(), ba.data(), ba.size());
+    const std::size_t nb = read_all(fb.get(), bb.data(), bb.size());
+    const std::size_t n = std::min(na, nb);
+    const auto differ = std::mismatch(ba.begin(), ba.begin() + static_cast<std::ptrdiff_t>(n), bb.begin());
+    const std::size_t same = static_cast<std::size_t>(differ.first - ba.begin());
+    const auto* line_end = static_cast<const char*>(::memrchr(ba.data(), '\n', same));
+    if (line_end) common.whole_lines = common.bytes + static_cast<std::uint64_t>(line_end - ba.data()) + 1;
+    common.bytes += same;
+    if (same < n || na != nb || na < ba.size()) break;
+  }
+  common.ok = true;
+  return common;
+}
+
+// Writes the first count bytes of file as they are.
+bool CopyBeginning(const std::filesystem::path& file, std::uint64_t count,
+                   const std::function<bool(std::string_view)>& write) {
+  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  std::vector<char> block(kCompareBlock);
+  while (fd.valid() && count > 0) {
+    const ssize_t n = ::read(fd.get(), block.data(), std::min<std::uint64_t>(block.size(), count));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (!write({block.data(), static_cast<std::size_t>(n)})) return false;
+    count -= static_cast<std::uint64_t>(n);
+  }
+  return fd.valid();
+}
+
+// The hashes of the lines a side added, sorted, each marked once written:
+// a line that both sides added (each took it from a third copy) is written
+// once, where the first of the two comes to it.
+class AddedSet {
+ public:
+  void AddHash(std::uint64_t hash) { hashes_.push_back(hash); }
+  void Seal() {
+    std::sort(hashes_.begin(), hashes_.end());
+    written_.assign(hashes_.size(), false);
+  }
+  bool Holds(std::string_view line) const {
+    return std::binary_search(hashes_.begin(), hashes_.end(), LineHash(line));
+  }
+  // Marks line written; false where it was already.
+  bool MarkWritten(std::string_view line) {
+    const auto at = std::lower_bound(hashes_.begin(), hashes_.end(), LineHash(line));
+    if (at == hashes_.end() || *at != LineHash(line)) return true;
+    const std::size_t i = static_cast<std::size_t>(at - hashes_.begin());
+    if (written_[i]) return false;
+    written_[i] = true;
+    return true;
+  }
+
+ private:
+  std::vector<std::uint64_t> hashes_;
+  std::vector<bool> written_;
+};
+
+// The moment of a line, as an instant; a line whose first field is no
+// moment sorts before every one that has one.
+std::int64_t MomentOf(std::string_view line) {
+  const std::size_t tab = line.find('\t');
+  const auto moment = ParseScriptWhen(line.substr(0, tab));
+  return moment ? moment->when : LLONG_MIN;
+}
+
+// The result, in runs for write.
+class Output {
+ public:
+  explicit Output(const std::function<bool(std::string_view)>& write) : write_(write) {}
+  bool Put(std::string_view line) {
+    run_ += line;
+    return run_.size() < kWriteRun || Flush();
+  }
+  bool Flush() {
+    const bool ok = run_.empty() || write_(run_);
+    run_.clear();
+    return ok;
+  }
+
+ private:
+  const std::function<bool(std::string_view)>& write_;
+  std::string run_;
+};
+
+void KeepRename(const std::string& line, std::vector<HistoryEntry>& renames) {
+  if (line.find("\trenamed\n") == std::string::npos) return;
+  if (auto entry = ParseHistoryLine(std::string_view(line).substr(0, line.size() - 1));
+      entry && entry->cause == ChangeCause::kRenamed)
+    renames.push_back(std::move(*entry));
+}
+
+// The sides' added lines merged, each side's order kept. shared holds the
+// lines both sides added; each is written once.
+bool MergeAdded(AddedLines& ours, AddedLines& theirs, AddedSet& shared, Output& out, HistoryMerge& merge) {
+  const auto next = [&](AddedLines& side) {
+    while (side.Next())
+      if (!shared.Holds(side.line()) || shared.MarkWritten(side.line())) return true;
+    return false;
+  };
+  bool o = next(ours);
+  bool t = next(theirs);
+  while (o || t) {
+    const bool ours_first =
+        !t || (o && std::make_tuple(MomentOf(ours.line()), std::string_view(ours.line())) <=
+                        std::make_tuple(MomentOf(theirs.line()), std::string_view(theirs.line())));
+    AddedLines& side = ours_first ? ours : theirs;
+    KeepRename(side.line(), ours_first ? merge.ours_renames : merge.theirs_renames);
+    if (!out.Put(side.line())) return false;
+    (ours_first ? o : t) = next(side);
+  }
+  return true;
+}
+
+// Reads a side through once: whether it holds the common lines, and the
+// hashes of what it added.
+bool ReadAdded(AddedLines& side, CommonLines* common, std::vector<std::uint64_t>& added) {
+  if (common) common->Restart();
+  while (side.Next()) added.push_back(LineHash(side.line()));
+  return !common || common->AllUsed();
+}
+
+HistoryMerge NotDone(HistoryMerge::Outcome outcome, std::string why) {
+  HistoryMerge merge;
+  merge.outcome = outcome;
+  merge.why = std::move(why);
+  return merge;
+}
+
+}  // namespace
+
+bool LooksLikeHistory(std::string_view first_bytes) {
+  const std::string_view line = kHistoryFirstLine;
+  return first_bytes.size() < line.size() ? line.starts_with(first_bytes) : first_bytes.starts_with(line);
+}
+
+HistoryMerge MergeHistoryFiles(const std::optional<std::filesystem::path>& base,
+                               const std::filesystem::path& ours, const std::filesystem::path& theirs,
+                               const std::function<bool(std::string_view lines)>& write) {
+  using Outcome = HistoryMerge::Outcome;
+  HistoryMerge merge;
+  std::string why;
+  AddedLines ours_added, theirs_added;
+  LineStream common_stream;
+  if (!ours_added.Open(ours, why) || !theirs_added.Open(theirs, why) ||
+      (base && !common_stream.Open(*base, why)))
+    return NotDone(Outcome::kNotDone, why);
+  const std::size_t head_size = std::string_view(kHistoryFirstLine).size();
+
+  // The common lines. Where both sides begin with them word for word (a
+  // history that only grew since), they are copied as they stand and only
+  // what follows is read as lines; otherwise they are found line by line.
+  std::optional<std::filesystem::path> copy_from;
+  std::uint64_t copied = 0;
+  CommonLines common;
+  bool by_lines = false;
+  if (base) {
+    const CommonBeginning o = CompareBeginnings(*base, ours);
+    const CommonBeginning t = CompareBeginnings(*base, theirs);
+    if (!o.ok || !t.ok)
+      return NotDone(Outcome::kNotDone, "cannot read " + base->string() + ": " + std::strerror(errno));
+    if (o.bytes == o.a_size && t.bytes == t.a_size && o.whole_lines == o.a_size) {
+      copy_from = base;
+      copied = o.a_size;
+      ours_added.StartAt(copied);
+      theirs_added.StartAt(copied);
+    } else {
+      by_lines = true;
+      while (common_stream.Next()) common.Add(common_stream.line());
+      if (common_stream.failed()) return NotDone(Outcome::kNotDone, common_stream.Failure());
+      common.Seal();
+      ours_added.UseCommon(&common);
+      theirs_added.UseCommon(&common);
+    }
+  } else {
+    // The longest common beginning of whole lines stands for the common
+    // history.
+    const CommonBeginning c = CompareBeginnings(ours, theirs);
+    if (!c.ok)
+      return NotDone(Outcome::kNotDone, "cannot read " + ours.string() + ": " + std::strerror(errno));
+    if (c.whole_lines >= head_size) {
+      copy_from = ours;
+      copied = c.whole_lines;
+    }
+    ours_added.StartAt(copied);
+    theirs_added.StartAt(copied);
+  }
+
+  // First reading of the sides: whether each holds the common lines, and
+  // the lines that both added.
+  if (!ours_added.Reopen(why) || !theirs_added.Reopen(why)) return NotDone(Outcome::kNotDone, why);
+  std::vector<std::uint64_t> ours_hashes, theirs_hashes;
+  const bool ours_holds = ReadAdded(ours_added, by_lines ? &common : nullptr, ours_hashes);
+  const bool theirs_holds = ReadAdded(theirs_added, by_lines ? &common : nullptr, theirs_hashes);
+  if (ours_added.failed()) return NotDone(Outcome::kNotDone, ours_added.Failure());
+  if (theirs_added.failed()) return NotDone(Outcome::kNotDone, theirs_added.Failure());
+  if (!ours_holds)
+    return NotDone(Outcome::kConflict, "ours does not hold the common history's lines: it was rewritten");
+  if (!theirs_holds)
+    return NotDone(Outcome::kConflict, "theirs does not hold the common history's lines: it was rewritten");
+  AddedSet shared;
+  std::sort(theirs_hashes.begin(), theirs_hashes.end());
+  for (const std::uint64_t hash : ours_hashes)
+    if (std::binary_search(theirs_hashes.begin(), theirs_hashes.end(), hash)) shared.AddHash(hash);
+  shared.Seal();
+  std::vector<std::uint64_t>().swap(ours_hashes);
+  std::vector<std::uint64_t>().swap(theirs_hashes);
+
+  // Second reading: the common lines, then the added ones merged.
+  Output out(write);
+  bool written = true;
+  if (copy_from && copied > 0) {
+    written = out.Flush() && CopyBeginning(*copy_from, copied, write);
+  } else {
+    written = out.Put(kHistoryFirstLine);
+    if (by_lines) {
+      common_stream = LineStream();
+      if (!common_stream.Open(*base, why)) return NotDone(Outcome::kNotDone, why);
+      while (written && common_stream.Next()) written = out.Put(common_stream.line());
+      if (common_stream.failed()) return NotDone(Outcome::kNotDone, common_stream.Failure());
+    }
+  }
+  if (!ours_added.Reopen(why) || !theirs_added.Reopen(why)) return NotDone(Outcome::kNotDone, why);
+  // Each side uses the common lines up anew, in the same order as before.
+  common.Restart();
+  CommonLines theirs_common = common;
+  if (by_lines) theirs_added.UseCommon(&theirs_common);
+  written = written && MergeAdded(ours_added, theirs_added, shared, out, merge) && out.Flush();
+  if (ours_added.failed()) return NotDone(Outcome::kNotDone, ours_added.Failure());
+  if (theirs_added.failed()) return NotDone(Outcome::kNotDone, theirs_added.Failure());
+  if (!written) return NotDone(Outcome::kNotDone, "the merged history was not written");
+  return merge;
+}
+
+}  // namespace varnatek

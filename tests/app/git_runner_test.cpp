@@ -1,0 +1,73 @@
+// The one unit that runs git: arguments passed as they are (no shell sees
+// them), standard input given, both streams read, the status and the last
+// line of standard error turned into the result.
+#include "app/git_runner.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "support/temp_dir.h"
+
+namespace varnatek {
+namespace {
+
+using testing::TempDir;
+
+class GitRunner : public ::testing::Test {
+ protected:
+  // No user's configuration is read: HOME is the scratch directory while
+  // the test runs.
+  void SetUp() override {
+    if (!RunGit(dir_.path(), {"--version"}).ok()) GTEST_SKIP() << "git is not installed";
+    if (const char* home = std::getenv("HOME")) home_ = home;
+    ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+    ::setenv("HOME", dir_.path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (home_) ::setenv("HOME", home_->c_str(), 1);
+    ::unsetenv("GIT_CONFIG_NOSYSTEM");
+  }
+  TempDir dir_;
+  std::optional<std::string> home_;
+};
+
+TEST_F(GitRunner, PassesArgumentsAsTheyAreAndReadsBothStreams) {
+  ASSERT_TRUE(RunGit(dir_.path(), {"init", "-q"}).ok());
+  // A value a shell would expand or split stays one argument.
+  const std::string value = "$(touch pwned) 'a b'; `x`";
+  ASSERT_TRUE(RunGit(dir_.path(), {"config", "--local", "test.value", value}).ok());
+  const GitResult got = RunGit(dir_.path(), {"config", "--local", "--get", "test.value"});
+  EXPECT_EQ(got.out, value + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned"));
+  // Standard input, and a blob large enough to fill a pipe both ways.
+  const std::string big(1 << 20, 'x');
+  const GitResult hashed = RunGit(dir_.path(), {"hash-object", "-w", "--stdin"}, {.input = big});
+  ASSERT_TRUE(hashed.ok()) << hashed.Reason();
+  const GitResult read = RunGit(dir_.path(), {"cat-file", "blob", hashed.out.substr(0, 40)});
+  EXPECT_EQ(read.out, big);
+}
+
+TEST_F(GitRunner, TurnsAFailureIntoItsStatusAndLastLine) {
+  const GitResult failed = RunGit(dir_.path(), {"rev-parse", "--show-toplevel"}, {.env = {"LC_ALL=C"}});
+  EXPECT_EQ(failed.status, 128);
+  EXPECT_NE(failed.Reason().find("not a git repository"), std::string::npos) << failed.Reason();
+  const GitResult missing = RunGit(dir_ / "nowhere", {"status"});
+  EXPECT_FALSE(missing.ok());
+  EXPECT_FALSE(missing.Reason().empty());
+}
+
+TEST_F(GitRunner, WritesStandardOutputIntoADescriptor) {
+  ASSERT_TRUE(RunGit(dir_.path(), {"init", "-q"}).ok());
+  const GitResult hashed = RunGit(dir_.path(), {"hash-object", "-w", "--stdin"}, {.input = "entry\n"});
+  const int fd = ::open((dir_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const GitResult read = RunGit(dir_.path(), {"cat-file", "blob", hashed.out.substr(0, 40)}, {.out_fd = fd});
+  ::close(fd);
+  EXPECT_TRUE(read.ok());
+  EXPECT_TRUE(read.out.empty());
+  EXPECT_EQ(testing::ReadText(dir_ / "out"), "entry\n");
+}
+
+}  // namespace
+}  // namespace varnatek

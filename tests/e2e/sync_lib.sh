@@ -1,0 +1,125 @@
+# Shared by the tests of several keepers: real git in the scratch directory,
+# with HOME there and no system configuration, so that no user's settings are
+# read or changed; books and statistics files made to order. Sourced after
+# lib.sh.
+
+need_git() {
+  command -v git >/dev/null || skip "git is not installed"
+  export HOME="$work/home" GIT_CONFIG_NOSYSTEM=1 GIT_TERMINAL_PROMPT=0
+  mkdir -p "$HOME"
+  unset GIT_DIR GIT_WORK_TREE GIT_INDEX_FILE GIT_AUTHOR_NAME GIT_AUTHOR_EMAIL GIT_COMMITTER_NAME GIT_COMMITTER_EMAIL
+  git config --global init.defaultBranch main
+  git config --global protocol.file.allow always
+}
+
+# make_book DIR NAME...: a book in DIR whose rows 10 on hold the names (no
+# times), every other row as the default book has it.
+make_book() {
+  local dir=$1
+  shift
+  mkdir -p "$dir/save"
+  python3 - "$dir/varnatek.dat" "$@" <<'PY'
+import struct, sys
+names = ["Player %d" % (p + 1) for p in range(100)]
+for i, name in enumerate(sys.argv[2:]):
+    names[10 + i] = name
+data = bytearray(100 * 92 * 4)
+for name in names:
+    data += name.encode()[:15].ljust(16, b"\0")
+data += b"\1" * 1000 + bytes([0, 0, 0, 0, 0, 0, 0, 1, 2, 0])
+open(sys.argv[1], "wb").write(data)
+PY
+}
+
+# stats_file FILE "LEVEL NAME HUNDREDTHS"...: a statistics file with the
+# game's preamble and 54 sections holding those times.
+stats_file() {
+  local file=$1
+  shift
+  python3 - "$file" "$@" <<'PY'
+import sys
+times = {}
+for spec in sys.argv[2:]:
+    level, name, t = spec.split()
+    times.setdefault(int(level), []).append((name, int(t)))
+out = ["Game statistics", "", "", "", "", "", "", ""]
+for level in range(1, 55):
+    out.append("Level %d" % level)
+    for name, t in times.get(level, []):
+        out.append("    %02d:%02d:%02d    %s" % (t // 6000, t // 100 % 60, t % 100, name))
+    out.append("")
+open(sys.argv[1], "w").write("\r\n".join(out) + "\r\n")
+PY
+}
+
+# keeper_import DIR "LEVEL NAME HUNDREDTHS"...: those runs imported into the book.
+keeper_import() {
+  local dir=$1
+  shift
+  stats_file "$dir/../stats.txt" "$@"
+  "$bin" import "$dir" >/dev/null 2>>"$work/import-err" || fail "import into $dir: $(cat "$work/import-err")"
+}
+
+# The store file's players and times as text, for comparing books.
+book_text() { "$bin" merge --textconv "$1/varnatek.dat"; }
+
+# rename_player DIR OLD NEW: OLD's name made NEW in the store file, with the
+# history's rename entry, as N and Esc leave them ("" for NEW: the name
+# removed, and the times too, as a removal leaves them).
+rename_player() {
+  python3 - "$1" "$2" "$3" <<'PY'
+import sys, time
+dir, old, new = sys.argv[1:]
+path = dir + "/varnatek.dat"
+data = bytearray(open(path, "rb").read())
+for row in range(2, 100):
+    at = 36800 + 16 * row
+    if data[at:at + 16].split(b"\0")[0] == old.encode():
+        data[at:at + 16] = new.encode().ljust(16, b"\0")
+        if not new:
+            data[368 * row:368 * row + 360] = bytes(360)
+        break
+else:
+    sys.exit("no player " + old)
+open(path, "wb").write(data)
+when = time.strftime("%Y-%m-%dT%H:%M:%S+00:00", time.gmtime())
+with open(dir + "/varnatek.log", "a") as log:
+    log.write("%s\t\t%s\t%s\t%s\trenamed\n" % (when, new, old, new))
+PY
+}
+
+# The history's entries of a book, without its first line.
+log_entries() { tail -n +2 "$1/varnatek.log"; }
+
+# set_row DIR ROW NAME [LEVEL HUNDREDTHS]: row ROW (0-based) of the store
+# file named NAME, with that time, as typed in the program.
+set_row() {
+  python3 - "$@" <<'PY'
+import struct, sys
+dir, row, name = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+path = dir + "/varnatek.dat"
+data = bytearray(open(path, "rb").read())
+data[36800 + 16 * row:36800 + 16 * row + 16] = name.encode().ljust(16, b"\0")
+if len(sys.argv) > 5:
+    level, t = int(sys.argv[4]), int(sys.argv[5])
+    struct.pack_into("<I", data, 368 * row + 4 * (level - 1), t)
+open(path, "wb").write(data)
+PY
+}
+
+# shared_keepers NAME...: a remote and the keepers a and b on a book with
+# those players, both in step; identity set.
+shared_keepers() {
+  git config --global user.name "Keeper"
+  git config --global user.email "keeper@example.org"
+  git init -q --bare "$work/remote.git"
+  mkdir -p "$work/a" "$work/b"
+  make_book "$work/a/book" "$@"
+  "$bin" sync --init "$work/remote.git" "$work/a/book" >/dev/null 2>"$work/err" || fail "init: $(cat "$work/err")"
+  git clone -q "$work/remote.git" "$work/b/book"
+  "$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "first sync of b: $(cat "$work/err")"
+}
+
+# The state a refused sync must leave: the book's files, the branch, the
+# index and the work tree.
+repo_state() { (cd "$1" && { md5sum varnatek.dat varnatek.log 2>&1 || true; } && git rev-parse HEAD && git status --porcelain && ls .git); }
