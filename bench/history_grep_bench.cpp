@@ -30,8 +30,8 @@ long g_entries = 950000;
 // The history, made once for every case.
 const fs::path& HistoryDir() {
   static const fs::path dir = [] {
-    char name[] = "/tmp/varnatek-history-bench-XXXXXX";
-    if (::mkdtemp(name) == nullptr) std::abort();
+    std::string name = (fs::temp_directory_path() / "varnatek-history-bench-XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) std::abort();
     // Made in a child of its own, so that the entries it holds never count
     // in the memory of the processes this one starts.
     const pid_t maker = ::fork();
