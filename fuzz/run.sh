@@ -3,7 +3,7 @@
 # that target needs. New inputs go to the corpus directory given; any
 # further arguments go to libFuzzer (-runs=, -max_total_time=, -jobs=, ...).
 #
-#   fuzz/run.sh <fuzz-build-dir> <store_file|player_file|statistics|history|key_stream> <corpus-dir> [options]
+#   fuzz/run.sh <fuzz-build-dir> <store_file|player_file|statistics|history|key_stream|replay> <corpus-dir> [options]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -lt 3 ]; then
@@ -36,6 +36,8 @@ case $target in
     options+=(-max_len=8192) ;;
   key_stream)
     options+=(-dict="$root/fuzz/keys.dict" -max_len=1024) ;;
+  replay)
+    options+=(-max_len=512) ;;  # past the most saves the harness makes
   *)
     echo "no such fuzz target: $target" >&2
     exit 2 ;;

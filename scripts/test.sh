@@ -125,7 +125,7 @@ run_fuzz_smoke() {
     return
   fi
   count_warnings "fuzz build" "$fuzz_build/build.log"
-  for target_runs in store_file:8000 player_file:40000 statistics:4000 history:4000 key_stream:1500; do
+  for target_runs in store_file:8000 player_file:40000 statistics:4000 history:4000 key_stream:1500 replay:4000; do
     target=${target_runs%%:*}
     rm -rf "$fuzz_build/smoke/$target"
     if "$root/fuzz/run.sh" "$fuzz_build" "$target" "$fuzz_build/smoke/$target" -runs="${target_runs#*:}" \

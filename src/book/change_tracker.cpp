@@ -122,6 +122,7 @@ std::vector<HistoryEntry> ChangeTracker::Entries(const Book& stored, const Book&
     if (old_name != new_name) {
       HistoryEntry e{at.when,      at.utc_offset,         ChangeCause::kRenamed,
                      std::nullopt, std::string(new_name), std::string(old_name)};
+      e.millisecond = at.millisecond;
       sorted.push_back({last_name_change(player), row, -1, std::move(e)});
     }
     for (int level = 0; level < kLevelCount; ++level) {
@@ -133,6 +134,7 @@ std::vector<HistoryEntry> ChangeTracker::Entries(const Book& stored, const Book&
       HistoryEntry e;
       e.when = at.when;
       e.utc_offset = at.utc_offset;
+      e.millisecond = at.millisecond;
       e.cause = change != 0 ? s.cause[player][level] : ChangeCause::kSession;
       e.level = level;
       e.name = change != 0 ? name_at(player, change, new_time == 0) : std::string(new_name);

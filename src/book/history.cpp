@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -35,7 +36,7 @@ constexpr std::array<std::string_view, 7> kCauseWords = {"import",  "typed",   "
                                                          "renamed", "session", "record"};
 
 void AppendLine(std::string& out, const HistoryEntry& e) {
-  out += ScriptWhen(e.when, e.utc_offset);
+  out += ScriptWhen(e.when, e.utc_offset, e.millisecond);
   out += '\t';
   if (e.level) out += ScriptLevel(*e.level);
   out += '\t';
@@ -148,10 +149,18 @@ std::string AppendPrefix(std::string_view head, std::uint64_t size, char last) {
 std::string_view CauseWord(ChangeCause cause) { return kCauseWords[static_cast<std::size_t>(cause)]; }
 
 HistoryTime HistoryTimeNow() {
-  const std::time_t now = std::time(nullptr);
+  static std::atomic<std::int64_t> last{0};
+  timespec clock{};
+  ::clock_gettime(CLOCK_REALTIME, &clock);
+  const std::int64_t clock_now = static_cast<std::int64_t>(clock.tv_sec) * 1000 + clock.tv_nsec / 1000000;
+  std::int64_t given = last.load();
+  std::int64_t now = std::max(clock_now, given + 1);
+  while (!last.compare_exchange_weak(given, now)) now = std::max(clock_now, given + 1);
+  const std::time_t seconds = static_cast<std::time_t>(now / 1000);
   std::tm local{};
-  ::localtime_r(&now, &local);
-  return {static_cast<std::int64_t>(now), static_cast<std::int32_t>(local.tm_gmtoff / 60 * 60)};
+  ::localtime_r(&seconds, &local);
+  return {static_cast<std::int64_t>(seconds), static_cast<std::int32_t>(local.tm_gmtoff / 60 * 60),
+          static_cast<std::int32_t>(now % 1000)};
 }
 
 std::optional<HistoryLine> ReadHistoryLine(std::string_view line) {
@@ -206,6 +215,7 @@ std::optional<HistoryEntry> ParseHistoryLine(std::string_view line) {
   HistoryEntry entry;
   entry.when = read->moment.when;
   entry.utc_offset = read->moment.utc_offset;
+  entry.millisecond = read->moment.millisecond;
   entry.cause = read->cause;
   entry.name = *NameFromScript(read->name_text);
   if (read->cause == ChangeCause::kRenamed) {

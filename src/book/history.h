@@ -52,8 +52,22 @@ struct HistoryEntry {
   std::string old_name;  // only for a rename
   std::uint32_t old_time = 0;
   std::uint32_t new_time = 0;
+  // The millisecond of when (0 to 999); kWholeSecond in a line written in
+  // whole seconds, by an earlier version. Every entry of one save has the
+  // same moment, to the millisecond.
+  std::int32_t millisecond = kWholeSecond;
   friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
 };
+
+// The moment of an entry.
+inline ScriptMoment MomentOf(const HistoryEntry& entry) {
+  return {entry.when, entry.utc_offset, entry.millisecond};
+}
+
+// The entries of a file's text, in file order, skipping every line that is
+// not a whole entry (the first line that names the format, a line cut short,
+// a foreign or damaged line).
+std::vector<HistoryEntry> ParseHistory(std::string_view text);
 
 // The first line of a history file, which names the format and its version.
 // A file that begins with anything else is not a history of this program (or
@@ -75,11 +89,6 @@ inline constexpr char kForeignHistoryReason[] =
 // history.
 bool ReadHistoryChunks(const std::filesystem::path& dir,
                        const std::function<void(std::string_view lines)>& chunk, std::string& why_not);
-
-// The entries of a file's text, in file order, skipping every line that is
-// not a whole entry (the first line that names the format, a line cut short,
-// a foreign or damaged line).
-std::vector<HistoryEntry> ParseHistory(std::string_view text);
 
 // The entries of dir/varnatek.log; empty when it does not exist. why_not is
 // set when it exists but cannot be read or is not a history.
@@ -109,8 +118,10 @@ std::optional<HistoryLine> ReadHistoryLine(std::string_view line);
 // The same as an entry.
 std::optional<HistoryEntry> ParseHistoryLine(std::string_view line);
 
-// The moment of a save as its entries carry it: the local time's offset is
-// taken to whole minutes, as the file writes it (ScriptWhen).
+// The moment of a save as its entries carry it, to the millisecond: the
+// local time's offset is taken to whole minutes, as the file writes it
+// (ScriptWhen). Each call gives a later moment than the one before it in
+// this process, so that two saves never share one.
 using HistoryTime = ScriptMoment;
 HistoryTime HistoryTimeNow();
 

@@ -190,7 +190,7 @@ std::optional<ScriptDate> ParseScriptDate(std::string_view text) {
   return date;
 }
 
-std::string ScriptWhen(std::int64_t when, std::int32_t utc_offset) {
+std::string ScriptWhen(std::int64_t when, std::int32_t utc_offset, std::int32_t millisecond) {
   const std::int64_t local = when + utc_offset;
   const std::int64_t days = FloorDiv(local, 86400);
   const auto seconds = static_cast<unsigned>(local - days * 86400);
@@ -218,10 +218,25 @@ std::string ScriptWhen(std::int64_t when, std::int32_t utc_offset) {
   text[shift + 19] = utc_offset < 0 ? '-' : '+';
   put(shift + 20, magnitude / 3600 % 100, 2);
   put(shift + 23, magnitude / 60 % 60, 2);
+  if (millisecond >= 0 && millisecond < 1000) {
+    text.insert(shift + 19, ".000");
+    put(shift + 20, static_cast<unsigned>(millisecond), 3);
+  }
   return text;
 }
 
 std::optional<ScriptMoment> ParseScriptWhen(std::string_view text) {
+  // The millisecond, where the seconds are followed by one.
+  std::int32_t millisecond = kWholeSecond;
+  char whole[25];
+  if (text.size() == 29 && text[19] == '.') {
+    const auto digits = Digits(text, 20, 3);
+    if (!digits) return std::nullopt;
+    millisecond = static_cast<std::int32_t>(*digits);
+    std::memcpy(whole, text.data(), 19);
+    std::memcpy(whole + 19, text.data() + 23, 6);
+    text = std::string_view(whole, sizeof whole);
+  }
   if (text.size() != 25 || text[10] != 'T' || text[13] != ':' || text[16] != ':' ||
       (text[19] != '+' && text[19] != '-') || text[22] != ':')
     return std::nullopt;
@@ -238,7 +253,7 @@ std::optional<ScriptMoment> ParseScriptWhen(std::string_view text) {
       DaysFromCivil(date->year, static_cast<unsigned>(date->month), static_cast<unsigned>(date->day)) *
           86400 +
       *hour * 3600 + *minute * 60 + *second;
-  return ScriptMoment{local - offset, offset};
+  return ScriptMoment{local - offset, offset, millisecond};
 }
 
 char* PutCsvField(char* at, std::string_view field) {

@@ -59,20 +59,35 @@ struct ScriptDate {
 // anything else.
 std::optional<ScriptDate> ParseScriptDate(std::string_view text);
 
-// A moment: seconds since the epoch, and the offset east of UTC in seconds
-// (whole minutes) that its local time was written with.
+// A moment's millisecond where it was written in whole seconds.
+inline constexpr std::int32_t kWholeSecond = -1;
+
+// A moment: seconds since the epoch, the offset east of UTC in seconds
+// (whole minutes) that its local time was written with, and the millisecond
+// within the second (0 to 999), or kWholeSecond for a moment written without.
 struct ScriptMoment {
   std::int64_t when = 0;
   std::int32_t utc_offset = 0;
+  std::int32_t millisecond = kWholeSecond;
 };
 
-// "2026-12-22T18:04:11+01:00": the local time of when at utc_offset, and the
-// offset.
-std::string ScriptWhen(std::int64_t when, std::int32_t utc_offset);
+// A moment as one number that orders moments, in milliseconds since the
+// epoch (a whole second counts as its first millisecond).
+constexpr std::int64_t MomentMilliseconds(std::int64_t when, std::int32_t millisecond) {
+  return when * 1000 + (millisecond < 0 ? 0 : millisecond);
+}
 
-// The text ScriptWhen writes, read back; a text it would not write (a day
-// past the month's end, "-00:00", a missing digit) is none, so that a
-// damaged moment is never taken for another.
+// "2026-12-22T18:04:11+01:00": the local time of when at utc_offset, and the
+// offset; with a millisecond, "2026-12-22T18:04:11.120+01:00".
+std::string ScriptWhen(std::int64_t when, std::int32_t utc_offset, std::int32_t millisecond = kWholeSecond);
+inline std::string ScriptWhen(const ScriptMoment& moment) {
+  return ScriptWhen(moment.when, moment.utc_offset, moment.millisecond);
+}
+
+// The text ScriptWhen writes, read back, in either form; a text it would not
+// write (a day past the month's end, "-00:00", a missing digit, a fraction
+// of other than three digits) is none, so that a damaged moment is never
+// taken for another.
 std::optional<ScriptMoment> ParseScriptWhen(std::string_view text);
 
 // A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <map>
 #include <unordered_map>
 
 #include "times/slots.h"
@@ -66,11 +65,10 @@ struct ReplayState {
                        [player](const auto& level) { return level[player] != 0; });
   }
 
-  // The best time, and among equal ones a player's rather than a record
-  // row's, then the one set first, then the first player.
+  // The best time, and among equal ones by the site's order of ties.
   Holder RecordOf(int level) const {
     const std::vector<std::uint32_t>& level_times = times[level];
-    const auto key = [&](int player) { return std::pair(IsRecordRow(player), set_in[level][player]); };
+    const auto key = [&](int player) { return TieOrder(IsRecordRow(player), set_in[level][player], player); };
     Holder holder;
     for (int player = 0; player < static_cast<int>(level_times.size()); ++player) {
       const std::uint32_t time = level_times[player];
@@ -86,11 +84,13 @@ struct ReplayState {
     return {holder.time, players[holder.player].name};
   }
   std::uint32_t TotalOf(int player) const { return totals[player]; }
+  // Whether the player is on the site: a name other than a default one, or
+  // a time (RowInUse).
+  bool InUse(int player) const { return !IsDefaultName(players[player].name) || HasTime(player); }
   // A time changes, and with it the player's total, in the same wrapping
   // arithmetic as PenalisedSum.
   void SetTime(int level, int player, std::uint32_t time) {
-    const auto counted = [](std::uint32_t t) { return t != 0 ? t : kMissingTimePenalty; };
-    totals[player] += counted(time) - counted(times[level][player]);
+    totals[player] += PenalisedTime(time) - PenalisedTime(times[level][player]);
     times[level][player] = time;
   }
 };
@@ -108,10 +108,53 @@ int PlayerOf(ReplayState& state, const HistoryEntry& entry) {
   return player;
 }
 
+// The entries of one save follow one another in the file and share their
+// moment, to the millisecond; lines written in whole seconds cannot tell two
+// saves in one second apart, and are taken as one.
+bool SameSave(const HistoryEntry& a, const HistoryEntry& b) {
+  return a.when == b.when && a.millisecond == b.millisecond && a.utc_offset == b.utc_offset;
+}
+
+// The players on the site before the oldest entry take their addresses
+// first: those the history names in the order it first names them, then the
+// others by row. Any other player takes one where the history brings it in.
+void GiveStartAddresses(const ReplayState& state, const std::vector<int>& player_of,
+                        AddressGiver& addresses) {
+  std::vector<std::size_t> first_named(state.players.size(), player_of.size());
+  for (std::size_t i = player_of.size(); i-- > 0;)
+    if (player_of[i] >= 0) first_named[static_cast<std::size_t>(player_of[i])] = i;
+  std::vector<int> present;
+  for (int player = 0; player < static_cast<int>(state.players.size()); ++player)
+    if (state.InUse(player)) present.push_back(player);
+  std::stable_sort(present.begin(), present.end(),
+                   [&](int a, int b) { return first_named[a] < first_named[b]; });
+  for (const int player : present) addresses.InUse(player, state.players[player].name);
+}
+
+// The addresses last: the rows in use that the history never met take theirs
+// by row, and a row whose name the history does not end with (a history that
+// is not the book's whole story) is taken as renamed to it.
+void GiveRowAddresses(const Book& book, ReplayState& state, AddressGiver& addresses, RecordHistory& history) {
+  std::array<bool, kPlayerCount> paged{};
+  for (int row = 0; row < kPlayerCount; ++row) {
+    const std::string_view name = NameText(book.PlayerNames[row]);
+    paged[row] = !name.empty() && RowInUse(book, row);
+    if (state.players[row].name != name) {
+      state.Rename(row, std::string(name));
+      addresses.Renamed(row, name, paged[row]);
+    } else if (paged[row]) {
+      addresses.InUse(row, name);
+    }
+  }
+  std::vector<int> row_of(state.players.size());
+  for (std::size_t player = 0; player < row_of.size(); ++player) row_of[player] = state.players[player].row;
+  history.addresses = addresses.Finish(row_of, paged);
+}
+
 }  // namespace
 
 std::string DateText(HistoryMoment moment) {
-  const std::string when = ScriptWhen(moment.when, moment.utc_offset);
+  const std::string when = ScriptWhen(moment);
   return when.substr(0, when.find('T'));
 }
 
@@ -124,7 +167,8 @@ std::vector<RecordFall> RecordFalls(const RecordHistory& history) {
     }
   }
   std::stable_sort(falls.begin(), falls.end(), [](const RecordFall& a, const RecordFall& b) {
-    return a.step->moment.when > b.step->moment.when;
+    return MomentMilliseconds(a.step->moment.when, a.step->moment.millisecond) >
+           MomentMilliseconds(b.step->moment.when, b.step->moment.millisecond);
   });
   return falls;
 }
@@ -137,11 +181,15 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
     state.Add(std::string(NameText(book.PlayerNames[row])), row);
     for (int level = 0; level < kLevelCount; ++level) state.SetTime(level, row, book.TimeTable[row][level]);
   }
-  if (entries.empty()) return history;
+  AddressGiver addresses;
+  if (entries.empty()) {
+    GiveRowAddresses(book, state, addresses, history);
+    return history;
+  }
   history.present = true;
   // The file holds its entries in the order the saves appended them.
-  history.first = {entries.front().when, entries.front().utc_offset};
-  history.last = {entries.back().when, entries.back().utc_offset};
+  history.first = MomentOf(entries.front());
+  history.last = MomentOf(entries.back());
   const auto is_time_entry = [](const HistoryEntry& entry) {
     return entry.level && *entry.level >= 0 && *entry.level < kLevelCount;
   };
@@ -156,9 +204,9 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
   std::size_t end = entries.size();
   while (end > 0) {
     std::size_t begin = end - 1;
-    while (begin > 0 && entries[begin - 1].when == entries[end - 1].when) --begin;
+    while (begin > 0 && SameSave(entries[begin - 1], entries[end - 1])) --begin;
     saves.emplace_back(begin, end);
-    const HistoryMoment moment{entries[end - 1].when, entries[end - 1].utc_offset};
+    const HistoryMoment moment = MomentOf(entries[end - 1]);
 
     totals_after.clear();
     for (std::size_t i = end; i-- > begin;) {
@@ -207,28 +255,30 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
     return holder.player < 0 ? -1 : state.players[holder.player].row;
   };
   for (int level = 0; level < kLevelCount; ++level) history.start_rows[level] = row_of(holders[level]);
-  std::map<std::string, int> former_rows;  // by the former name, the row it now leads to
+  GiveStartAddresses(state, player_of, addresses);
   std::vector<int> levels;
   for (int save = 0; save < static_cast<int>(saves.size()); ++save) {
     const auto [begin, end] = saves[saves.size() - 1 - save];
-    const HistoryMoment moment{entries[begin].when, entries[begin].utc_offset};
+    const HistoryMoment moment = MomentOf(entries[begin]);
     levels.clear();
     for (std::size_t i = begin; i < end; ++i) {
       const HistoryEntry& entry = entries[i];
       const int player = player_of[i];
       if (player < 0) continue;
       if (!entry.level) {
-        // Only a name that had a page: a player's own name, or a default
-        // one that held times.
-        const ReplayPlayer& renamed = state.players[player];
-        if (renamed.row >= 0 && (!IsDefaultName(renamed.name) || state.HasTime(player)))
-          former_rows[renamed.name] = renamed.row;
+        // The name it had keeps an address where it had a page (a player's
+        // own name, or a default one that held times).
+        if (!addresses.HasAddress(player) && state.InUse(player))
+          addresses.InUse(player, state.players[player].name);
         state.Rename(player, entry.name);
+        addresses.Renamed(player, entry.name, state.InUse(player));
         continue;
       }
       const int level = *entry.level;
       state.SetTime(level, player, entry.new_time);
       state.set_in[level][player] = save;
+      if (!addresses.HasAddress(player) && state.InUse(player))
+        addresses.InUse(player, state.players[player].name);
       if (std::find(levels.begin(), levels.end(), level) == levels.end()) levels.push_back(level);
     }
     std::sort(levels.begin(), levels.end());
@@ -244,8 +294,7 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
   }
   for (int row = 0; row < kPlayerCount; ++row)
     for (int level = 0; level < kLevelCount; ++level) history.set_in[row][level] = state.set_in[level][row];
-  for (int row = 0; row < kPlayerCount; ++row) former_rows.erase(state.players[row].name);
-  for (const auto& [name, row] : former_rows) history.former_names.push_back({name, row});
+  GiveRowAddresses(book, state, addresses, history);
   return history;
 }
 

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "book/book.h"
 #include "book/history.h"
+#include "site/player_addresses.h"
 
 namespace varnatek {
 
@@ -54,14 +56,6 @@ struct TotalStep {
   std::uint32_t total = 0;
 };
 
-// A name a player of the book had before a rename, and the row the player
-// stands in now.
-struct FormerName {
-  std::string name;  // CP437
-  int row = 0;
-  friend bool operator==(const FormerName&, const FormerName&) = default;
-};
-
 // The save a row's time was set in, counted from the oldest save on; a time
 // the history does not tell the save of (it stood before the oldest entry).
 inline constexpr int kSetBeforeHistory = -1;
@@ -82,11 +76,17 @@ struct RecordHistory {
   // By row and level: the save the row's time there was set in, so that
   // equal times can be told apart by who had the time first.
   std::array<std::array<int, kLevelCount>, kPlayerCount> set_in;
-  // The names the book's players had before a rename (not a default name
-  // while the player had no time), in byte order, each once with the row of
-  // the player renamed last from it, and none that a player has now.
-  std::vector<FormerName> former_names;
+  // The address of each row's page, and the addresses its player had under
+  // former names (player_addresses.h), given as the history met the players.
+  PlayerAddresses addresses;
 };
+
+// The order of equal times, on a record and in a ranking: a player before a
+// record row (which never takes the credit from a player), then whoever set
+// it first (since: smaller is sooner), then the lower number.
+inline auto TieOrder(bool record_row, std::int64_t since, int number) {
+  return std::tuple(record_row, since, number);
+}
 
 // A fall of a level's record: a first time there, or one faster than the
 // record.
@@ -104,7 +104,8 @@ std::vector<RecordFall> RecordFalls(const RecordHistory& history);
 // and a player renamed in the save that sets a record is named by the new
 // name. An equal time takes no record from the one who had it first.
 // A time entry that names no player of the book (a player since emptied or
-// renamed without a rename entry) stands for a player of its own.
+// renamed without a rename entry) stands for a player of its own. The
+// players' addresses are given on the way forward, oldest save first.
 RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entries);
 
 }  // namespace varnatek

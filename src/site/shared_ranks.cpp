@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <tuple>
+#include <utility>
 
 #include "times/slots.h"
 
@@ -14,7 +14,7 @@ namespace {
 template <typename Since>
 void Share(std::vector<RankedRow>& ranking, const Since& since) {
   const auto key = [&since](const RankedRow& line) {
-    return std::tuple(line.time, line.row < kRecordRowCount, since(line.row), line.row);
+    return std::pair(line.time, TieOrder(line.row < kRecordRowCount, since(line.row), line.row));
   };
   std::stable_sort(ranking.begin(), ranking.end(),
                    [&key](const RankedRow& a, const RankedRow& b) { return key(a) < key(b); });
@@ -52,7 +52,8 @@ void ShareRanks(SiteBook& site, const RecordHistory& history) {
     for (int row = 0; row < kPlayerCount; ++row)
       for (const Improvement& improvement : history.improvements[row])
         if (improvement.level >= kRanges[kind].first && improvement.level < kRanges[kind].end)
-          reached[row] = std::max(reached[row], improvement.moment.when);
+          reached[row] = std::max(
+              reached[row], MomentMilliseconds(improvement.moment.when, improvement.moment.millisecond));
     Share(site.total_rankings[kind], [&](int row) { return reached[row]; });
   }
 }

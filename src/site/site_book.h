@@ -11,6 +11,7 @@
 
 #include "book/book.h"
 #include "exchange/ranking.h"
+#include "site/player_addresses.h"
 
 namespace varnatek {
 
@@ -26,8 +27,9 @@ using RankedRow = RankingPlace;
 
 struct SiteBook {
   Book book;
-  // The page of each named row, "player/<slug>.html" without the folder and
-  // the ending; empty for a row without a name (which gets no page).
+  // The page of each row on the site, "player/<slug>.html" without the
+  // folder and the ending (player_addresses.h); empty for a row without a
+  // page.
   std::array<std::string, kPlayerCount> slugs;
   // Each level's ranking: every row with a time there, fastest first.
   std::array<std::vector<RankedRow>, kLevelCount> levels;
@@ -37,7 +39,8 @@ struct SiteBook {
   std::array<std::vector<RankedRow>, kTotalKindCount> total_rankings;
 };
 
-SiteBook MakeSiteBook(const Book& book);
+// The site of a book, its players' pages at the addresses given.
+SiteBook MakeSiteBook(const Book& book, const PlayerAddresses& addresses);
 
 // The level index of a total: the slot of the internal or the OLP total, or
 // kGrandTotalLevel for the sum of all 90 levels; FormatResultCell rates a
@@ -46,12 +49,6 @@ std::uint8_t TotalLevelIndex(TotalKind kind);
 
 // The listed places of a ranking of every row, as the site lists them.
 std::vector<RankedRow> SiteRanking(const Book& book, int level);
-
-// The slugs of the named rows: a name's ASCII letters and digits in lower
-// case, "-2", "-3" and so on after a slug already taken, and "player-N" for a
-// name with none of them. Names are taken in byte order (equal names by row),
-// so a player's page keeps its name when the rows are ordered anew.
-std::array<std::string, kPlayerCount> MakeSlugs(const Book& book);
 
 // The rank of row in a ranking, when it has one there.
 std::optional<int> RankOf(const std::vector<RankedRow>& ranking, int row);

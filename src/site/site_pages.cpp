@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <set>
 
 #include "book/script_form.h"
 #include "site/html_writer.h"
@@ -182,6 +181,16 @@ void NumberCell(HtmlWriter& html, std::string_view text, const std::optional<std
   html.Element("td", {{"class", classes ? classes->cell : "num"}}, text);
 }
 
+// The rank cell of a row that keeps the anchors of its player's former
+// addresses, so that a link to one still lands on the player.
+void FormerAnchorCell(HtmlWriter& html, const PlayerAddresses& addresses, int row, std::string_view text) {
+  html.Open("td", {{"class", "num"}});
+  for (const FormerAddress& former : addresses.former)
+    if (former.row == row) html.Empty("span", {{"id", former.address}});
+  html.Text(text);
+  html.Close();
+}
+
 // A difference in its rating's colour and mark, the rating's label and the
 // exact percentage of the best time as its title.
 void DifferenceCell(HtmlWriter& html, const ResultCell& cell, std::uint8_t rating_mode,
@@ -237,11 +246,15 @@ void WriteRanking(HtmlWriter& html, const Site& site, const std::vector<RankedRo
   const std::uint8_t rating_mode = site.book.book.RatingMode;
   for (std::size_t entry = 0; entry < ranking.size(); ++entry) {
     const RankedRow& line = ranking[entry];
-    if (with_percentage && site.paged[line.row])
+    const bool anchored = with_percentage && site.paged[line.row];
+    if (anchored)
       html.Open("tr", {{"class", line.rank ? "player" : "record"}, {"id", site.book.slugs[line.row]}});
     else
       html.Open("tr", {{"class", line.rank ? "player" : "record"}});
-    NumberCell(html, RankText(line.rank));
+    if (anchored)
+      FormerAnchorCell(html, site.history.addresses, line.row, RankText(line.rank));
+    else
+      NumberCell(html, RankText(line.rank));
     const TimeRow& times = site.book.book.TimeTable[line.row];
     const bool some = counted && std::any_of(times.begin() + counted->first, times.begin() + counted->end,
                                              [](std::uint32_t time) { return time == 0; });
@@ -690,7 +703,7 @@ std::string PlayerPage(const Site& site, int row) {
 
 // The page at the address a player's former name had: it sends a browser on
 // to the player's page now, and says where to anyone it does not.
-std::string FormerNamePage(const Site& site, const FormerName& former) {
+std::string FormerNamePage(const Site& site, const FormerAddress& former) {
   const std::string target = site.book.slugs[former.row] + ".html";
   const std::string heading = ScriptName(former.name) + " is now " + site.names[former.row];
   HtmlWriter html(kLanguage);
@@ -843,7 +856,7 @@ SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history,
     std::vector<Page> pages;
   };
   auto planned = std::make_shared<Planned>();
-  planned->site_book = MakeSiteBook(book);
+  planned->site_book = MakeSiteBook(book, record_history.addresses);
   planned->title = title;
   SiteBook& site_book = planned->site_book;
   ShareRanks(site_book, record_history);
@@ -891,17 +904,11 @@ SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history,
   }
   add(kSiteData, Made::kData);
 
-  // A former name keeps its address while no page of the site takes it, and
-  // leads to its player's page.
-  std::set<std::string> taken(plan.paths.begin(), plan.paths.end());
-  for (std::size_t i = 0; i < record_history.former_names.size(); ++i) {
-    const FormerName& former = record_history.former_names[i];
-    if (!site.paged[former.row]) continue;
-    Book alone;
-    SetName(alone.PlayerNames[0], former.name);
-    const std::string path = std::string(kSitePlayerFolder) + "/" + MakeSlugs(alone)[0] + ".html";
-    if (!taken.insert(path).second) continue;
-    add(path, Made::kFormerName, static_cast<int>(i));
+  // A former name's address leads to its player's page.
+  for (std::size_t i = 0; i < record_history.addresses.former.size(); ++i) {
+    const FormerAddress& former = record_history.addresses.former[i];
+    if (site.paged[former.row])
+      add(std::string(kSitePlayerFolder) + "/" + former.address + ".html", Made::kFormerName, static_cast<int>(i));
   }
 
   plan.make = [planned](std::size_t i) {
@@ -927,7 +934,7 @@ SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history,
       case Made::kFormerName:
         break;
     }
-    return FormerNamePage(site, site.history.former_names[page.index]);
+    return FormerNamePage(site, site.history.addresses.former[page.index]);
   };
   return plan;
 }

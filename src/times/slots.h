@@ -44,11 +44,16 @@ inline constexpr LevelRange kInternalLevels = {0, kFirstOlpSlot};
 inline constexpr LevelRange kOlpLevels = {kFirstOlpSlot, kLevelCount};
 inline constexpr LevelRange kAllLevels = {0, kLevelCount};
 
+// What a time counts for in a total: itself, or the penalty where there is none.
+inline constexpr std::uint32_t PenalisedTime(std::uint32_t time) {
+  return time != 0 ? time : kMissingTimePenalty;
+}
+
 // The sum of the range's times, the penalty in place of each missing one, in
 // 32-bit arithmetic that wraps.
 inline constexpr std::uint32_t PenalisedSum(const TimeRow& row, LevelRange range) {
   std::uint32_t sum = 0;
-  for (int slot = range.first; slot < range.end; ++slot) sum += row[slot] != 0 ? row[slot] : kMissingTimePenalty;
+  for (int slot = range.first; slot < range.end; ++slot) sum += PenalisedTime(row[slot]);
   return sum;
 }
 

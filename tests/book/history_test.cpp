@@ -55,6 +55,27 @@ TEST(HistoryFile, LinesAreTheOneFormForScripts) {
             "2026-12-22T17:04:11+00:00\t\tDagny\tDag\tDagny\trenamed\n"
             "2026-12-22T18:04:11+01:00\t12 OLP\t\tDNF\t1:01.33\tplayer file\n"
             "2026-12-22T18:04:11+01:00\t1 INT\tWorld record\t1:10.00\t1:08.00\trecord\n");
+  // A save's moment to the millisecond; a line in whole seconds stays one.
+  HistoryEntry exact = TimeEntry(kWhen, 3, "Dagny", 6233, 5906);
+  exact.millisecond = 7;
+  const std::string line = FormatHistoryLines({&exact, 1});
+  EXPECT_EQ(line, "2026-12-22T18:04:11.007+01:00\t4 INT\tDagny\t1:02.33\t59.06\ttyped\n");
+  EXPECT_EQ(ParseHistoryLine(line.substr(0, line.size() - 1)), exact);
+  EXPECT_EQ(ParseHistoryLine("2026-12-22T18:04:11+01:00\t4 INT\tDagny\t1:02.33\t59.06\ttyped")->millisecond,
+            kWholeSecond);
+}
+
+// Each save's moment is later than the last one's, even within one
+// millisecond, and carries its millisecond.
+TEST(HistoryFile, EverySavesMomentIsItsOwn) {
+  HistoryTime last = HistoryTimeNow();
+  for (int i = 0; i < 2000; ++i) {
+    const HistoryTime now = HistoryTimeNow();
+    ASSERT_GE(now.millisecond, 0);
+    ASSERT_LT(now.millisecond, 1000);
+    ASSERT_GT(MomentMilliseconds(now.when, now.millisecond), MomentMilliseconds(last.when, last.millisecond));
+    last = now;
+  }
 }
 
 // Every byte a name can hold, every cause, the forms of a time and of the
@@ -80,6 +101,8 @@ TEST(HistoryFile, EntriesRoundTrip) {
                                   static_cast<int>(i * 11 % kLevelCount), "Eero", times[i],
                                   times[(i + 1) % std::size(times)], kTimeCauses[i % std::size(kTimeCauses)],
                                   offsets[i % std::size(offsets)]));
+  for (std::size_t i = 0; i < entries.size(); i += 3)
+    entries[i].millisecond = static_cast<std::int32_t>(i * 37 % 1000);
   const std::string text = kHistoryFirstLine + FormatHistoryLines(entries);
   EXPECT_EQ(ParseHistory(text), entries);
 }
@@ -112,6 +135,12 @@ TEST(HistoryFile, LinesThatAreNotWholeEntriesAreSkipped) {
       "2026-12-22T18:04:11+01:00\t4 INT\tDa\xE2\x82\xACgny\t1:02.33\t59.06\ttyped",
       "2026-12-22T18:04:11+01:00\t4 INT\tDag\tDag\tDagny\trenamed",
       "2026-12-22T18:04:11+01:00\t\tDagny\tDag\tDagn\trenamed",
+      "2026-12-22T18:04:11.12+01:00\t4 INT\tDagny\t1:02.33\t59.06\ttyped",
+      "2026-12-22T18:04:11.1200+01:00\t4 INT\tDagny\t1:02.33\t59.06\ttyped",
+      "2026-12-22T18:04:11,120+01:00\t4 INT\tDagny\t1:02.33\t59.06\ttyped",
+      "2026-12-22T18:04:11.+01:00\t4 INT\tDagny\t1:02.33\t59.06\ttyped",
+      "2026-12-22T18:04:11.1x0+01:00\t4 INT\tDagny\t1:02.33\t59.06\ttyped",
+      "2026-12-22T18:04:11.120Z\t4 INT\tDagny\t1:02.33\t59.06\ttyped",
   };
   for (const char* line : bad) EXPECT_FALSE(ParseHistoryLine(line)) << '"' << line << '"';
   // A foreign line between two entries costs only itself.

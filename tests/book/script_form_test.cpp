@@ -92,6 +92,14 @@ TEST(ScriptForm, DatesAndMoments) {
       EXPECT_EQ(moment->utc_offset, offset);
     }
   EXPECT_EQ(ScriptWhen(1797959051, 3600), "2026-12-22T18:04:11+01:00");
+  EXPECT_EQ(ScriptWhen(1797959051, -3600, 120), "2026-12-22T16:04:11.120-01:00");
+  for (const std::int32_t millisecond : {0, 9, 120, 999}) {
+    const auto moment = ParseScriptWhen(ScriptWhen(1797959051, 3600, millisecond));
+    ASSERT_TRUE(moment) << millisecond;
+    EXPECT_EQ(moment->when, 1797959051);
+    EXPECT_EQ(moment->millisecond, millisecond);
+  }
+  EXPECT_EQ(ParseScriptWhen("2026-12-22T18:04:11+01:00")->millisecond, kWholeSecond);
   for (const char* text :
        {"2026-12-22T18:04:11-00:00", "2026-02-30T18:04:11+01:00", "2026-12-22T24:00:00+01:00",
         "2026-12-22T18:04:11Z", "2026-12-22 18:04:11+01:00", "2026-12-22T18:04:11+01:60"})

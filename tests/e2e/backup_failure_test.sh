@@ -55,7 +55,7 @@ history_has_text "varnatek: cannot write varnatek.jnl: Permission denied" || fai
 # comes out last in the history's own form, to be kept by hand.
 history_has_text "varnatek: cannot write varnatek.log.pending: Permission denied" || fail "the history's failure is not named"
 history_has_text "varnatek: cannot write varnatek.log: Permission denied" || fail "the history's failure is not named"
-pane_history | grep -q '^20[0-9-]*T[0-9:+-]* *1 INT *Player 1 *DNF *1:23.45 *typed$' || fail "the unwritten entry is not shown"
+pane_history | grep -q '^20[0-9-]*T[0-9:.+-]* *1 INT *Player 1 *DNF *1:23.45 *typed$' || fail "the unwritten entry is not shown"
 [ "$(pane_history | grep -c '^varnatek: ')" = 5 ] || fail "expected five error lines"
 lacks_text "varnatek.dat:" || fail "the book is named as failed"
 [ "$(ls -A "$dir")" = varnatek.dat ] || fail "left in the book directory: $(ls -A "$dir")"

@@ -22,8 +22,8 @@ session
 type_time
 leave
 expect_appended '1 INT\tEero\tDNF\t1:23.45\ttyped'
-tail -n 1 "$book/varnatek.log" | grep -E $'^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[+-][0-9]{2}:[0-9]{2}\t' >/dev/null ||
-  fail "no ISO 8601 time with its offset: $(tail -n 1 "$book/varnatek.log")"
+tail -n 1 "$book/varnatek.log" | grep -E $'^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}[+-][0-9]{2}:[0-9]{2}\t' >/dev/null ||
+  fail "no ISO 8601 time to the millisecond with its offset: $(tail -n 1 "$book/varnatek.log")"
 # Saved again unchanged: nothing.
 before=$(wc -l <"$book/varnatek.log")
 session

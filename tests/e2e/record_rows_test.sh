@@ -46,9 +46,9 @@ run_import "$work/out" game/book
 
 # varnatek history --level 1: the typed record, then its lowering as a record.
 "$bin" history --level 1 "$book" >"$work/history" || fail "varnatek history: status $?"
-grep -Eq '^[-0-9T:+]+  1 INT  World record  1:10.00  1:05.00  record$' "$work/history" ||
+grep -Eq '^[-0-9T:.+]+  1 INT  World record  1:10.00  1:05.00  record$' "$work/history" ||
   fail "history --level 1 does not show the record: $(cat "$work/history")"
-grep -Eq '^[-0-9T:+]+  1 INT  World record      DNF  1:10.00  typed$' "$work/history" ||
+grep -Eq '^[-0-9T:.+]+  1 INT  World record      DNF  1:10.00  typed$' "$work/history" ||
   fail "history --level 1 lost the typed record: $(cat "$work/history")"
 "$bin" history --player "World record" --format csv "$book" >"$work/history.csv" || fail "history --format csv: $?"
 [ "$(cut -d, -f2- "$work/history.csv" | tr -d '\r' | tail -n 1)" = "1 INT,World record,,7000,6500,record" ] ||

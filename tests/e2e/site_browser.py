@@ -338,7 +338,7 @@ def check_data(site, facts):
         data = json.load(open(os.path.join(site, "book.json"), encoding="utf-8"))
     except ValueError as error:
         fail("book.json does not parse: %s" % error)
-    if data["version"] != 1 or len(data["levels"]) != LEVELS:
+    if data["version"] != 2 or len(data["levels"]) != LEVELS:
         fail("book.json holds version %r and %d levels" % (data["version"], len(data["levels"])))
     for level, entry in enumerate(data["levels"]):
         page = facts[os.path.join(site, "level", "%02d.html" % (level + 1))]

@@ -12,6 +12,7 @@
 #include "support/fuzz/history_harness.h"
 #include "support/fuzz/key_stream_harness.h"
 #include "support/fuzz/player_file_harness.h"
+#include "support/fuzz/replay_harness.h"
 #include "support/fuzz/statistics_harness.h"
 #include "support/fuzz/store_file_harness.h"
 #include "support/temp_dir.h"
@@ -62,6 +63,7 @@ TEST(FuzzReplay, PlayerFileInputs) { ReplayAll<fuzz::PlayerFileHarness>("player_
 TEST(FuzzReplay, StatisticsInputs) { ReplayAll<fuzz::StatisticsHarness>("statistics"); }
 TEST(FuzzReplay, HistoryInputs) { ReplayAll<fuzz::HistoryHarness>("history"); }
 TEST(FuzzReplay, KeyStreamInputs) { ReplayAll<fuzz::KeyStreamHarness>("key_stream"); }
+TEST(FuzzReplay, ReplayInputs) { ReplayAll<fuzz::ReplayHarness>("replay"); }
 
 }  // namespace
 }  // namespace varnatek

@@ -103,6 +103,30 @@ TEST(ReplayHistory, RenamedAndEmptiedPlayers) {
   EXPECT_EQ(history.totals[2][0].total, EmptySum(kAllLevels) - kMissingTimePenalty + 5000);
 }
 
+// Two saves in one second: told apart by their milliseconds, each its own
+// fall with the record before it; lines written in whole seconds cannot tell
+// them apart, and make one.
+TEST(ReplayHistory, SavesInOneSecondAreToldApartByTheirMilliseconds) {
+  const Book book = BookOf({{"", 0}, {"", 0}, {"P1", 92000}, {"P2", 91000}}, 0);
+  std::vector<HistoryEntry> entries = {TimeEntry(100, 0, "P1", 93000, 92000),
+                                       TimeEntry(100, 0, "P2", 0, 91000)};
+  entries[0].millisecond = 120;
+  entries[1].millisecond = 470;
+  const RecordHistory apart = ReplayHistory(book, entries);
+  ASSERT_EQ(apart.steps[0].size(), 2u);
+  EXPECT_EQ(apart.steps[0][0].record, (LevelRecord{92000, "P1"}));
+  EXPECT_EQ(apart.steps[0][0].was, (LevelRecord{93000, "P1"}));
+  EXPECT_EQ(apart.steps[0][1].record, (LevelRecord{91000, "P2"}));
+  EXPECT_EQ(apart.steps[0][1].was, (LevelRecord{92000, "P1"}));
+  const std::vector<RecordFall> falls = RecordFalls(apart);
+  ASSERT_EQ(falls.size(), 2u);
+  EXPECT_EQ(falls[0].step->moment.millisecond, 470);  // the newest first
+  for (HistoryEntry& entry : entries) entry.millisecond = kWholeSecond;
+  const RecordHistory merged = ReplayHistory(book, entries);
+  ASSERT_EQ(merged.steps[0].size(), 1u);
+  EXPECT_EQ(merged.steps[0][0].record, (LevelRecord{91000, "P2"}));
+}
+
 HistoryEntry Rename(std::int64_t when, std::string old_name, std::string name) {
   return {when, 0, ChangeCause::kRenamed, std::nullopt, std::move(name), std::move(old_name), 0, 0};
 }
@@ -121,7 +145,7 @@ TEST(ReplayHistory, ARenameInTheSaveThatSetsARecordNamesTheNewName) {
   EXPECT_EQ(history.steps[0][1].was, (LevelRecord{6418, "Ayla"}));
   ASSERT_FALSE(history.steps[54].empty());
   EXPECT_EQ(history.steps[54][0].record, (LevelRecord{4890, "Ayla"}));
-  EXPECT_EQ(history.former_names, (std::vector<FormerName>{{"Dag", 13}}));
+  EXPECT_EQ(history.addresses.former, (std::vector<FormerAddress>{{"dag", "Dag", 13}}));
 }
 
 // A record is named as its holder was right after the save that set it, and
@@ -136,7 +160,7 @@ TEST(ReplayHistory, AHolderRenamedLaterKeepsTheNameOfTheSave) {
   EXPECT_EQ(history.steps[4][0].record, (LevelRecord{800, "Abe"}));
   EXPECT_EQ(history.steps[4][1].record, (LevelRecord{700, "Cyd"}));
   EXPECT_EQ(history.steps[4][1].was, (LevelRecord{800, "Abe"}));
-  EXPECT_EQ(history.former_names, (std::vector<FormerName>{{"Abe", 2}}));
+  EXPECT_EQ(history.addresses.former, (std::vector<FormerAddress>{{"abe", "Abe", 2}}));
 }
 
 // Equal times: the first to set the time holds the record, whatever the

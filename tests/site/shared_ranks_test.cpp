@@ -55,8 +55,9 @@ TEST(ShareRanks, EqualTimesShareARankInTheOrderTheyWereSet) {
       {{}, {{12, 1}, {20, 1}, {0, std::nullopt}, {30, 3}}},
   };
   for (const auto& c : cases) {
-    SiteBook site = MakeSiteBook(book);
-    ShareRanks(site, ReplayHistory(book, c.history));
+    const RecordHistory history = ReplayHistory(book, c.history);
+    SiteBook site = MakeSiteBook(book, history.addresses);
+    ShareRanks(site, history);
     EXPECT_EQ(LinesOf(site.levels[2]), c.lines) << c.history.size();
     EXPECT_EQ(site.level_ranks[c.lines[1].row][2], 1);
     EXPECT_EQ(site.level_ranks[30][2], 3);
@@ -95,8 +96,9 @@ TEST(ShareRanks, ATieOnATotalGoesToTheFirstToReachItOnItsOwnLevels) {
     }
     std::stable_sort(history.begin(), history.end(),
                      [](const HistoryEntry& a, const HistoryEntry& b) { return a.when < b.when; });
-    SiteBook site = MakeSiteBook(book);
-    ShareRanks(site, ReplayHistory(book, history));
+    const RecordHistory replayed = ReplayHistory(book, history);
+    SiteBook site = MakeSiteBook(book, replayed.addresses);
+    ShareRanks(site, replayed);
     for (int kind = 0; kind < kTotalKindCount; ++kind) {
       const std::vector<RankedRow>& ranking = site.total_rankings[kind];
       ASSERT_EQ(ranking.size(), 2u);

@@ -13,6 +13,7 @@
 #include <new>
 #include <thread>
 
+#include "site/record_history.h"
 #include "site/site_book.h"
 #include "site_test_books.h"
 #include "support/temp_dir.h"
@@ -82,7 +83,7 @@ TEST(WriteSite, UnchangedFilesAreNotWrittenAgain) {
   EXPECT_EQ(Times(out), aged);
 
   // The slowest time on 10 INT, a hundredth faster: no rank moves.
-  const SiteBook ranked = MakeSiteBook(book);
+  const SiteBook ranked = MakeSiteBook(book, ReplayHistory(book, {}).addresses);
   const RankedRow slowest = ranked.levels[9].back();
   ASSERT_GT(slowest.time - 1, ranked.levels[9][ranked.levels[9].size() - 2].time);
   book.TimeTable[slowest.row][9] -= 1;

@@ -1,4 +1,4 @@
-// The site's pages: slugs for file names, the files of empty and full books,
+// The site's pages: the files of empty and full books,
 // the same bytes from the same book, hostile names escaped.
 #include "site/site_pages.h"
 
@@ -30,35 +30,6 @@ std::set<std::string> PathsOf(const std::vector<SiteFile>& site) {
   std::set<std::string> paths;
   for (const SiteFile& file : site) paths.insert(file.path);
   return paths;
-}
-
-TEST(MakeSlugs, LettersAndDigitsNumberedOnACollision) {
-  Book book = testing::UnnamedBook();
-  const char* names[] = {"Ayla", "AYLA", "ayla!", "Player 7", "..", "<>&", "\x81\x82", "a/b", "Ayla-2"};
-  for (int i = 0; i < 9; ++i) SetName(book.PlayerNames[10 + i], names[i]);
-  const auto slugs = MakeSlugs(book);
-  // Taken in byte order: "..", "<>&", "AYLA", "Ayla", "Ayla-2", "Player 7", "a/b", "ayla!", then the high
-  // bytes.
-  const char* expected[] = {"ayla-2",   "ayla",     "ayla-3", "player7", "player-1",
-                            "player-2", "player-3", "ab",     "ayla2"};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(slugs[10 + i], expected[i]) << names[i];
-  EXPECT_EQ(slugs[0], "");  // no name, no page
-}
-
-// Pages are named by the name, so the import's ordering moving rows keeps them.
-TEST(MakeSlugs, FollowTheNameWhenRowsMove) {
-  Book book = testing::UnnamedBook();
-  SetName(book.PlayerNames[10], "Same");
-  SetName(book.PlayerNames[11], "Eero");
-  SetName(book.PlayerNames[12], "same");
-  Book moved = book;
-  std::swap(moved.PlayerNames[10], moved.PlayerNames[12]);
-  std::swap(moved.PlayerNames[11], moved.PlayerNames[40]);
-  const auto before = MakeSlugs(book);
-  const auto after = MakeSlugs(moved);
-  EXPECT_EQ(before[10], after[12]);
-  EXPECT_EQ(before[12], after[10]);
-  EXPECT_EQ(before[11], after[40]);
 }
 
 TEST(BuildSite, TheFilesOfEmptyOneAndFullBooks) {
@@ -113,7 +84,7 @@ TEST(BuildSite, HostileNamesAreEscapedGlyphs) {
   }
   // The data holds the names as JSON strings, and no byte that is not UTF-8.
   const std::string& data = FileAt(site, "book.json")->bytes;
-  EXPECT_NE(data.find("{\"version\":1,\"title\":\"<Title & \xEF\xBF\xBD>\""), std::string::npos);
+  EXPECT_NE(data.find("{\"version\":2,\"title\":\"<Title & \xEF\xBF\xBD>\""), std::string::npos);
   EXPECT_NE(data.find("\"name\":\"<b>\\\"x'&\""), std::string::npos);
   const std::string& level = FileAt(site, "level/01.html")->bytes;
   EXPECT_NE(level.find("&lt;b&gt;&quot;x&#39;&amp;"), std::string::npos);
@@ -236,8 +207,9 @@ TEST(BuildSite, TheHistoryPageListsTheFallsNewestFirst) {
   EXPECT_EQ(falls.find(">1:00.00<"), std::string::npos);
 }
 
-// The feed names each fall by its level and moment, the same in every
-// publish; the data holds the falls and the rankings the pages show.
+// The feed names each fall by the book, its level, moment and holder, the
+// same in every publish; the data holds the falls and the rankings the pages
+// show.
 TEST(BuildSite, TheFeedAndTheData) {
   const auto sample = testing::ImportedSample();
   const std::vector<SiteFile> site = BuildSite(sample.book, sample.history, "Our & times");
@@ -246,18 +218,20 @@ TEST(BuildSite, TheFeedAndTheData) {
   EXPECT_TRUE(
       feed->bytes.starts_with("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<feed "
                               "xmlns=\"http://www.w3.org/2005/Atom\">\n<title>Our &amp; times: new "
-                              "records</title>\n<id>tag:varnatek,2026:Our%20%26%20times</id>\n"
+                              "records</title>\n<id>tag:varnatek,2026:book-" +
+                              std::to_string(sample.history.front().when) + "</id>\n"
                               "<updated>2026-12-23T21:00:00+01:00</updated>"));
   const std::size_t entry = feed->bytes.find("<entry>");
   EXPECT_EQ(feed->bytes.find("<id>", entry),
-            feed->bytes.find("<id>tag:varnatek,2026:Our%20%26%20times:level-4:" +
-                             std::to_string(testing::kRecordDay) + "</id>"));
+            feed->bytes.find("<id>tag:varnatek,2026:book-" + std::to_string(sample.history.front().when) +
+                             ":level-4:" + std::to_string(testing::kRecordDay) + ":Borek</id>"));
   EXPECT_NE(feed->bytes.find("<link rel=\"alternate\" type=\"text/html\" href=\"level/04.html#borek\"/>"),
             std::string::npos);
   const std::string& data = FileAt(site, "book.json")->bytes;
   EXPECT_NE(
-      data.find("\"records\":[\n{\"when\":\"2026-12-23T21:00:00+01:00\",\"number\":4,\"label\":\"4 "
-                "INT\",\"row\":12,\"name\":\"Borek\",\"time\":7777,\"was_name\":\"Ayla\",\"was_time\":7924}"),
+      data.find("\"records\":[\n{\"when\":\"2026-12-23T21:00:00+01:00\",\"number\":4,\"heading\":\"4 "
+                "INT\",\"row\":12,\"player\":\"borek\",\"name\":\"Borek\",\"time\":7777,\"was_player\":"
+                "\"ayla\",\"was_name\":\"Ayla\",\"was_time\":7924}"),
       std::string::npos);
   EXPECT_NE(site[0].bytes.find("<link rel=\"alternate\" type=\"application/atom+xml\" title=\"New records\" "
                                "href=\"feed.atom\">"),
@@ -362,9 +336,9 @@ TEST(BuildSite, APlayersChartStartsAtTheFirstTime) {
   }
 }
 
-// A former name's address leads to its player's page until a player of
-// that name takes it again.
-TEST(BuildSite, AFormerNamesAddressLeadsOnUntilTakenAgain) {
+// A former name's address leads to its player's page, and a player who
+// takes the name later takes another address.
+TEST(BuildSite, AFormerNamesAddressLeadsOnForGood) {
   auto sample = ShippedSample();
   const std::vector<SiteFile> site = BuildSite(sample.book, sample.history);
   const SiteFile* dag = FileAt(site, "player/dag.html");
@@ -377,7 +351,10 @@ TEST(BuildSite, AFormerNamesAddressLeadsOnUntilTakenAgain) {
   for (PlayerName& name : sample.book.PlayerNames)
     if (NameText(name) == "Cosmin") SetName(name, "Dag");
   const std::vector<SiteFile> again = BuildSite(sample.book, sample.history);
-  const SiteFile* taken = FileAt(again, "player/dag.html");
+  const SiteFile* kept = FileAt(again, "player/dag.html");
+  ASSERT_TRUE(kept);
+  EXPECT_NE(kept->bytes.find("url=dagny.html"), std::string::npos);
+  const SiteFile* taken = FileAt(again, "player/dag-2.html");
   ASSERT_TRUE(taken);
   EXPECT_EQ(taken->bytes.find("refresh"), std::string::npos);
   EXPECT_NE(taken->bytes.find("<h1>Dag</h1>"), std::string::npos);
