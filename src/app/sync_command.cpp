@@ -74,7 +74,6 @@ constexpr int kMostWaitSeconds = 86400;
 // after a new fetch and merge, this many times in all.
 constexpr int kPushAttempts = 5;
 constexpr char kRemoteName[] = "origin";
-constexpr char kDriverName[] = "varnatek";
 // In the repository's own directory: the merge's scratch files, and the
 // marker of a merge written into the book but not yet recorded.
 constexpr char kScratchDirName[] = "varnatek-sync";

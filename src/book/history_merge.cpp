@@ -140,37 +140,66 @@ class LineStream {
 
 std::uint64_t LineHash(std::string_view line) { return std::hash<std::string_view>{}(line); }
 
-// The common lines as hashes, sorted, each used up at most once by a side:
-// eight bytes a line, whatever the lines hold. A side holds the common
-// lines when it uses up every one; where it holds them matters not, since a
-// merge puts the common lines first and may so move a side's own.
+// The common lines as hashes in their order and sorted, each used up at
+// most once by a side: twelve bytes a line, whatever the lines hold. A side
+// holds the common lines when it uses up every one; where it holds them
+// matters not, since a merge puts the common lines first and may so move a
+// side's own.
 class CommonLines {
  public:
-  void Add(std::string_view line) { hashes_.push_back(LineHash(line)); }
-  void Seal() { std::sort(hashes_.begin(), hashes_.end()); }
-  void Restart() {
-    used_.assign(hashes_.size(), false);
-    left_ = hashes_.size();
+  // How far one side has used the common lines up.
+  struct Progress {
+    std::vector<bool> used;
+    std::size_t left = 0;
+    std::size_t next = 0;  // the first line, in the common order, that may be unused
+  };
+
+  void Add(std::string_view line) { in_order_.push_back(LineHash(line)); }
+  // The lines' places sorted by hash, and a directory by the hashes' top
+  // bits, so that a look-up searches a few neighbours.
+  void Seal() {
+    by_hash_.resize(in_order_.size());
+    for (std::size_t i = 0; i < in_order_.size(); ++i) by_hash_[i] = static_cast<std::uint32_t>(i);
+    std::sort(by_hash_.begin(), by_hash_.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return in_order_[a] < in_order_[b]; });
+    directory_.assign((std::size_t{1} << kDirectoryBits) + 1, 0);
+    for (const std::uint64_t hash : in_order_) ++directory_[Bucket(hash) + 1];
+    for (std::size_t i = 1; i < directory_.size(); ++i) directory_[i] += directory_[i - 1];
   }
-  // Uses up one common line equal to line: false where none is left.
-  bool Use(std::string_view line) {
+  Progress Start() const { return {std::vector<bool>(in_order_.size(), false), in_order_.size(), 0}; }
+
+  // Uses up one common line equal to line: false where none is left. A side
+  // mostly holds the common lines in their order: the next one unused is
+  // tried first, and only then the hashes.
+  bool Use(std::string_view line, Progress& progress) const {
     const std::uint64_t hash = LineHash(line);
-    for (auto at = std::lower_bound(hashes_.begin(), hashes_.end(), hash); at != hashes_.end() && *at == hash;
-         ++at) {
-      const std::size_t i = static_cast<std::size_t>(at - hashes_.begin());
-      if (used_[i]) continue;
-      used_[i] = true;
-      --left_;
-      return true;
-    }
+    while (progress.next < progress.used.size() && progress.used[progress.next]) ++progress.next;
+    if (progress.next < progress.used.size() && in_order_[progress.next] == hash)
+      return Take(progress.next, progress);
+    if (directory_.empty()) return false;
+    const auto first = by_hash_.begin() + directory_[Bucket(hash)];
+    const auto last = by_hash_.begin() + directory_[Bucket(hash) + 1];
+    auto at = std::lower_bound(first, last, hash,
+                               [&](std::uint32_t i, std::uint64_t h) { return in_order_[i] < h; });
+    for (; at != last && in_order_[*at] == hash; ++at)
+      if (!progress.used[*at]) return Take(*at, progress);
     return false;
   }
-  bool AllUsed() const { return left_ == 0; }
 
  private:
-  std::vector<std::uint64_t> hashes_;
-  std::vector<bool> used_;
-  std::size_t left_ = 0;
+  static constexpr int kDirectoryBits = 16;
+  static std::size_t Bucket(std::uint64_t hash) {
+    return static_cast<std::size_t>(hash >> (64 - kDirectoryBits));
+  }
+  static bool Take(std::size_t i, Progress& progress) {
+    progress.used[i] = true;
+    --progress.left;
+    return true;
+  }
+
+  std::vector<std::uint64_t> in_order_;
+  std::vector<std::uint32_t> by_hash_;
+  std::vector<std::uint32_t> directory_;
 };
 
 // The lines a side added: with common lines, every line but those it uses
@@ -192,11 +221,16 @@ class AddedLines {
     start_ = offset;
     common_ = nullptr;
   }
-  void UseCommon(CommonLines* common) { common_ = common; }
+  // Uses the common lines up afresh from the start of the side.
+  void UseCommon(const CommonLines* common) {
+    common_ = common;
+    progress_ = common->Start();
+  }
+  bool HeldCommon() const { return !common_ || progress_.left == 0; }
 
   bool Next() {
     while (side_.Next()) {
-      if (common_ && common_->Use(side_.line())) continue;
+      if (common_ && common_->Use(side_.line(), progress_)) continue;
       return true;
     }
     return false;
@@ -210,7 +244,8 @@ class AddedLines {
  private:
   std::filesystem::path file_;
   LineStream side_;
-  CommonLines* common_ = nullptr;
+  const CommonLines* common_ = nullptr;
+  CommonLines::Progress progress_;
   std::uint64_t start_ = 0;
 };
 
@@ -298,12 +333,12 @@ class AddedSet {
   std::vector<bool> written_;
 };
 
-// The moment of a line, as an instant; a line whose first field is no
+// The moment of a line, as an instant to the millisecond; a line whose first field is no
 // moment sorts before every one that has one.
 std::int64_t MomentOf(std::string_view line) {
   const std::size_t tab = line.find('\t');
   const auto moment = ParseScriptWhen(line.substr(0, tab));
-  return moment ? moment->when : LLONG_MIN;
+  return moment ? MomentMilliseconds(moment->when, moment->millisecond) : LLONG_MIN;
 }
 
 // The result, in runs for write.
@@ -356,10 +391,9 @@ bool MergeAdded(AddedLines& ours, AddedLines& theirs, AddedSet& shared, Output& 
 
 // Reads a side through once: whether it holds the common lines, and the
 // hashes of what it added.
-bool ReadAdded(AddedLines& side, CommonLines* common, std::vector<std::uint64_t>& added) {
-  if (common) common->Restart();
+bool ReadAdded(AddedLines& side, std::vector<std::uint64_t>& added) {
   while (side.Next()) added.push_back(LineHash(side.line()));
-  return !common || common->AllUsed();
+  return side.HeldCommon();
 }
 
 HistoryMerge NotDone(HistoryMerge::Outcome outcome, std::string why) {
@@ -432,8 +466,8 @@ HistoryMerge MergeHistoryFiles(const std::optional<std::filesystem::path>& base,
   // the lines that both added.
   if (!ours_added.Reopen(why) || !theirs_added.Reopen(why)) return NotDone(Outcome::kNotDone, why);
   std::vector<std::uint64_t> ours_hashes, theirs_hashes;
-  const bool ours_holds = ReadAdded(ours_added, by_lines ? &common : nullptr, ours_hashes);
-  const bool theirs_holds = ReadAdded(theirs_added, by_lines ? &common : nullptr, theirs_hashes);
+  const bool ours_holds = ReadAdded(ours_added, ours_hashes);
+  const bool theirs_holds = ReadAdded(theirs_added, theirs_hashes);
   if (ours_added.failed()) return NotDone(Outcome::kNotDone, ours_added.Failure());
   if (theirs_added.failed()) return NotDone(Outcome::kNotDone, theirs_added.Failure());
   if (!ours_holds)
@@ -464,9 +498,10 @@ HistoryMerge MergeHistoryFiles(const std::optional<std::filesystem::path>& base,
   }
   if (!ours_added.Reopen(why) || !theirs_added.Reopen(why)) return NotDone(Outcome::kNotDone, why);
   // Each side uses the common lines up anew, in the same order as before.
-  common.Restart();
-  CommonLines theirs_common = common;
-  if (by_lines) theirs_added.UseCommon(&theirs_common);
+  if (by_lines) {
+    ours_added.UseCommon(&common);
+    theirs_added.UseCommon(&common);
+  }
   written = written && MergeAdded(ours_added, theirs_added, shared, out, merge) && out.Flush();
   if (ours_added.failed()) return NotDone(Outcome::kNotDone, ours_added.Failure());
   if (theirs_added.failed()) return NotDone(Outcome::kNotDone, theirs_added.Failure());

@@ -90,6 +90,17 @@ TEST_F(HistoryMergeTest, TwoWayTakesTheCommonBeginningAndDropsACutLastLine) {
   EXPECT_EQ(out, head_ + Line(1, "A") + Line(3, "T"));
 }
 
+TEST_F(HistoryMergeTest, OrdersByTheInstantToTheMillisecondNotByTheLocalTime) {
+  const std::string early = "2027-01-04T11:00:01.200+01:00\t4 INT\tT\tDNF\t59.06\timport\n";
+  const std::string late = "2027-01-04T10:00:01.900+00:00\t4 INT\tO\tDNF\t59.06\timport\n";
+  Put("base", head_);
+  Put("ours", head_ + late);
+  Put("theirs", head_ + early);
+  std::string out;
+  ASSERT_EQ(Merge(true, "ours", "theirs", out).outcome, HistoryMerge::Outcome::kMerged);
+  EXPECT_EQ(out, head_ + early + late);
+}
+
 TEST_F(HistoryMergeTest, RefusesARewrittenSideAndAForeignFile) {
   Put("base", head_ + Line(1, "A") + Line(5, "B"));
   Put("ours", head_ + Line(1, "A") + Line(5, "B") + Line(6, "O"));

@@ -51,6 +51,13 @@ git clone -q "$work/remote.git" "$work/b/book"
 "$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
 git -C "$work/b/book" config --local merge.varnatek.driver | grep -qF "merge %O %A %B" || fail "no driver in b"
 
+# A recovery journal waiting beside the book: refused, nothing committed.
+head_before=$(git -C "$work/a/book" rev-parse HEAD)
+cp "$work/a/book/varnatek.dat" "$work/a/book/varnatek.jnl"
+expect_refusal 2 "journal" sync "$work/a/book"
+[ "$(git -C "$work/a/book" rev-parse HEAD)" = "$head_before" ] || fail "a sync beside a journal committed"
+rm "$work/a/book/varnatek.jnl"
+
 # The remote gone: status 1, the commit kept.
 keeper_import "$work/a/book" "1 Ayla 1500"
 mv "$work/remote.git" "$work/gone.git"
