@@ -29,8 +29,9 @@ namespace {
 constexpr std::string_view kImportUsage =
     "Usage: varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [BOOK_DIR]\n"
     "       varnatek import [--stats FILE] [--wait SECONDS] --publish OUT_DIR\n"
-    "                       [--title TEXT] [BOOK_DIR]\n"
-    "       varnatek import --watch [--stats FILE] [--publish OUT_DIR [--title TEXT]]\n"
+    "                       [--title TEXT] [--refresh SECONDS] [BOOK_DIR]\n"
+    "       varnatek import --watch [--stats FILE]\n"
+    "                       [--publish OUT_DIR [--title TEXT] [--refresh SECONDS]]\n"
     "                       [--sync [--sync-every SECONDS]] [BOOK_DIR]\n";
 constexpr std::string_view kImportHelp =
     "\n"
@@ -64,6 +65,8 @@ constexpr std::string_view kImportHelp =
     "                    import and after each one that changed the book (a\n"
     "                    failed publish is told and the watch goes on)\n"
     "  --title TEXT      the site's title, with --publish\n"
+    "  --refresh SECONDS every page of the site reloads itself every SECONDS (1\n"
+    "                    to 86400), with --publish\n"
     "  --sync            with --watch: varnatek sync after the first import and\n"
     "                    after each one that changed the book (before the site\n"
     "                    is published), and every 60 s while the watch waits, so\n"
@@ -89,6 +92,7 @@ enum ImportOptionCode : int {
   kWatchCode,
   kPublishCode,
   kTitleCode,
+  kRefreshCode,
   kSyncCode,
   kSyncEveryCode,
 };
@@ -130,7 +134,8 @@ Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
   static constexpr OptionRule kOptions[] = {
       {"stats", true, kStatsCode},  {"dry-run", false, kDryRunCode},      {"wait", true, kWaitCode},
       {"watch", false, kWatchCode}, {"publish", true, kPublishCode},      {"title", true, kTitleCode},
-      {"sync", false, kSyncCode},   {"sync-every", true, kSyncEveryCode}, {"help", false, kHelpCode}};
+      {"sync", false, kSyncCode},   {"sync-every", true, kSyncEveryCode}, {"refresh", true, kRefreshCode},
+      {"help", false, kHelpCode}};
   bool every_given = false;
   ImportCommand command;
   std::vector<std::string> operands;
@@ -150,6 +155,11 @@ Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
       command.publish = value;
     }
     if (code == kTitleCode) command.title = value;
+    if (code == kRefreshCode) {
+      const std::optional<int> seconds = ParseRefreshSeconds(value);
+      if (!seconds) return BadValue("--refresh", "seconds from 1 to 86400", value, kImportUsage);
+      command.refresh_seconds = *seconds;
+    }
     if (code == kSyncCode) command.sync = true;
     if (code == kSyncEveryCode) {
       const std::optional<int> every = ParseCount(value, kMostWaitSeconds);
@@ -168,6 +178,7 @@ Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
   if (command.watch && command.wait_seconds) return refuse("--wait cannot be used with --watch");
   if (command.publish && command.dry_run) return refuse("--dry-run cannot be used with --publish");
   if (command.title && !command.publish) return refuse("--title needs --publish");
+  if (command.refresh_seconds && !command.publish) return refuse("--refresh needs --publish");
   if (command.sync && !command.watch) return refuse("--sync needs --watch");
   if (every_given && !command.sync) return refuse("--sync-every needs --sync");
   return command;
@@ -175,7 +186,10 @@ Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
 
 int PublishAfterImport(const ImportCommand& command, const BookOpener& opener, const Streams& streams,
                        const PublishHooks& hooks) {
-  const PublishCommand publish{.title = command.title, .out_dir = *command.publish, .book_dir = command.book_dir};
+  const PublishCommand publish{.title = command.title,
+                               .out_dir = *command.publish,
+                               .book_dir = command.book_dir,
+                               .refresh_seconds = command.refresh_seconds};
   return opener.ForUse(BookUse::kRead).WithBook(
       [&](const OpenedBook& opened) { return RunPublish(publish, opened, streams, hooks); });
 }

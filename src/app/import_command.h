@@ -29,6 +29,7 @@ struct ImportCommand {
   bool watch = false;                  // import again after each settled change
   std::optional<std::string> publish;  // OUT_DIR as typed: the site published after the import
   std::optional<std::string> title;    // the site's title
+  int refresh_seconds = 0;             // --refresh of the site's pages, 0 none
   bool sync = false;                   // with --watch: varnatek sync after each import that changed the book
   int sync_every = 60;                 // with --sync: seconds between syncs while the watch waits; 0 never
   std::optional<std::string> book_dir;

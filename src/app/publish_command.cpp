@@ -13,7 +13,8 @@
 namespace varnatek {
 namespace {
 
-constexpr std::string_view kPublishUsage = "Usage: varnatek publish [--title TEXT] OUT_DIR [BOOK_DIR]\n";
+constexpr std::string_view kPublishUsage =
+    "Usage: varnatek publish [--title TEXT] [--refresh SECONDS] OUT_DIR [BOOK_DIR]\n";
 constexpr std::string_view kPublishHelp =
     "\n"
     "Writes the book in BOOK_DIR (by default the current directory), as it was\n"
@@ -30,6 +31,9 @@ constexpr std::string_view kPublishHelp =
     "many files the site has and how many changed.\n"
     "\n"
     "  --title TEXT   the site's title\n"
+    "  --refresh SECONDS\n"
+    "                 every page reloads itself in a browser every SECONDS (1 to\n"
+    "                 86400), for a screen a room watches; by default none does\n"
     "  -h, --help     show this text\n"
     "\n"
     "Exit status: 0 done; 1 a write failed, and its line says which (a file of\n"
@@ -39,13 +43,14 @@ constexpr std::string_view kPublishHelp =
 
 enum PublishOptionCode : int {
   kTitleCode = kFirstLongCode,
+  kRefreshCode,
 };
 
 // The publish of a book opened for reading, as last saved: the site into
 // out_dir (as typed) with the title (the default where none or empty).
 int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
                       const std::optional<std::string>& title_asked, const Streams& streams,
-                      const PublishHooks& hooks) {
+                      const PublishHooks& hooks, int refresh_seconds) {
   const std::filesystem::path history_file = opened.dir / kHistoryFileName;
   const std::string out = ShownName(out_dir);
   SiteFolderOptions options;
@@ -72,7 +77,7 @@ int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
     const RecordHistory replayed = ReplayHistory(*opened.book, history);
     std::vector<HistoryEntry>().swap(history);
     const std::string title = title_asked && !title_asked->empty() ? *title_asked : kDefaultSiteTitle;
-    report = WriteSite(out_dir, PlanReplayedSite(*opened.book, replayed, title), options);
+    report = WriteSite(out_dir, PlanReplayedSite(*opened.book, replayed, title, refresh_seconds), options);
   } catch (const std::bad_alloc&) {
     PrintError(streams.err,
                ReadRefusalText(history_file, "too long to replay in the memory this program may take"));
@@ -96,12 +101,23 @@ int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
 
 }  // namespace
 
+std::optional<int> ParseRefreshSeconds(std::string_view text) {
+  const std::optional<int> seconds = ParseCount(text, kMostRefreshSeconds);
+  return seconds && *seconds > 0 ? seconds : std::nullopt;
+}
+
 Parsed<PublishCommand> ParsePublish(const std::vector<std::string>& arguments) {
-  static constexpr OptionRule kOptions[] = {{"title", true, kTitleCode}, {"help", false, kHelpCode}};
+  static constexpr OptionRule kOptions[] = {
+      {"title", true, kTitleCode}, {"refresh", true, kRefreshCode}, {"help", false, kHelpCode}};
   PublishCommand command;
   std::vector<std::string> operands;
   const auto take = [&](int code, std::string_view value) -> ParseFailure {
     if (code == kTitleCode) command.title = value;
+    if (code == kRefreshCode) {
+      const std::optional<int> seconds = ParseRefreshSeconds(value);
+      if (!seconds) return BadValue("--refresh", "seconds from 1 to 86400", value, kPublishUsage);
+      command.refresh_seconds = *seconds;
+    }
     return std::nullopt;
   };
   if (auto done = ReadSubcommand(arguments, kOptions, kPublishUsage, kPublishHelp, take, operands))
@@ -116,7 +132,7 @@ Parsed<PublishCommand> ParsePublish(const std::vector<std::string>& arguments) {
 
 int RunPublish(const PublishCommand& command, const OpenedBook& opened, const Streams& streams,
                const PublishHooks& hooks) {
-  return PublishOpenedBook(opened, command.out_dir, command.title, streams, hooks);
+  return PublishOpenedBook(opened, command.out_dir, command.title, streams, hooks, command.refresh_seconds);
 }
 
 }  // namespace varnatek

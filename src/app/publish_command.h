@@ -13,12 +13,17 @@ namespace varnatek {
 
 struct OpenedBook;
 
-// varnatek publish [--title TEXT] OUT_DIR [BOOK_DIR]
+// varnatek publish [--title TEXT] [--refresh SECONDS] OUT_DIR [BOOK_DIR]
 struct PublishCommand {
   std::optional<std::string> title;
   std::string out_dir;  // as typed, relative to where the command was typed
   std::optional<std::string> book_dir;
+  int refresh_seconds = 0;  // --refresh: each page reloads itself this often; 0 none
 };
+
+// --refresh SECONDS, of publish and of import's --publish: 1 to a day.
+inline constexpr int kMostRefreshSeconds = 86400;
+std::optional<int> ParseRefreshSeconds(std::string_view text);
 
 // The arguments after "publish".
 Parsed<PublishCommand> ParsePublish(const std::vector<std::string>& arguments);

@@ -228,6 +228,9 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
         if (!seen) totals_after.emplace_back(player, state.TotalOf(player));
         if (entry.new_time != 0 && (entry.old_time == 0 || entry.new_time < entry.old_time))
           history.improvements[row].push_back({moment, level, entry.old_time, entry.new_time});
+        if (entry.cause == ChangeCause::kImport || entry.cause == ChangeCause::kTyped ||
+            entry.cause == ChangeCause::kPlayerFile)
+          history.own_times[row] = true;
       }
       state.SetTime(level, player, entry.old_time);
     }

@@ -79,6 +79,10 @@ struct RecordHistory {
   // The address of each row's page, and the addresses its player had under
   // former names (player_addresses.h), given as the history met the players.
   PlayerAddresses addresses;
+  // By row: the history holds a time of the row's own (an import, a typed
+  // time or a player file under its name), so that a record row named and
+  // played as a player keeps the page it had.
+  std::array<bool, kPlayerCount> own_times{};
 };
 
 // The order of equal times, on a record and in a ranking: a player before a

@@ -6,6 +6,7 @@
 #include "book/script_form.h"
 #include "site/html_writer.h"
 #include "site/site_pages.h"
+#include "site/step_chart.h"
 
 namespace varnatek {
 namespace {
@@ -185,7 +186,7 @@ std::string SiteFeed(const SiteBook& site, const RecordHistory& history,
     XmlElement(out, "summary",
                ScriptLevel(level) + ": " + RecordLine(step.record) +
                    (step.was.time == 0 ? ", the first time" : ", was " + RecordLine(step.was)) + ", " +
-                   DateText(step.moment) + ".");
+                   MomentText(step.moment) + ".");
     out += "</entry>\n";
   }
   out += "</feed>\n";

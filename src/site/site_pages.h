@@ -42,9 +42,11 @@ std::string LevelPagePath(int level);
 // Every file of the site, the index first, from the history replayed back
 // from the book (ReplayHistory), so that its entries need not be kept while
 // the pages are made. title is UTF-8 from the user (a command line); a text
-// that is not is shown with replacement characters.
+// that is not is shown with replacement characters. refresh_seconds: every
+// page but a former name's reloads itself this often in a browser (a screen
+// a room watches); 0 none.
 std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& record_history,
-                                        std::string_view title);
+                                        std::string_view title, int refresh_seconds = 0);
 
 // The files of a site, named before any is made, the index first, and how
 // each is made: make(i) gives the bytes of paths[i], and may be called for
@@ -54,6 +56,7 @@ struct SitePlan {
   std::vector<std::string> paths;
   std::function<std::string(std::size_t)> make;
 };
-SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history, std::string_view title);
+SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history, std::string_view title,
+                          int refresh_seconds = 0);
 
 }  // namespace varnatek

@@ -20,9 +20,7 @@ constexpr double kBottom = 172;
 // The sizes style.css gives the texts, in the drawing's units.
 constexpr double kLabelSize = 14;
 constexpr double kTickSize = 13;
-// Beyond this many steps the marks would run into each other, and the line
-// alone shows the steps.
-constexpr std::size_t kMostMarks = 40;
+constexpr double kMarkRadius = 4;
 // The room kept clear around a text.
 constexpr double kGap = 3;
 
@@ -69,117 +67,181 @@ struct Box {
   }
 };
 
-Box TextBox(double x, double baseline, double width, double size, bool from_left) {
-  const double left = from_left ? x : x - width;
+// Where a text stands from its x: its start, its middle or its end.
+enum class Anchor { kStart, kMiddle, kEnd };
+
+Box TextBox(double x, double baseline, double width, double size, Anchor anchor) {
+  const double left = anchor == Anchor::kStart ? x : anchor == Anchor::kMiddle ? x - width / 2 : x - width;
   return {left, baseline - size, left + width, baseline + size / 4};
 }
 
-void WriteText(HtmlWriter& html, const char* klass, double x, double baseline, bool from_left,
+void WriteText(HtmlWriter& html, const char* klass, double x, double baseline, Anchor anchor,
                const std::string& text) {
-  if (from_left)
+  if (anchor == Anchor::kStart)
     html.Element("text", {{"class", klass}, {"x", Number(x)}, {"y", Number(baseline)}}, text);
   else
     html.Element("text",
-                 {{"class", klass}, {"x", Number(x)}, {"y", Number(baseline)}, {"text-anchor", "end"}}, text);
+                 {{"class", klass},
+                  {"x", Number(x)},
+                  {"y", Number(baseline)},
+                  {"text-anchor", anchor == Anchor::kMiddle ? "middle" : "end"}},
+                 text);
 }
 
 }  // namespace
 
-void WriteStepChart(HtmlWriter& html, std::span<const ChartPoint> points, std::int64_t last,
-                    const std::string& last_date, const std::string& title) {
+std::string MomentText(ScriptMoment moment) {
+  // "2026-12-22T18:04:11+01:00", or with the thousandths after the seconds.
+  const std::string when = ScriptWhen(moment.when, moment.utc_offset);
+  return when.substr(0, 10) + " " + when.substr(11, 5);
+}
+
+void WriteStepChart(HtmlWriter& html, std::span<const ChartPoint> points, ScriptMoment last,
+                    const ChartText& text) {
   if (points.empty()) return;
   std::uint32_t low = 0, high = 0;
   for (const ChartPoint& point : points) {
-    if (point.time == 0) continue;
-    low = low == 0 ? point.time : std::min(low, point.time);
-    high = std::max(high, point.time);
+    if (point.value == 0) continue;
+    low = low == 0 ? point.value : std::min(low, point.value);
+    high = std::max(high, point.value);
   }
-  const std::string high_text = ScriptTime(high), low_text = ScriptTime(low);
+  const std::string high_text = text.value_text(high), low_text = text.value_text(low);
   const double left =
       std::max(TextWidth(high_text, kTickSize), low != high ? TextWidth(low_text, kTickSize) : 0) + 2 * kGap +
       2;
-  const std::int64_t first = points.front().when;
-  const double span = last > first ? static_cast<double>(last - first) : 1.0;
+  const std::int64_t first = points.front().moment.when;
+  const double span = last.when > first ? static_cast<double>(last.when - first) : 1.0;
   const auto x_of = [&](std::int64_t when) {
     return left + (kRight - left) * std::clamp(static_cast<double>(when - first) / span, 0.0, 1.0);
   };
-  // Faster is lower; a chart of one time draws it across the middle.
-  const auto y_of = [&](std::uint32_t time) {
-    if (high == low) return (kTop + kBottom) / 2.0;
-    return kTop + (kBottom - kTop) * static_cast<double>(high - time) / static_cast<double>(high - low);
+  // Lower is better and drawn lower; a chart of one value draws it across the middle.
+  const auto y_of = [&](std::uint32_t value) {
+    // Room is kept above the highest and below the lowest value for a name.
+    const double top = kTop + kLabelSize / 2, bottom = kBottom - 2 * kLabelSize;
+    if (high == low) return (top + bottom) / 2.0;
+    return top + (bottom - top) * static_cast<double>(high - value) / static_cast<double>(high - low);
   };
 
   html.Open("svg", {{"class", "chart"},
                     {"viewBox", "0 0 " + Number(kWidth) + " " + Number(kHeight)},
                     {"role", "img"},
-                    {"aria-label", title}});
-  html.Element("title", title);
+                    {"aria-label", text.title}});
+  html.Element("title", text.title);
   html.Empty("path",
              {{"class", "axis"},
               {"d", "M" + Number(left) + " " + Number(kTop) + "V" + Number(kBottom) + "H" + Number(kRight)}});
 
   // The texts at the axes come first; the names then go where they meet none.
   std::vector<Box> taken;
-  const auto tick = [&](double x, double baseline, bool from_left, const std::string& text) {
-    WriteText(html, "tick", x, baseline, from_left, text);
-    taken.push_back(TextBox(x, baseline, TextWidth(text, kTickSize), kTickSize, from_left));
+  const auto fits = [&](const Box& box) {
+    return std::none_of(taken.begin(), taken.end(), [&box](const Box& other) { return box.Meets(other); });
   };
-  tick(left - kGap - 1, y_of(high) + kTickSize / 3, false, high_text);
-  if (low != high) tick(left - kGap - 1, y_of(low) + kTickSize / 3, false, low_text);
+  const auto tick = [&](double x, double baseline, Anchor anchor, const std::string& tick_text) {
+    const Box box = TextBox(x, baseline, TextWidth(tick_text, kTickSize), kTickSize, anchor);
+    if (box.left < 0 || box.right > kWidth || !fits(box)) return false;
+    WriteText(html, "tick", x, baseline, anchor, tick_text);
+    taken.push_back(box);
+    return true;
+  };
+  tick(left - kGap - 1, y_of(high) + kTickSize / 3, Anchor::kEnd, high_text);
+  if (low != high) tick(left - kGap - 1, y_of(low) + kTickSize / 3, Anchor::kEnd, low_text);
   const double date_line = kHeight - 8;
-  tick(left, date_line, true, points.front().date);
-  if (last_date != points.front().date &&
-      !TextBox(kRight, date_line, TextWidth(last_date, kTickSize), kTickSize, false).Meets(taken.back()))
-    tick(kRight, date_line, false, last_date);
+  const std::string first_text = MomentText({first, last.utc_offset});
+  if (last.when - first <= kHourAxisSpan) {
+    // Within two days the axis counts hours: the first moment in full, then
+    // every whole hour of a step that leaves room between the labels.
+    tick(left, date_line, Anchor::kStart, first_text);
+    const std::int64_t local_first = first + last.utc_offset;
+    for (const std::int64_t hours : {1, 2, 3, 6, 12, 24}) {
+      const std::int64_t step = hours * 3600;
+      if ((last.when - first) / step > 5) continue;
+      for (std::int64_t local = (local_first / step + 1) * step; local - last.utc_offset <= last.when;
+           local += step) {
+        const double x = x_of(local - last.utc_offset);
+        const std::string hour = MomentText({local - last.utc_offset, last.utc_offset}).substr(11);
+        if (tick(x, date_line, Anchor::kMiddle, hour))
+          html.Empty("path", {{"class", "axis"},
+                              {"d", "M" + Number(x) + " " + Number(kBottom) + "v4"}});
+      }
+      break;
+    }
+  } else {
+    tick(left, date_line, Anchor::kStart, first_text.substr(0, 10));
+    const std::string last_text = MomentText(last).substr(0, 10);
+    if (last_text != first_text.substr(0, 10)) tick(kRight, date_line, Anchor::kEnd, last_text);
+  }
 
-  // The line: along each time to the next point's moment, then down or up.
-  std::string path;
+  // The line: along each value to the next point's moment, then down or up;
+  // each of its pieces is kept clear of the names.
+  std::vector<double> xs(points.size());
   double previous_x = left;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    previous_x = xs[i] = std::max(previous_x, x_of(points[i].moment.when));
+  std::string path;
   for (std::size_t i = 0; i < points.size(); ++i) {
-    const double x = std::max(previous_x, x_of(points[i].when));
-    const double next_x = i + 1 < points.size() ? std::max(x, x_of(points[i + 1].when)) : kRight;
-    previous_x = x;
-    if (points[i].time == 0) continue;
-    const double y = y_of(points[i].time);
+    if (points[i].value == 0) continue;
+    const double x = xs[i];
+    const double next_x = i + 1 < points.size() ? xs[i + 1] : kRight;
+    const double y = y_of(points[i].value);
     path += "M" + Number(x) + " " + Number(y) + "H" + Number(next_x);
-    if (i + 1 < points.size() && points[i + 1].time != 0) path += "V" + Number(y_of(points[i + 1].time));
+    taken.push_back({x, y, next_x, y});
+    if (i + 1 < points.size() && points[i + 1].value != 0) {
+      const double next_y = y_of(points[i + 1].value);
+      path += "V" + Number(next_y);
+      taken.push_back({next_x, std::min(y, next_y), next_x, std::max(y, next_y)});
+    }
   }
   if (!path.empty()) html.Empty("path", {{"class", "line"}, {"d", path}});
 
-  if (points.size() > kMostMarks) {
-    html.Close();
-    return;
-  }
-  previous_x = left;
-  for (const ChartPoint& point : points) {
-    const double x = std::max(previous_x, x_of(point.when));
-    previous_x = x;
-    if (point.time == 0) continue;
-    const double y = y_of(point.time);
-    html.Open("circle", {{"class", "step"}, {"cx", Number(x)}, {"cy", Number(y)}, {"r", "4"}});
-    html.Element("title", point.tip);
-    html.Close();
-    if (point.label.empty()) continue;
-    // Above the step or below it, reading away from it to the right or the
-    // left: the first of these that stays inside the plot and meets nothing.
-    const double width = TextWidth(point.label, kLabelSize);
-    const struct {
-      double dx, baseline;
-      bool from_left;
-    } places[] = {
-        {6, y - 8, true}, {-6, y - 8, false}, {6, y + 8 + kLabelSize, true}, {-6, y + 8 + kLabelSize, false}};
-    for (const auto& place : places) {
-      const Box box = TextBox(x + place.dx, place.baseline, width, kLabelSize, place.from_left);
-      if (box.left < left + kGap || box.right > kWidth - kGap || box.top < kGap ||
-          box.bottom > kBottom - kGap)
-        continue;
-      if (std::any_of(taken.begin(), taken.end(), [&box](const Box& other) { return box.Meets(other); }))
-        continue;
-      WriteText(html, "label", x + place.dx, place.baseline, place.from_left, point.label);
-      taken.push_back(box);
+  const bool marked = points.size() <= kMostChartMarks;
+  std::size_t newest = points.size();
+  for (std::size_t i = points.size(); i-- > 0;)
+    if (points[i].value != 0) {
+      newest = i;
       break;
     }
-  }
+  if (marked)
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (points[i].value == 0) continue;
+      const double x = xs[i], y = y_of(points[i].value);
+      html.Open("circle", {{"class", "step"}, {"cx", Number(x)}, {"cy", Number(y)}, {"r", "4"}});
+      html.Element("title", points[i].tip);
+      html.Close();
+      taken.push_back({x - kMarkRadius, y - kMarkRadius, x + kMarkRadius, y + kMarkRadius});
+    }
+
+  // Above the step or below it, reading away from it to the right or the
+  // left: the first of these that stays inside the plot and meets nothing;
+  // the label first, then the key. The newest point goes first.
+  const auto name_point = [&](std::size_t i) {
+    const ChartPoint& point = points[i];
+    const double x = xs[i], y = y_of(point.value);
+    for (const std::string* name : {&point.label, &point.key}) {
+      if (name->empty()) continue;
+      const double width = TextWidth(*name, kLabelSize);
+      const struct {
+        double dx, baseline;
+        Anchor anchor;
+      } places[] = {{7, y - 7, Anchor::kStart},
+                    {-7, y - 7, Anchor::kEnd},
+                    {7, y + 7 + kLabelSize, Anchor::kStart},
+                    {-7, y + 7 + kLabelSize, Anchor::kEnd}};
+      for (const auto& place : places) {
+        const Box box = TextBox(x + place.dx, place.baseline, width, kLabelSize, place.anchor);
+        if (box.left < left + kGap || box.right > kWidth - kGap || box.top < kGap ||
+            box.bottom > kBottom - kGap || !fits(box))
+          continue;
+        WriteText(html, i == newest ? "label newest" : "label", x + place.dx, place.baseline, place.anchor,
+                  *name);
+        taken.push_back(box);
+        return;
+      }
+    }
+  };
+  if (newest < points.size()) name_point(newest);
+  if (marked)
+    for (std::size_t i = 0; i < points.size(); ++i)
+      if (i != newest && points[i].value != 0) name_point(i);
   html.Close();
 }
 

@@ -1,32 +1,52 @@
-// A step chart in inline SVG: a time (a record, a player's total) over the
-// dates of a history, each step marked and named.
+// A step chart in inline SVG: a value that is better the lower it is (a
+// record, a player's average percentage of the records) over the moments of a
+// history, each step marked and named.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
+#include "book/script_form.h"
 #include "site/html_writer.h"
 
 namespace varnatek {
 
-// From its moment on, a time holds until the next point's moment. A time of
-// 0 (none) leaves a gap. label names the point in the chart (a holder's
-// name, UTF-8), tip is the longer text shown on pointing at it, date the
-// moment's date as the axis writes it.
+// From its moment on, a value holds until the next point's moment. A value
+// of 0 (none) leaves a gap. label names the point beside it (a holder's
+// name, UTF-8); key is a shorter name for it (the step's number in the table
+// beside the chart) drawn where the label finds no room; tip is the longer
+// text shown on pointing at it.
 struct ChartPoint {
-  std::int64_t when = 0;
-  std::uint32_t time = 0;
+  ScriptMoment moment;
+  std::uint32_t value = 0;
   std::string label;
+  std::string key;
   std::string tip;
-  std::string date;
 };
 
+struct ChartText {
+  std::string title;  // names the chart for a screen reader
+  // The text of a value at the axis: a time, a percentage.
+  std::function<std::string(std::uint32_t)> value_text;
+};
+
+// Beyond this many steps the marks would run into each other, and the line
+// alone shows the steps (with the newest one's label).
+inline constexpr std::size_t kMostChartMarks = 40;
+// A chart whose points lie within this span counts hours along its axis.
+inline constexpr std::int64_t kHourAxisSpan = 48 * 3600;
+
 // Draws the points (at least one, oldest first) from the first point's
-// moment to last (seconds since the epoch), with the dates and times at the
-// axes; title names the chart for a screen reader. A label goes where it
-// stays inside the chart and clear of every other text, or is left out.
-void WriteStepChart(HtmlWriter& html, std::span<const ChartPoint> points, std::int64_t last,
-                    const std::string& last_date, const std::string& title);
+// moment to last, a lower value lower; the axis gives the moments in the
+// offset of last. A text goes where it stays inside the chart, clear of
+// every other text, the marks and the line, or is left out; the newest
+// point's label is placed first.
+void WriteStepChart(HtmlWriter& html, std::span<const ChartPoint> points, ScriptMoment last,
+                    const ChartText& text);
+
+// "2026-12-22 18:04": a moment's date and time of day in its own offset.
+std::string MomentText(ScriptMoment moment);
 
 }  // namespace varnatek

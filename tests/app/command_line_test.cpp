@@ -124,6 +124,8 @@ TEST(ParseCommandLine, Import) {
   EXPECT_EQ(watch.publish, "site");
   EXPECT_EQ(watch.title, "Game night");
   EXPECT_EQ(watch.book_dir, "book");
+  EXPECT_EQ(watch.refresh_seconds, 0);
+  EXPECT_EQ(Expect<ImportCommand>({"import", "--watch", "--publish", "s", "--refresh", "30"}).refresh_seconds, 30);
   // A plain import may publish and wait; only the watch waits for ever.
   const ImportCommand publish = Expect<ImportCommand>({"import", "--wait", "5", "--publish", "site"});
   EXPECT_FALSE(publish.watch);
@@ -163,6 +165,8 @@ TEST(ParseCommandLine, HistoryAndPublishForTheirRunners) {
   EXPECT_EQ(publish.out_dir, "site");
   EXPECT_EQ(publish.book_dir, "b");
   EXPECT_FALSE(Expect<PublishCommand>({"publish", "site"}).book_dir);
+  EXPECT_EQ(Expect<PublishCommand>({"publish", "site"}).refresh_seconds, 0);
+  EXPECT_EQ(Expect<PublishCommand>({"publish", "--refresh=86400", "site"}).refresh_seconds, 86400);
 }
 
 // Each is refused with a message that names the fault, and the usage of the
@@ -199,6 +203,14 @@ TEST(ParseCommandLine, RefusesHostileArguments) {
        "--wait takes seconds from 0 to 86400, not \"1e3\"",
        "Usage: varnatek import"},
       {{"import", "--level", "4"}, "unexpected argument \"--level\"", "Usage: varnatek import"},
+      {{"import", "--refresh", "30"}, "--refresh needs --publish", "Usage: varnatek import"},
+      {{"import", "--publish", "s", "--refresh", "0"},
+       "--refresh takes seconds from 1 to 86400, not \"0\"",
+       "Usage: varnatek import"},
+      {{"publish", "--refresh", "86401", "s"},
+       "--refresh takes seconds from 1 to 86400, not \"86401\"",
+       "Usage: varnatek publish"},
+      {{"publish", "--refresh", "", "s"}, "--refresh takes seconds from 1 to 86400, not \"\"", "Usage: varnatek publish"},
       {{"import", ""}, "an empty argument names no directory", "Usage: varnatek import"},
       {{"export", "--format"}, "option \"--format\" needs a value", "Usage: varnatek export"},
       {{"export", "--format", "xml"}, "--format takes csv or json, not \"xml\"", "Usage: varnatek export"},

@@ -3,8 +3,12 @@
     site_browser.py check SITE_DIR BOOK_DIR    every page: links, widths, columns, charts, names, first times
     site_browser.py history SITE_DIR LEVEL     the rows of a level's record history, one a line
     site_browser.py follow SITE_DIR PAGE       opens PAGE and prints the page the browser ends on
-    site_browser.py ranking SITE_DIR LEVEL     the index's holder of LEVEL, then its ranking: rank and name
+    site_browser.py refresh SITE_DIR PAGE S    PAGE reloads itself within 3 x S seconds
+    site_browser.py compare SITE_DIR           compare.html scrolled on a phone, and printed
+    site_browser.py ranking SITE_DIR LEVEL     the index's holder of LEVEL, its record rows' line, then its
+                                               ranking: rank and name
     site_browser.py tie-book BOOK_DIR          three players, two on one time on 3 INT, and their history
+    site_browser.py record-book BOOK_DIR       a world record on 1 INT, a player under it and one over
     site_browser.py shoot SITE_DIR DOC_DIR     the README's pictures of the index and a level
     site_browser.py hostile-book BOOK_DIR      a store file whose names hold every awkward byte
     site_browser.py full-book BOOK_DIR         100 named players timed on every level
@@ -29,6 +33,7 @@ import urllib.parse
 import xml.etree.ElementTree
 
 PLAYERS, SLOTS, LEVELS = 100, 92, 90
+RECORD_ROWS = 2
 WIDTHS = (360, 1100, 1280)
 # The smallest text a chart may draw at the narrowest width, in CSS pixels.
 SMALLEST_CHART_TEXT = 12
@@ -195,19 +200,24 @@ return {
   title: document.title,
   lang: document.documentElement.lang,
   h1: cells('h1'),
-  links: [...document.querySelectorAll('a[href], link[href]')].map(a => a.href),
+  links: [...document.querySelectorAll('a[href], link[href]:not([rel=icon])')].map(a => a.href),
+  // Every file the page asks for: its head's links, and any source.
+  asked: [...document.querySelectorAll('head link[href], [src]')].map(e => e.href || e.src),
+  icons: [...document.querySelectorAll('head link[rel=icon]')].map(l => l.href),
+  description: (document.querySelector('head meta[name=description]') || {}).content || '',
   scripts: document.querySelectorAll('script').length,
   ids: [...document.querySelectorAll('[id]')].map(e => e.id),
   players: cells('ul.players li'),
   firstTime: cells('table.ranking tbody tr:first-child td:nth-child(3)'),
   levelRows: [...document.querySelectorAll('table.levels tbody tr')].map(r => [...r.cells].map(c => c.textContent)),
+  unplayed: cells('p.unplayed a'),
   rankingRows: document.querySelectorAll('table.ranking tbody tr').length,
   rankingLines: [...document.querySelectorAll('table.ranking tbody tr')].map(r => [r.cells[0].textContent, r.cells[1].textContent]),
   alternates: [...document.querySelectorAll('link[rel=alternate]')].map(l => l.getAttribute('type')),
   noRecord: cells('p.empty').some(t => t.startsWith('No record yet')),
   hasHistory: cells('h2').includes('Record history'),
   // Every table and chart within the box it stands in.
-  outside: [...document.querySelectorAll('table, svg, figure')].filter(e => !e.parentElement.classList.contains('scroll')).filter(e => {
+  outside: [...document.querySelectorAll('table, svg, figure')].filter(e => !e.parentElement.classList.contains('scroll') && e.getClientRects().length > 0).filter(e => {
     const outer = e.parentElement.getBoundingClientRect(), r = e.getBoundingClientRect();
     return r.left < outer.left - 0.5 || r.right > outer.right + 0.5;
   }).map(e => e.tagName + ' in ' + e.parentElement.tagName + ' ' + e.parentElement.className),
@@ -222,10 +232,28 @@ return {
     box.scrollLeft = 0;
     return !stuck;
   }).length,
-  // A date on more than one line.
+  // A moment broken inside its date or its time of day (it may break between them).
   brokenDates: [...document.querySelectorAll('.date')].filter(e => {
-    const lines = new Set([...e.getClientRects()].map(r => Math.round(r.top)));
-    return lines.size > 1;
+    const lines = (node) => {
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      return new Set([...range.getClientRects()].filter(r => r.width > 0).map(r => Math.round(r.top))).size;
+    };
+    const day = e.querySelector('.day'), time = e.querySelector('time');
+    return !day || lines(day) > 1 || lines(time.lastChild) > 1;
+  }).map(e => e.textContent),
+  // A name in a history broken inside a word.
+  brokenNames: [...document.querySelectorAll('.history td.name')].filter(e => {
+    const walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+    for (let text; (text = walker.nextNode());) {
+      for (const word of text.data.matchAll(/\S+/g)) {
+        const range = document.createRange();
+        range.setStart(text, word.index);
+        range.setEnd(text, word.index + word[0].length);
+        if (new Set([...range.getClientRects()].map(r => Math.round(r.top))).size > 1) return true;
+      }
+    }
+    return false;
   }).map(e => e.textContent),
   // A level's label, in a history or the records a player holds, on more than one line.
   brokenLevels: [...document.querySelectorAll('.history td:nth-child(2) a, .summary dd a')].filter(e => {
@@ -237,13 +265,31 @@ return {
     .filter(e => ['none', 'normal', ''].includes(getComputedStyle(e, '::before').content)).map(e => e.textContent),
   charts: [...document.querySelectorAll('svg.chart')].map(svg => {
     const box = svg.viewBox.baseVal, scale = svg.getBoundingClientRect().width / box.width;
-    return {width: box.width, height: box.height, texts: [...svg.querySelectorAll('text')].map(t => {
+    // The line's pieces, from "M x y H x V y" steps.
+    const pieces = [];
+    const line = svg.querySelector('path.line');
+    for (const m of (line ? line.getAttribute('d') : '').matchAll(/M([\d.]+) ([\d.]+)H([\d.]+)(?:V([\d.]+))?/g)) {
+      const [x, y, to] = [+m[1], +m[2], +m[3]];
+      pieces.push([x, y, to, y]);
+      if (m[4] !== undefined) pieces.push([to, y, to, +m[4]]);
+    }
+    return {width: box.width, height: box.height, pieces: pieces, marks: svg.querySelectorAll('circle').length,
+            labels: [...svg.querySelectorAll('text.label')].map(t => t.textContent),
+            texts: [...svg.querySelectorAll('text')].map(t => {
       const b = t.getBBox();
-      return {text: t.textContent, left: b.x, top: b.y, right: b.x + b.width, bottom: b.y + b.height,
+      return {text: t.textContent, label: t.classList.contains('label'), left: b.x, top: b.y, right: b.x + b.width, bottom: b.y + b.height,
               px: parseFloat(getComputedStyle(t).fontSize) * scale};
     })};
   }),
 };
+"""
+
+# On paper: the site's title at the top, the header's other links gone.
+PRINTED = """
+const title = document.querySelector('header nav a');
+const shown = e => e && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+return {shown: shown(title),
+        links: [...document.querySelectorAll('header nav a.more')].filter(shown).map(a => a.textContent)};
 """
 
 HISTORY_ROWS = """
@@ -260,6 +306,12 @@ def check_charts(page, width, charts):
                 fail("%s at %d px: the chart's %r leaves its chart (%r)" % (page, width, t["text"], t))
             if width == WIDTHS[0] and t["px"] < SMALLEST_CHART_TEXT - 0.05:
                 fail("%s at %d px: the chart's %r is drawn at %.1f px" % (page, width, t["text"], t["px"]))
+            for x1, y1, x2, y2 in chart["pieces"]:
+                if t["label"] and min(x1, x2) <= t["right"] and t["left"] <= max(x1, x2) and \
+                        min(y1, y2) <= t["bottom"] and t["top"] <= max(y1, y2):
+                    fail("%s at %d px: the chart's %r touches its line" % (page, width, t["text"]))
+        if os.sep + "level" + os.sep in page and chart["marks"] and not any(t["label"] for t in texts):
+            fail("%s: a chart names none of its steps" % page)
         for i, a in enumerate(texts):
             for b in texts[i + 1:]:
                 if a["left"] < b["right"] and b["left"] < a["right"] and a["top"] < b["bottom"] and b["top"] < a["bottom"]:
@@ -285,7 +337,18 @@ def site_pages(site):
 
 
 def check_links(page, facts, pages):
-    """Every link to a file of the site, and a link to a place to one its page has."""
+    """Every link to a file of the site, and a link to a place to one its page has; every file the
+    page asks for there, and its icon in the page itself, so that a browser asks for no /favicon.ico."""
+    if len(facts["icons"]) != 1 or not facts["icons"][0].startswith("data:image/svg+xml,"):
+        fail("%s: its icons are %r" % (page, facts["icons"]))
+    if len(facts["description"]) < 20:
+        fail("%s: its description is %r" % (page, facts["description"]))
+    for asked in facts["asked"]:
+        parsed = urllib.parse.urlparse(asked)
+        if parsed.scheme == "data":
+            continue
+        if parsed.scheme != "file" or not os.path.isfile(urllib.parse.unquote(parsed.path)):
+            fail("%s asks for %s, which is not there" % (page, asked))
     for link in facts["links"]:
         parsed = urllib.parse.urlparse(link)
         if parsed.scheme != "file":
@@ -342,14 +405,16 @@ def check_data(site, facts):
         fail("book.json holds version %r and %d levels" % (data["version"], len(data["levels"])))
     for level, entry in enumerate(data["levels"]):
         page = facts[os.path.join(site, "level", "%02d.html" % (level + 1))]
-        lines = [["" if line["rank"] is None else str(line["rank"]), line["name"]] for line in entry["ranking"]]
+        lines = [["" if line["rank"] is None else str(line["rank"]), line["name"]] for line in entry["ranking"]
+                 if line["row"] > RECORD_ROWS]
         if lines != page["rankingLines"]:
             fail("book.json ranks %s as %r, its page as %r" % (level_heading(level), lines, page["rankingLines"]))
 
 
 def check(site, book_dir):
     times, names = read_book(book_dir)
-    named = [row for row in range(PLAYERS) if in_use(times[row], names[row])]
+    # The record rows (1 and 2) are records beside the rankings, not players.
+    named = [row for row in range(RECORD_ROWS, PLAYERS) if in_use(times[row], names[row])]
     driver = open_browser()
     try:
         facts = {}
@@ -370,11 +435,20 @@ def check(site, book_dir):
                     fail("%s at %d px: a scrolling table leaves its box or loses its first column" % (page, width))
                 if page_facts["brokenDates"]:
                     fail("%s at %d px: dates on two lines: %r" % (page, width, page_facts["brokenDates"]))
+                if page_facts["brokenNames"]:
+                    fail("%s at %d px: names broken inside a word: %r" % (page, width, page_facts["brokenNames"]))
                 if page_facts["brokenLevels"]:
                     fail("%s at %d px: levels on two lines: %r" % (page, width, page_facts["brokenLevels"]))
                 if page_facts["unmarked"]:
                     fail("%s: ratings without their mark: %r" % (page, page_facts["unmarked"][:5]))
                 check_charts(page, width, page_facts["charts"])
+            driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+            printed = driver.execute_script(PRINTED)
+            driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+            if not printed["shown"]:
+                fail("%s: on paper the site's title is not shown" % page)
+            if printed["links"]:
+                fail("%s: on paper the header's links show: %r" % (page, printed["links"]))
             facts[page] = page_facts
         for page, page_facts in facts.items():
             check_links(page, page_facts, {os.path.normpath(os.path.abspath(p)): f for p, f in facts.items()})
@@ -390,23 +464,37 @@ def check(site, book_dir):
         if shown != [glyphs(name) for name in expected_list]:
             fail("the index lists %r, not the book's players in name order %r" %
                  (shown, [glyphs(name) for name in expected_list]))
+        # A record row keeps a page only where it was played as a player.
         headings = sorted(facts[p]["h1"][0] for p in facts if os.sep + "player" + os.sep in p)
-        if headings != sorted(glyphs(names[row]) for row in named):
+        record_names = [glyphs(names[row]) for row in range(RECORD_ROWS)]
+        if [h for h in headings if h not in record_names] != sorted(glyphs(names[row]) for row in named):
             fail("the player pages are headed %r" % headings)
+        played_rows = [row for row in index["levelRows"]]
+        timed_levels = [level_heading(l) for l in range(LEVELS) if any(times[r][l] for r in range(PLAYERS))]
+        untimed_levels = [level_heading(l) for l in range(LEVELS) if not any(times[r][l] for r in range(PLAYERS))]
+        if [r[0] for r in played_rows] != timed_levels or index["unplayed"] != untimed_levels:
+            fail("the index lists the levels %r, then unplayed %r" % ([r[0] for r in played_rows], index["unplayed"]))
+        rows_by_level = {r[0]: r for r in played_rows}
         for level in range(LEVELS):
             best = min((times[row][level] for row in range(PLAYERS) if times[row][level]), default=0)
-            expected = time_text(best) if best else "DNF"
-            row = index["levelRows"][level]
-            if row[0] != level_heading(level) or row[1] != expected:
-                fail("the index shows %r for %s, the book %s" % (row, level_heading(level), expected))
+            if best:
+                row = rows_by_level.get(level_heading(level))
+                if not row or row[1] != time_text(best):
+                    fail("the index shows %r for %s, the book %s" % (row, level_heading(level), time_text(best)))
+            elif level_heading(level) not in index["unplayed"]:
+                fail("the index does not fold %s, which has no time" % level_heading(level))
+            # The level's ranking: its players, the record rows beside it.
+            players_best = min((times[row][level] for row in range(RECORD_ROWS, PLAYERS) if times[row][level]),
+                               default=0)
+            expected = time_text(players_best) if players_best else "DNF"
             page = facts[os.path.join(site, "level", "%02d.html" % (level + 1))]
-            if page["h1"] != [level_heading(level)] or page["firstTime"] != ([expected] if best else []):
+            if page["h1"] != [level_heading(level)] or page["firstTime"] != ([expected] if players_best else []):
                 fail("the page of %s shows %r first, the book %s" % (level_heading(level), page["firstTime"], expected))
             if page["hasHistory"] and not page["charts"] and not page["noRecord"]:
                 fail("the page of %s has neither a chart nor words for its missing record" % level_heading(level))
             if page["noRecord"] and page["charts"]:
                 fail("the page of %s charts a record it says it has not" % level_heading(level))
-            timed = sum(1 for r in range(PLAYERS) if times[r][level])
+            timed = sum(1 for r in range(RECORD_ROWS, PLAYERS) if times[r][level])
             if page["rankingRows"] != timed:
                 fail("the page of %s lists %d rows, the book has %d times" %
                      (level_heading(level), page["rankingRows"], timed))
@@ -454,7 +542,23 @@ def write_tie_book(book_dir):
     open(os.path.join(book_dir, "varnatek.log"), "w").write("\n".join(lines) + "\n")
 
 
-HELD_BY = "return document.querySelectorAll('table.levels tbody tr')[arguments[0] - 1].cells[2].textContent;"
+def write_record_book(book_dir):
+    """The record rows named as a new book names them, World record on 1:10.00 on 1 INT (typed in),
+    Ayla under it on 1:09.00 and Borek over it; Local record without a time."""
+    times = [[0] * SLOTS for _ in range(PLAYERS)]
+    names = [b""] * PLAYERS
+    names[0], names[1] = b"World record", b"Local record"
+    for row, name, time in ((0, b"World record", 7000), (2, b"Ayla", 6900), (3, b"Borek", 7200)):
+        names[row], times[row][0] = name, time
+    write_book(book_dir, times, names)
+
+
+RECORD_LINE = "const p = document.querySelector('p.record-rows'); return p ? p.textContent : 'none';"
+
+HELD_BY = """
+const row = [...document.querySelectorAll('table.levels tbody tr')].find(r => r.cells[0].textContent === arguments[0]);
+return row ? row.cells[2].textContent : 'none';
+"""
 RANKING_ROWS = """
 return [...document.querySelectorAll('table.ranking tbody tr')].map(r => r.cells[0].textContent + ' ' + r.cells[1].textContent);
 """
@@ -463,9 +567,89 @@ return [...document.querySelectorAll('table.ranking tbody tr')].map(r => r.cells
 def ranking(site, level):
     with browser_at(WIDTHS[-1]) as driver:
         driver.get(url_of(os.path.join(site, "index.html")))
-        print("held " + driver.execute_script(HELD_BY, level))
+        print("held " + driver.execute_script(HELD_BY, level_heading(level - 1)))
         driver.get(url_of(os.path.join(site, "level", "%02d.html" % level)))
+        print("records " + driver.execute_script(RECORD_LINE))
         print("\n".join(driver.execute_script(RANKING_ROWS)))
+
+
+def refresh(site, page, seconds):
+    """A page published with --refresh SECONDS reloads itself: a mark set in the page is gone within
+    three times SECONDS, while the browser stays on the page."""
+    with browser_at(WIDTHS[0]) as driver:
+        start = url_of(os.path.join(site, page))
+        driver.get(start)
+        driver.execute_script("window.reloadMark = 1;")
+        deadline = time.monotonic() + 3 * seconds + 5
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            try:
+                if driver.execute_script("return window.reloadMark === undefined && document.readyState === 'complete'"):
+                    if driver.current_url != start:
+                        fail("%s reloaded into %s" % (page, driver.current_url))
+                    print("reloaded")
+                    return
+            except Exception:
+                pass  # between two loads
+        fail("%s did not reload itself within %d s" % (page, 3 * seconds + 5))
+
+
+# After a scroll of the players' box has come to rest: where its header row
+# and levels' column are, and the cells shown cut under them.
+COMPARE_AT_REST = """
+const box = document.querySelector('.scroll'), b = box.getBoundingClientRect();
+const corner = box.querySelector('thead th').getBoundingClientRect();
+const level = box.querySelector('tbody th').getBoundingClientRect();
+const cut = [...box.querySelectorAll('td, thead th:not(:first-child)')].filter(c => {
+  const r = c.getBoundingClientRect();
+  const shown = r.right > corner.right + 0.5 && r.left < b.right - 20 && r.bottom > corner.bottom + 0.5 && r.top < b.bottom;
+  const isHeader = c.tagName === 'TH';
+  return shown && (r.left < corner.right - 0.5 || (!isHeader && r.top < corner.bottom - 0.5));
+}).map(c => c.textContent);
+return {left: box.scrollLeft, top: box.scrollTop, headerAt: corner.top - b.top, levelAt: level.left - b.left,
+        scrollable: box.scrollWidth > box.clientWidth && box.scrollHeight > box.clientHeight, cut: cut.slice(0, 5)};
+"""
+
+PRINTED_COMPARE = """
+const shown = e => e.getClientRects().length > 0;
+const tables = [...document.querySelectorAll('table.printed')].filter(shown);
+const page = document.querySelector('main').getBoundingClientRect();
+return {screen: [...document.querySelectorAll('.scroll')].filter(shown).length,
+        names: tables.flatMap(t => [...t.querySelectorAll('thead th a')].map(a => a.textContent)),
+        all: [...document.querySelectorAll('.scroll thead th a')].map(a => a.textContent),
+        wide: tables.filter(t => t.getBoundingClientRect().right > page.right + 0.5).length};
+"""
+
+
+def compare(site):
+    """compare.html at 360 px: after any scroll the header row and the levels stay in place and no
+    cell rests cut under them; on paper (a page about 700 px wide) every player's column is printed,
+    in tables that fit the page, and the scrolling box is not."""
+    with browser_at(WIDTHS[0]) as driver:
+        driver.get(url_of(os.path.join(site, "compare.html")))
+        for x, y in ((37, 0), (123, 417), (0, 95), (10000, 10000), (211, 33)):
+            driver.execute_script("document.querySelector('.scroll').scrollTo(arguments[0], arguments[1]);", x, y)
+            at_rest, previous = None, None
+            for _ in range(100):
+                time.sleep(0.05)
+                at_rest = driver.execute_script(COMPARE_AT_REST)
+                if previous and (at_rest["left"], at_rest["top"]) == (previous["left"], previous["top"]):
+                    break
+                previous = at_rest
+            if not at_rest["scrollable"]:
+                fail("compare.html does not scroll both ways at %d px" % WIDTHS[0])
+            if abs(at_rest["headerAt"]) > 1 or abs(at_rest["levelAt"]) > 1:
+                fail("compare.html scrolled to %d,%d: the header row at %.1f, the levels at %.1f" %
+                     (x, y, at_rest["headerAt"], at_rest["levelAt"]))
+            if at_rest["cut"]:
+                fail("compare.html scrolled to %d,%d rests on cut cells: %r" % (x, y, at_rest["cut"]))
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 700, "height": 1000, "deviceScaleFactor": 1, "mobile": False})
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        printed = driver.execute_script(PRINTED_COMPARE)
+        if printed["screen"] or printed["wide"] or printed["names"] != printed["all"] or not printed["all"]:
+            fail("compare.html on paper: %r" % printed)
+        print("compare.html holds at rest and prints %d columns" % len(printed["names"]))
 
 
 def follow(site, page):
@@ -501,8 +685,14 @@ if __name__ == "__main__":
         history_rows(sys.argv[2], int(sys.argv[3]))
     elif len(sys.argv) == 4 and sys.argv[1] == "ranking":
         ranking(sys.argv[2], int(sys.argv[3]))
+    elif len(sys.argv) == 3 and sys.argv[1] == "record-book":
+        write_record_book(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "tie-book":
         write_tie_book(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "compare":
+        compare(sys.argv[2])
+    elif len(sys.argv) == 5 and sys.argv[1] == "refresh":
+        refresh(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     elif len(sys.argv) == 4 and sys.argv[1] == "follow":
         follow(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 4 and sys.argv[1] == "shoot":

@@ -45,7 +45,12 @@ mkdir "$work/tie"
 site_tool tie-book "$work/tie" || fail "cannot write the book of a tie"
 publish "$work/tie-site" "$work/tie"
 
-for site in tie-site game-site sample-site hostile-site empty-site one-site; do tidy_all "$work/$site"; done
+# The record rows hold a reference record: a line beside the ranking.
+mkdir "$work/records"
+site_tool record-book "$work/records" || fail "cannot write the book of the record rows"
+publish "$work/records-site" "$work/records"
+
+for site in records-site tie-site game-site sample-site hostile-site empty-site one-site; do tidy_all "$work/$site"; done
 
 # Both sites at once, each in a browser of its own.
 site_tool check "$work/hostile-site" "$work/hostile" >"$work/hostile-check" 2>&1 &
@@ -57,12 +62,50 @@ wait "$hostile" || hostile_status=$?
 [ "$status" = 77 ] && exit 77
 [ "$status" = 0 ] || fail "the sample's site in the browser"
 site_tool check "$work/game-site" "$work/game/book" || fail "the shipped sample's site in the browser"
+# The players side by side on a phone, scrolled, and on paper.
+site_tool compare "$work/sample-site" >/dev/null || fail "compare.html of the sample"
+site_tool compare "$work/hostile-site" >/dev/null || fail "compare.html of the hostile names"
+# Sites without a history, whose pages link no feed: every link of every page there.
+site_tool check "$work/one-site" "$work/one" || fail "the one-player site in the browser"
+site_tool check "$work/empty-site" "$work/empty" || fail "the empty book's site in the browser"
+# A room's screen: with --refresh every page reloads itself; without it none asks to.
+publish --refresh 1 "$work/refresh-site" "$work/game/book"
+for page in index.html level/01.html player/ayla.html compare.html history.html; do
+  grep -q '<meta http-equiv="refresh" content="1">' "$work/refresh-site/$page" || fail "$page has no refresh"
+done
+site_tool refresh "$work/refresh-site" level/01.html 1 >/dev/null || fail "a page published with --refresh 1 stays"
+! grep -rl 'http-equiv="refresh" content="[1-9][0-9]*">' "$work/game-site" || fail "a page reloads itself by default"
+# The same through the import's publish.
+cp -R "$src/examples/game" "$work/game-import"
+"$bin" import --publish "$work/import-site" --refresh 45 "$work/game-import/book" </dev/null >/dev/null 2>&1 ||
+  fail "import --publish --refresh exited with $?"
+grep -q '<meta http-equiv="refresh" content="45">' "$work/import-site/index.html" || fail "the import's site has no refresh"
 # Player 13 was named Ayla in the save that typed her first 1 INT.
 rows=$(site_tool history "$work/game-site" 1) || fail "cannot read the history of 1 INT"
-[ "$(echo "$rows" | head -n 1)" = "2026-11-03|1:04.18|Ayla|" ] || fail "1 INT's history begins: $rows"
-# Equal times: one rank, the first to set the time holds the record.
+[ "$(echo "$rows" | head -n 1)" = "1|2026-11-03 20:14|1:04.18|Ayla|" ] || fail "1 INT's history begins: $rows"
+# Equal times: one rank, the first to set the time holds the record, and the
+# index names every holder of the tie.
 tie=$(site_tool ranking "$work/tie-site" 3 | tr '\n' ',') || fail "cannot read the tie's ranking"
-[ "$tie" = "held First,1 First,1 Later,3 Third," ] || fail "the tie reads $tie"
+[ "$tie" = "held First, Later,records none,1 First,1 Later,3 Third," ] || fail "the tie reads $tie"
+# A world record typed in: a line of its own, the players ranked from 1, no
+# page, and no column among the players.
+records=$(site_tool ranking "$work/records-site" 1 | tr '\n' ',') || fail "cannot read the record rows' ranking"
+[ "$records" = "held Ayla,records Record row: World record 1:10.00.,1 Ayla,2 Borek," ] ||
+  fail "1 INT with a world record reads $records"
+[ ! -e "$work/records-site/player/worldrecord.html" ] || fail "the world record has a page"
+! grep -q "World record" "$work/records-site/compare.html" || fail "the world record is among the players"
+site_tool check "$work/records-site" "$work/records" || fail "the record rows' site in the browser"
+# Borek's time on 5 INT, the record, was emptied on 2026-11-17: the level says so.
+rows=$(site_tool history "$work/game-site" 5) || fail "cannot read the history of 5 INT"
+echo "$rows" | grep -q "^|2026-11-17 [0-9:]*|Removed: no one has a time|Borek 1:00.00, removed$" ||
+  fail "5 INT's history does not mark its removed record: $rows"
+# A player renamed to an empty name keeps the times, shown by the row with
+# a word for why.
+cp -R "$src/examples/game" "$work/unnamed"
+book_tool set "$work/unnamed/book" name 13 "" || fail "cannot empty row 13's name"
+publish "$work/unnamed-site" "$work/unnamed/book"
+unnamed=$(site_tool ranking "$work/unnamed-site" 1 | tail -n 1) || fail "cannot read 1 INT's ranking"
+[ "$unnamed" = "1 (row 13)a player without a name in the book" ] || fail "1 INT without Ayla's name reads $unnamed"
 # Dag, renamed Dagny, keeps an address that leads to her page.
 landed=$(site_tool follow "$work/game-site" player/dag.html) || fail "cannot open Dag's old address"
 [ "$landed" = "player/dagny.html Dagny" ] || fail "Dag's old address ends on $landed"

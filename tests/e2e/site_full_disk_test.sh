@@ -79,8 +79,8 @@ grep -E '^varnatek: cannot write out/.+: No space left on device$' "$work/err-fu
 [ "$(wc -l <"$work/err-full")" = 1 ] || fail "the full disk's failure said more: $(cat "$work/err-full")"
 ! grep -x "made out" "$work/out" >/dev/null || fail "the publish that failed left the folder it made"
 grep -x "room 0" "$work/out" >/dev/null || fail "publish with room: $(cat "$work/out") $(cat "$work/err-room")"
-grep -E '^varnatek: published 195 files in out \([0-9]+ changed\)$' "$work/err-room" >/dev/null ||
+grep -E '^varnatek: published 193 files in out \([0-9]+ changed\)$' "$work/err-room" >/dev/null ||
   fail "the publish with room said: $(cat "$work/err-room")"
 site_links "$work/after-room" >"$work/faults" || fail "the site with room: $(cat "$work/faults")"
-[ "$(find "$work/after-room" -type f | wc -l)" = 195 ] || fail "the site with room is not 195 files"
+[ "$(find "$work/after-room" -type f | wc -l)" = 193 ] || fail "the site with room is not 193 files (no page for the record rows)"
 pass

@@ -41,7 +41,7 @@ mkdir "$work/full"
 site_tool full-book "$work/full" || fail "cannot write the full book"
 out=$work/full-site
 publish_site "$out" "$work/full" || fail "the first publish"
-[ "$(find "$out" -type f | wc -l)" = 195 ] || fail "$(find "$out" -type f | wc -l) files, not 195"
+[ "$(find "$out" -type f | wc -l)" = 193 ] || fail "$(find "$out" -type f | wc -l) files, not 193 (no page for the record rows)"
 files_and_times() { find "$out" -type f -printf '%T@ %P\n' | sort -k2; }
 find "$out" -type f -exec touch -d '2 days ago' {} +
 files_and_times >"$work/aged"

@@ -121,10 +121,11 @@ TEST(ShareRanks, ThePagesCreditTheFirstToSetTheTime) {
   };
   EXPECT_NE(bytes("index.html")
                 .find("<a href=\"level/03.html\">3 INT</a></td><td class=\"num\">1:40.00</td><td "
-                      "class=\"name\"><a href=\"player/first.html\">First</a>"),
+                      "class=\"name holders\"><a href=\"player/first.html\">First</a>, <a "
+                      "href=\"player/later.html\">Later</a>, <a href=\"player/record.html\">Record</a></td>"),
             std::string::npos);
   const std::string level = bytes("level/03.html");
-  const std::string history = level.substr(level.find("<table class=\"history\">"));
+  const std::string history = level.substr(level.find("<table class=\"history falls\">"));
   EXPECT_NE(history.find("<td class=\"name\"><a href=\"../player/first.html\">First</a></td>"),
             std::string::npos);
   EXPECT_EQ(history.find(">Later<"), std::string::npos);

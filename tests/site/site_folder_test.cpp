@@ -73,8 +73,8 @@ TEST(WriteSite, UnchangedFilesAreNotWrittenAgain) {
   const SiteWriteReport first = WriteSite(out, BuildSite(book, {}));
   ASSERT_FALSE(first.error);
   // The index, the stylesheet, the levels, the players, the players side by
-  // side, the site's data and the manifest.
-  EXPECT_EQ(first.written.size(), 2 + kLevelCount + kPlayerCount + 3u);
+  // side, the site's data and the manifest; no page for the record rows.
+  EXPECT_EQ(first.written.size(), 2 + kLevelCount + kPlayerCount - kRecordRowCount + 3u);
   Age(out);
   const auto aged = Times(out);
   const SiteWriteReport second = WriteSite(out, BuildSite(book, {}));

@@ -39,7 +39,7 @@ TEST(BuildSite, TheFilesOfEmptyOneAndFullBooks) {
   const struct {
     Book book;
     std::size_t players;
-  } cases[] = {{testing::UnnamedBook(), 0}, {one, 1}, {testing::FullBook(), 100}};
+  } cases[] = {{testing::UnnamedBook(), 0}, {one, 1}, {testing::FullBook(), kPlayerCount - kRecordRowCount}};
   for (const auto& c : cases) {
     const std::vector<SiteFile> site = BuildSite(c.book, {});
     // The index, the stylesheet, the players side by side and book.json.
@@ -97,8 +97,9 @@ TEST(BuildSite, HostileNamesAreEscapedGlyphs) {
   EXPECT_TRUE(FileAt(site, "player/etc.html"));
 }
 
-// The record rows stand where their times put them, without a rank, and the
-// colours follow the book's rating mode.
+// The record rows are a line of their own beside the ranking, with no page,
+// and the players are ranked from the first; the colours follow the book's
+// rating mode.
 TEST(BuildSite, LevelRankingAsTheMultiplayerViewListsIt) {
   Book book = testing::UnnamedBook();
   SetName(book.PlayerNames[0], "Record");
@@ -108,9 +109,11 @@ TEST(BuildSite, LevelRankingAsTheMultiplayerViewListsIt) {
   book.TimeTable[12][0] = 1442;
   book.TimeTable[13][0] = 1600;  // 110% of 1442; Beg in the reference table
   const std::string percentage = FileAt(BuildSite(book, {}), "level/01.html")->bytes;
-  EXPECT_NE(percentage.find("<tr class=\"record\" id=\"record\"><td class=\"num\"></td><td class=\"name\"><a "
-                            "href=\"../player/record.html\">Record</a></td><td class=\"num\">14.42</td>"),
+  EXPECT_NE(percentage.find("<p class=\"record-rows\">Record row: <span class=\"record-name\">Record</span> "
+                            "14.42.</p>"),
             std::string::npos);
+  EXPECT_EQ(percentage.find("<tr class=\"record\""), std::string::npos);
+  EXPECT_EQ(percentage.find("player/record.html"), std::string::npos);
   EXPECT_NE(percentage.find("<tr class=\"player\" id=\"fast\"><td class=\"num\">1</td>"), std::string::npos);
   EXPECT_NE(percentage.find("<td class=\"num c10 r1\" title=\"-110%, 110% of the best time\">+01.58</td>"),
             std::string::npos);
@@ -126,13 +129,13 @@ TEST(BuildSite, HistoryOnTheIndexTheLevelAndThePlayer) {
   const auto sample = testing::ImportedSample();
   const std::vector<SiteFile> site = BuildSite(sample.book, sample.history);
   const std::string& index = FileAt(site, kSiteIndexPage)->bytes;
-  EXPECT_NE(index.find("Last change: 2026-12-23"), std::string::npos);
+  EXPECT_NE(index.find("Last change: <time datetime=\"2026-12-23T21:00:00+01:00\"><span class=\"day\">2026-12-23</span> 21:00</time>"), std::string::npos);
   EXPECT_NE(index.find("<li><a href=\"level/04.html\">4 INT</a>: Borek 1:17.77, was 1:19.24 by Ayla, <span "
-                       "class=\"date\">2026-12-23</span></li>"),
+                       "class=\"date\"><time datetime=\"2026-12-23T21:00:00+01:00\"><span class=\"day\">2026-12-23</span> 21:00</time></span></li>"),
             std::string::npos);
   const std::string& level = FileAt(site, "level/04.html")->bytes;
   EXPECT_NE(level.find("<svg class=\"chart\""), std::string::npos);
-  EXPECT_NE(level.find("<title>Borek 1:17.77, 2026-12-23</title>"), std::string::npos);
+  EXPECT_NE(level.find("<title>Borek 1:17.77, 2026-12-23 21:00</title>"), std::string::npos);
   EXPECT_NE(FileAt(site, "player/borek.html")
                 ->bytes.find("<a href=\"../level/04.html\">4 INT</a></td><td "
                              "class=\"num\">1:17.77</td><td class=\"num\">1:25.52</td>"),
@@ -179,7 +182,7 @@ TEST(BuildSite, TheHistoryPageListsTheFallsNewestFirst) {
   ASSERT_NE(first, std::string::npos);
   EXPECT_EQ(
       bytes.find("<tr><td class=\"date\">", first),
-      bytes.find("<tr><td class=\"date\">2026-12-23</td><td><a href=\"level/04.html\">4 INT</a></td><td "
+      bytes.find("<tr><td class=\"date\"><time datetime=\"2026-12-23T21:00:00+01:00\"><span class=\"day\">2026-12-23</span> 21:00</time></td><td><a href=\"level/04.html\">4 INT</a></td><td "
                  "class=\"num\"><a href=\"level/04.html#borek\">1:17.77</a></td><td class=\"name\"><a "
                  "href=\"player/borek.html\">Borek</a></td><td>Ayla 1:19.24</td></tr>"));
   EXPECT_NE(FileAt(site, "level/04.html")->bytes.find("<tr class=\"player\" id=\"borek\">"),
@@ -249,9 +252,11 @@ TEST(BuildSite, ThePlayersSideBySide) {
   book.TimeTable[11][0] = 1200;
   book.TimeTable[11][1] = 900;
   const std::string page = FileAt(BuildSite(book, {}), kSiteComparePage)->bytes;
-  EXPECT_NE(page.find("<a href=\"player/abe.html\">Abe</a></th><th scope=\"col\" class=\"num\"><a "
-                      "href=\"player/zed.html\">Zed</a></th>"),
+  EXPECT_NE(page.find("<a href=\"player/abe.html\" title=\"Abe\">Abe</a></th><th scope=\"col\" "
+                      "class=\"num\"><a href=\"player/zed.html\" title=\"Zed\">Zed</a></th>"),
             std::string::npos);
+  // On paper the players come in tables of a few columns, every one of them.
+  EXPECT_NE(page.find("<table class=\"compare printed\">"), std::string::npos);
   EXPECT_NE(page.find("1 INT</a></th><td class=\"num\">12.00</td><td class=\"num best\" title=\"The best "
                       "time\">10.00</td></tr>"),
             std::string::npos);
@@ -277,8 +282,10 @@ TEST(BuildSite, ALevelsHistoryListsRecordsFromTheFirst) {
   const std::string& first = FileAt(site, "level/01.html")->bytes;
   const std::size_t history = first.find("<h2>Record history</h2>");
   ASSERT_NE(history, std::string::npos);
-  EXPECT_NE(first.find("<tbody>\n<tr><td class=\"date\">2026-11-03</td><td class=\"num\">1:04.18</td><td "
-                       "class=\"name\"><a href=\"../player/ayla.html\">Ayla</a></td><td></td></tr>",
+  EXPECT_NE(first.find("<tbody>\n<tr class=\"fall\"><td class=\"num\">1</td><td class=\"date\"><time "
+                       "datetime=\"2026-11-03T20:14:52+01:00\"><span class=\"day\">2026-11-03</span> 20:14</time></td><td "
+                       "class=\"num\">1:04.18</td><td class=\"name\"><a "
+                       "href=\"../player/ayla.html\">Ayla</a></td><td></td></tr>",
                        history),
             std::string::npos);
   EXPECT_NE(first.find("<td>Ayla 1:04.18</td>", history), std::string::npos);
@@ -358,6 +365,117 @@ TEST(BuildSite, AFormerNamesAddressLeadsOnForGood) {
   ASSERT_TRUE(taken);
   EXPECT_EQ(taken->bytes.find("refresh"), std::string::npos);
   EXPECT_NE(taken->bytes.find("<h1>Dag</h1>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace varnatek
+
+namespace varnatek {
+namespace {
+
+// Every page has its icon (in the page: a browser asks for no file) and a
+// description; with a refresh asked, every page but a former name's reloads
+// itself that often, and none does by default.
+TEST(BuildSite, IconDescriptionAndRefreshInEveryPage) {
+  const auto sample = ShippedSample();
+  for (const int refresh : {0, 30}) {
+    const std::vector<SiteFile> site = BuildSite(sample.book, sample.history, "Night", refresh);
+    int pages = 0;
+    for (const SiteFile& file : site) {
+      if (!file.path.ends_with(".html")) continue;
+      ++pages;
+      const std::string head = file.bytes.substr(0, file.bytes.find("</head>"));
+      EXPECT_NE(head.find("<link rel=\"icon\" type=\"image/svg+xml\" href=\"data:image/svg+xml,"),
+                std::string::npos)
+          << file.path;
+      EXPECT_NE(head.find("<meta name=\"description\" content=\""), std::string::npos) << file.path;
+      const bool former = file.path == "player/dag.html";
+      EXPECT_EQ(head.find("<meta http-equiv=\"refresh\" content=\"30\">") != std::string::npos,
+                refresh == 30 && !former)
+          << file.path;
+      if (refresh == 0 && !former) EXPECT_EQ(head.find("refresh"), std::string::npos) << file.path;
+    }
+    EXPECT_GT(pages, kLevelCount);
+  }
+}
+
+}  // namespace
+}  // namespace varnatek
+
+namespace varnatek {
+namespace {
+
+// A record row holds a reference record: a line beside the level's ranking,
+// no page, rank, column or total; the players are ranked from 1. Where the
+// history holds a run of its own, it keeps its page, which says what it is.
+TEST(BuildSite, RecordRowsAreShownAsRecords) {
+  Book book = testing::UnnamedBook();
+  SetName(book.PlayerNames[0], "World record");
+  SetName(book.PlayerNames[12], "Ayla");
+  SetName(book.PlayerNames[13], "Borek");
+  book.TimeTable[0][0] = 7000;   // 1:10.00
+  book.TimeTable[12][0] = 7100;
+  book.TimeTable[13][0] = 7300;
+  book.TimeTable[12][1] = 5000;
+  const std::vector<SiteFile> site = BuildSite(book, {});
+  const std::string& level = FileAt(site, "level/01.html")->bytes;
+  EXPECT_NE(level.find("<p class=\"record-rows\">Record row: <span class=\"record-name\">World record</span> "
+                       "1:10.00.</p>"),
+            std::string::npos);
+  const std::string ranking = level.substr(level.find("<table class=\"ranking\">"));
+  EXPECT_NE(ranking.find("<tr class=\"player\" id=\"ayla\"><td class=\"num\">1</td>"), std::string::npos);
+  EXPECT_EQ(ranking.find("World record"), std::string::npos);
+  EXPECT_FALSE(FileAt(site, "player/worldrecord.html"));
+  EXPECT_EQ(FileAt(site, kSiteComparePage)->bytes.find("World record"), std::string::npos);
+  const std::string& index = site[0].bytes;
+  const std::string totals = index.substr(index.find("id=\"totals\""), index.find("id=\"levels\"") - index.find("id=\"totals\""));
+  EXPECT_EQ(totals.find("World record"), std::string::npos);
+  // The index's level list names the level's record, a record row's too.
+  EXPECT_NE(index.find("<span class=\"unnamed\">World record</span>"), std::string::npos);
+  EXPECT_NE(FileAt(site, "player/ayla.html")->bytes.find("<dt>Average rank</dt>\n<dd>1.0</dd>"),
+            std::string::npos);
+
+  // Named and played as a player: its page stays, and says it is a record row.
+  const std::vector<HistoryEntry> played = {{100, 0, ChangeCause::kTyped, 0, "World record", "", 0, 7000}};
+  const std::vector<SiteFile> kept = BuildSite(book, played);
+  const SiteFile* page = FileAt(kept, "player/worldrecord.html");
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->bytes.find("This is record row 1 of the book"), std::string::npos);
+  EXPECT_EQ(page->bytes.find("Average rank"), std::string::npos);
+  EXPECT_NE(FileAt(kept, "level/01.html")->bytes.find("<a href=\"../player/worldrecord.html\" id=\"worldrecord\">"),
+            std::string::npos);
+  EXPECT_EQ(FileAt(kept, kSiteComparePage)->bytes.find("World record"), std::string::npos);
+}
+
+// What a reader looks for first: a removed record marked with its moment;
+// the levels nobody played folded into one line, a player's own levels
+// played first; a row without a name explained.
+TEST(BuildSite, RemovedRecordsUnplayedLevelsAndRowsWithoutAName) {
+  auto sample = ShippedSample();
+  const std::vector<SiteFile> site = BuildSite(sample.book, sample.history);
+  const std::string& five = FileAt(site, "level/05.html")->bytes;
+  EXPECT_NE(five.find("<p class=\"removed\">The record, Borek 1:00.00, was removed on <time datetime=\"2026-11-17"),
+            std::string::npos);
+  EXPECT_NE(five.find("<tr class=\"removed\">"), std::string::npos);
+  const std::string& index = site[0].bytes;
+  const std::size_t fold = index.find("<p class=\"unplayed\">");
+  ASSERT_NE(fold, std::string::npos);
+  EXPECT_NE(index.find("levels without a time: <a href=\"level/", fold), std::string::npos);
+  EXPECT_EQ(index.find("<a href=\"level/90.html\">36 OLP</a></td>"), std::string::npos);  // no row of its own
+  const std::string& ayla = FileAt(site, "player/ayla.html")->bytes;
+  const std::size_t levels = ayla.find("<table class=\"player-levels\">");
+  ASSERT_NE(levels, std::string::npos);
+  const std::size_t no_time = ayla.find("<p class=\"unplayed\">No time on ");
+  ASSERT_NE(no_time, std::string::npos);
+  EXPECT_LT(levels, no_time);
+  EXPECT_EQ(ayla.find("<td class=\"num\">DNF</td>", levels), std::string::npos);
+
+  for (PlayerName& name : sample.book.PlayerNames)
+    if (NameText(name) == "Ayla") SetName(name, "");
+  const std::string unnamed = FileAt(BuildSite(sample.book, sample.history), "level/01.html")->bytes;
+  EXPECT_NE(unnamed.find("<span class=\"unnamed\">(row 13)</span><span class=\"note\">a player without a name in "
+                         "the book</span>"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ inline std::optional<WriteError> AppendHistory(const std::filesystem::path& dir,
 
 // Every file of the site from the history's entries, replayed first.
 inline std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
-                                       std::string_view title = kDefaultSiteTitle) {
-  return BuildReplayedSite(book, ReplayHistory(book, history), title);
+                                       std::string_view title = kDefaultSiteTitle, int refresh_seconds = 0) {
+  return BuildReplayedSite(book, ReplayHistory(book, history), title, refresh_seconds);
 }
 
 }  // namespace varnatek
