@@ -15,6 +15,7 @@
 #include "site_test_books.h"
 #include "support/books.h"
 #include "times/ratings.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {
