@@ -579,9 +579,10 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
         commit = *merged.commit;
       }
       if (auto failure = TakeCommit(repo, *branch, *head, commit, stored)) return Refuse(streams, *failure);
-      LoadedBook loaded = LoadStoreFile(dir);
-      now = std::make_unique<Book>(loaded.book);
-      stored = std::move(loaded.bytes);
+      // As the commit left it; a store file that cannot be read is taken as none.
+      Result<LoadedBook> loaded = LoadStoreFile(dir);
+      now = std::make_unique<Book>(loaded ? loaded->book : Book{});
+      stored = loaded ? std::move(loaded->bytes) : std::vector<std::uint8_t>{};
       if (commit == *theirs) break;  // the remote's own commit: nothing to push
     }
     if (head && theirs && *head == *theirs) break;  // in step already
@@ -628,21 +629,20 @@ Parsed<SyncCommand> ParseSync(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int RunSync(const SyncCommand& typed, const Streams& streams) {
-  // A git that ends early must not end the sync through its pipe.
-  std::signal(SIGPIPE, SIG_IGN);
+SyncCommand ResolveSyncOperands(SyncCommand command) {
   // --init's one operand is the book directory where it holds a book, and
   // otherwise the remote.
-  SyncCommand command = typed;
   if (command.init && command.remote && !command.book_dir &&
       NameExists(std::filesystem::path(*command.remote) / kStoreFileName)) {
     command.book_dir = std::move(command.remote);
     command.remote.reset();
   }
-  OpenedBook opened = OpenBook({.book_dir = command.book_dir,
-                                .use = BookUse::kWrite,
-                                .wait_seconds = command.wait_seconds.value_or(0)});
-  if (!opened.ok()) return Refuse(streams, {kNotDoneStatus, opened.refusal});
+  return command;
+}
+
+int RunSync(const SyncCommand& command, OpenedBook& opened, const Streams& streams) {
+  // A git that ends early must not end the sync through its pipe.
+  std::signal(SIGPIPE, SIG_IGN);
   RemoveLeftoverTemporaryFiles(*opened.lock, opened.dir);
   // A save cut short between the store file and the history is finished
   // first, so that what is committed holds every entry.
@@ -650,10 +650,6 @@ int RunSync(const SyncCommand& typed, const Streams& streams) {
   StartBookOnDisk(opened.dir, opened.stored_bytes, error);
   if (error) return Refuse(streams, {kWriteFailedStatus, WriteErrorText(*error)});
   return command.init ? RunInit(command, opened, streams) : RunSyncSteps(opened, streams);
-}
-
-int SyncMain(const std::vector<std::string>& arguments, const Streams& streams) {
-  return RunParsed(ParseSync(arguments), streams, RunSync);
 }
 
 }  // namespace varnatek
