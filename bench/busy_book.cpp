@@ -1,12 +1,27 @@
-// The busy book and its statistics file.
+// The busy book and its statistics file, the long history, and a run of a
+// program.
 #include "busy_book.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "book/history.h"
+#include "book/store_file.h"
 #include "times/ratings.h"
+
+extern char** environ;
 
 namespace varnatek::bench {
 namespace {
@@ -66,6 +81,66 @@ void WriteStatisticsFile(const std::filesystem::path& file, std::size_t target_b
     text += "\r\n";
   }
   std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+std::optional<std::string> WriteLongHistory(long count, const std::filesystem::path& dir) {
+  const char* names[] = {"Ayla", "Borek", "Cosmin", "Dagny", "Eero", "Fenna", "G\x94ran", "H\x82l\x8Ane"};
+  std::vector<HistoryEntry> entries;
+  entries.reserve(static_cast<std::size_t>(count));
+  std::int64_t when = 1767225600;  // 2026-01-01
+  for (long i = 0; i < count; ++i) {
+    HistoryEntry e;
+    when += 1 + (i * 7919) % 311;
+    e.when = when;
+    e.utc_offset = 3600;
+    const long player = (i * 37) % 100;
+    e.name = player < 8 ? names[player] : "Player " + std::to_string(player + 1);
+    if (i % 997 == 0) {
+      e.cause = ChangeCause::kRenamed;
+      e.old_name = "Player " + std::to_string(player + 1);
+    } else {
+      e.cause = i % 50 == 0    ? ChangeCause::kTyped
+                : i % 301 == 0 ? ChangeCause::kEmptied
+                               : ChangeCause::kImport;
+      e.level = static_cast<int>((i * 13) % kLevelCount);
+      e.old_time = static_cast<std::uint32_t>(4000 + (i * 7) % 9000 + 50);
+      e.new_time = e.cause == ChangeCause::kEmptied ? 0 : e.old_time - 37;
+    }
+    entries.push_back(std::move(e));
+  }
+  std::filesystem::remove(dir / kHistoryFileName);
+  // The history subcommand reads only a directory that holds a book.
+  const Book book = MakeDefaultBook();
+  if (auto error = WriteStoreFile(dir, EncodeStoreFile(book), {}).book_error)
+    return "cannot write " + error->file.string() + ": " + error->reason;
+  if (auto error = AppendHistoryLines(dir, FormatHistoryLines(entries)))
+    return "cannot write " + error->file.string() + ": " + error->reason;
+  return std::nullopt;
+}
+
+ProcessRun RunProcess(const std::vector<std::string>& args, const std::filesystem::path& out) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot run %s\n", argv[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s ended with status %d\n", argv[0], status);
+    std::exit(1);
+  }
+  return {seconds, usage.ru_maxrss};
 }
 
 }  // namespace varnatek::bench

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "book/book.h"
 
@@ -19,5 +22,20 @@ Book MakeBusyBook();
 // 54 level sections of time lines naming the busy book's players (and, one
 // line in ten, a player the book does not have), each ended by a blank line.
 void WriteStatisticsFile(const std::filesystem::path& file, std::size_t target_bytes);
+
+// Writes into dir a default book and a history of count entries, a season of
+// a hundred players from 2026-01-01 on (about 65 bytes an entry): every
+// entry a better time on some level, now and then a rename, a typed time or
+// an emptied player. The line that says why it could not be written, if so.
+std::optional<std::string> WriteLongHistory(long count, const std::filesystem::path& dir);
+
+// One run of a program (args[0], looked up on PATH) with its output into out,
+// to its end: its wall time and peak resident memory. Exits the benchmark
+// where it cannot be started or does not end with status 0.
+struct ProcessRun {
+  double seconds;
+  long peak_kb;
+};
+ProcessRun RunProcess(const std::vector<std::string>& args, const std::filesystem::path& out);
 
 }  // namespace varnatek::bench

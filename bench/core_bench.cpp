@@ -31,6 +31,7 @@
 #include "times/time_text.h"
 #include "views/multiplayer_view.h"
 #include "views/player_view.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek::bench {
 namespace {
@@ -84,7 +85,7 @@ void BM_DrawPlayerView(benchmark::State& state) {
   const Book book = MakeBusyBook();
   Screen screen;
   for (auto _ : state) {
-    DrawPlayerView(screen, book);
+    DrawPlayerView(screen, book, TotalColumns(book));
     benchmark::DoNotOptimize(screen);
   }
 }
@@ -97,10 +98,10 @@ void BM_DrawMultiplayerView(benchmark::State& state) {
   ViewState session;
   Screen screen;
   // The loop's two steps for the view: the total slots brought up to date on a
-  // total, then the draw, which ranks the level.
+  // total, then the ranking and the draw of it.
   for (auto _ : state) {
     UpdateShownTotalSlots(book);
-    DrawMultiplayerView(screen, book, session);
+    DrawMultiplayerView(screen, book, RankShownLevel(book, session));
     benchmark::DoNotOptimize(screen);
   }
 }

@@ -20,9 +20,6 @@
 //                                         prints the row of COMMAND's peak
 //                                         resident memory against a limit
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,58 +28,24 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "app/history_command.h"
+#include "busy_book.h"
+#include "support/run_on_book.h"
 #include "book/history.h"
-#include "book/store_file.h"
 
-extern char** environ;
 
 namespace varnatek {
 namespace {
 
 constexpr double kTarget = 3.0;
 
-// A season of a hundred players: every entry a better time on some level,
-// now and then a rename, a typed time or an emptied player, over a year of
-// evenings.
 int Make(long count, const std::filesystem::path& dir) {
-  const char* names[] = {"Ayla", "Borek", "Cosmin", "Dagny", "Eero", "Fenna", "G\x94ran", "H\x82l\x8Ane"};
-  std::vector<HistoryEntry> entries;
-  entries.reserve(static_cast<std::size_t>(count));
-  std::int64_t when = 1767225600;  // 2026-01-01
-  for (long i = 0; i < count; ++i) {
-    HistoryEntry e;
-    when += 1 + (i * 7919) % 311;
-    e.when = when;
-    e.utc_offset = 3600;
-    const long player = (i * 37) % 100;
-    e.name = player < 8 ? names[player] : "Player " + std::to_string(player + 1);
-    if (i % 997 == 0) {
-      e.cause = ChangeCause::kRenamed;
-      e.old_name = "Player " + std::to_string(player + 1);
-    } else {
-      e.cause = i % 50 == 0    ? ChangeCause::kTyped
-                : i % 301 == 0 ? ChangeCause::kEmptied
-                               : ChangeCause::kImport;
-      e.level = static_cast<int>((i * 13) % kLevelCount);
-      e.old_time = static_cast<std::uint32_t>(4000 + (i * 7) % 9000 + 50);
-      e.new_time = e.cause == ChangeCause::kEmptied ? 0 : e.old_time - 37;
-    }
-    entries.push_back(std::move(e));
-  }
-  std::filesystem::remove(dir / kHistoryFileName);
-  // The history subcommand reads only a directory that holds a book.
-  if (auto error = WriteStoreFile(MakeDefaultBook(), dir).book_error) {
-    std::fprintf(stderr, "cannot write %s: %s\n", error->file.c_str(), error->reason.c_str());
-    return 1;
-  }
-  if (auto error = AppendHistory(dir, entries)) {
-    std::fprintf(stderr, "cannot write %s: %s\n", error->file.c_str(), error->reason.c_str());
-    return 1;
-  }
-  return 0;
+  const std::optional<std::string> error = bench::WriteLongHistory(count, dir);
+  if (error) std::fprintf(stderr, "%s\n", error->c_str());
+  return error ? 1 : 0;
 }
 
 int RunCommand(int argc, char** argv) {
@@ -102,45 +65,17 @@ int RunCommand(int argc, char** argv) {
     }
   }
   command.book_dir = dir;
-  return RunHistory(command, Streams{stdout, stderr});
-}
-
-// One run of args with its output into out, to its end; exits where it
-// cannot be run or fails. usage gets what the kernel counted of it.
-void Run(const std::vector<std::string>& args, const std::filesystem::path& out, rusage& usage) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot run %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  ::wait4(pid, &status, 0, &usage);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s ended with status %d\n", argv[0], status);
-    std::exit(1);
-  }
+  return testing::RunOnBook(command, Streams{stdout, stderr}, RunHistory);
 }
 
 // The wall time of one run of args with its output into out.
 double Seconds(const std::vector<std::string>& args, const std::filesystem::path& out) {
-  rusage usage{};
-  const auto start = std::chrono::steady_clock::now();
-  Run(args, out, usage);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return bench::RunProcess(args, out).seconds;
 }
 
 // The peak resident memory of one run of args, in KB.
 long PeakKilobytes(const std::vector<std::string>& args, const std::filesystem::path& out) {
-  rusage usage{};
-  Run(args, out, usage);
-  return usage.ru_maxrss;
+  return bench::RunProcess(args, out).peak_kb;
 }
 
 double Median(std::vector<double> values) {

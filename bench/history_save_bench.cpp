@@ -9,6 +9,7 @@
 #include "book/store_file.h"
 #include "busy_book.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek::bench {
 namespace {

@@ -14,7 +14,9 @@
 #include "book/history.h"
 #include "book/store_file.h"
 #include "busy_book.h"
+#include "support/run_on_book.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek::bench {
 namespace {
@@ -72,7 +74,7 @@ struct PublishedBook {
     fs::remove_all(out_dir);
   }
   void Publish() const {
-    if (RunPublish({std::nullopt, out_dir.string(), book_dir.string()}, Streams{stdout, stderr}) != 0)
+    if (testing::RunOnBook(PublishCommand{std::nullopt, out_dir.string(), book_dir.string()}, Streams{stdout, stderr}, RunPublish, PublishHooks{}) != 0)
       std::abort();
   }
 };

@@ -18,7 +18,7 @@ declare -A may_include=(
   [terminal]="files"
   [book]="files times"
   [exchange]="book files times"
-  [views]="book times exchange terminal files"
+  [views]="book times terminal files"
   [site]="book times exchange files"
   [app]="views site exchange book times files terminal"
   # The two places that talk to the terminal itself.

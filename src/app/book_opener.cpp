@@ -155,8 +155,8 @@ OpenedBook OpenBook(const BookRequest& request) {
   }
   // A book that exists but cannot be read is never written over: every
   // command stops before it has anything to write.
-  LoadedBook stored = opened.lock ? LoadStoreFile(dir, opened.lock->store_file()) : LoadStoreFile(dir);
-  if (!stored.ok()) return Refused(ReadRefusalText(dir / kStoreFileName, stored.why_not));
+  Result<LoadedBook> stored = opened.lock ? LoadStoreFile(dir, opened.lock->store_file()) : LoadStoreFile(dir);
+  if (!stored) return Refused(ReadRefusalText(stored.why_not().file, stored.why_not().reason));
   // Seen once the lock is held: a program that had the book open has left.
   if (NameExists(dir / kJournalFileName))
     opened.journal = NameExists(dir / kStoreFileName) ? JournalState::kBesideBook : JournalState::kAlone;
@@ -165,10 +165,34 @@ OpenedBook OpenBook(const BookRequest& request) {
     return Refused(std::string("a recovery journal (") + kJournalFileName +
                        ") waits beside the book: start varnatek to take it up or drop it",
                    BookRefusal::kJournalBeside);
-  opened.book = std::make_unique<Book>(std::move(stored.book));
+  opened.book = std::make_unique<Book>(std::move(stored->book));
   if (request.start_new && !has_book) NameRecordRows(*opened.book);
-  opened.stored_bytes = std::move(stored.bytes);
+  opened.stored_bytes = std::move(stored->bytes);
   return opened;
+}
+
+OpenedBook BookOpener::Open() const {
+  if (request_.use != BookUse::kNone) return OpenBook(request_);
+  OpenedBook none;
+  none.dir = request_.book_dir.value_or(".");
+  return none;
+}
+
+int BookOpener::Tell(const OpenedBook& refused, std::string_view then) const {
+  PrintError(err_, refused.refusal + std::string(then));
+  return kNotDoneStatus;
+}
+
+int BookOpener::WithBook(const std::function<int(OpenedBook& opened)>& run) const {
+  OpenedBook opened = Open();
+  if (!opened.ok()) return Tell(opened);
+  return run(opened);
+}
+
+BookOpener BookOpener::ForUse(BookUse use) const {
+  BookOpener opener = *this;
+  opener.request_.use = use;
+  return opener;
 }
 
 }  // namespace varnatek

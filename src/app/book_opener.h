@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "book/book.h"
@@ -20,11 +21,12 @@
 
 namespace varnatek {
 
-// What a command does with the book.
+// What a command does with the book, as the dispatch's table says.
 enum class BookUse {
   kRead,    // export, history, publish: no lock, the book as last saved
   kWrite,   // import: the lock, and no recovery journal waiting
   kScreen,  // the full-screen program: the lock; the journal is its to offer
+  kNone,    // a command that takes files rather than a book: nothing opened
 };
 
 // The names --new gives the record rows (rows 0 and 1) of the book it
@@ -71,6 +73,35 @@ struct OpenedBook {
 // journal alone; another program holding the lock; a store file that cannot
 // be read; for kWrite, a journal beside the book. Reads the store file once.
 OpenedBook OpenBook(const BookRequest& request);
+
+// The dispatch's opener of the one book a command works on: the request its
+// table row and its arguments make, and the one place where a refusal is
+// told. A runner is handed the book it opened (WithBook); the watch, which
+// must let the lock go between imports, is handed the opener and opens the
+// book for each import.
+class BookOpener {
+ public:
+  BookOpener(BookRequest request, std::FILE* err) : request_(std::move(request)), err_(err) {}
+
+  // The book opened as asked (for kNone: nothing but dir).
+  OpenedBook Open() const;
+
+  // The refusal's line on the error stream, what the caller does about it
+  // appended ("; the import waits until it is closed"); kNotDoneStatus.
+  int Tell(const OpenedBook& refused, std::string_view then = {}) const;
+
+  // Opens the book and runs run on it, whose status it returns; a refusal
+  // is told and the status is kNotDoneStatus, run never called.
+  int WithBook(const std::function<int(OpenedBook& opened)>& run) const;
+
+  // The same book for another use: the publish after an import reads the
+  // book as saved.
+  BookOpener ForUse(BookUse use) const;
+
+ private:
+  BookRequest request_;
+  std::FILE* err_;
+};
 
 // What a program killed during a write left in the book directory, the
 // level lists' temporary files included; only the lock's holder removes it.

@@ -39,22 +39,11 @@ struct UsageError {
 template <typename Command>
 using Parsed = std::variant<Command, TextOutput, UsageError>;
 
-// The one shape of every subcommand: its arguments (those after its name) in,
-// its output and messages on the streams, its exit status out.
-using SubcommandMain = int (*)(const std::vector<std::string>& arguments, const Streams& streams);
-
 // A text for standard output, or a usage error on the error stream with
-// status 2; any other outcome is the command's to run.
+// status 2; any other outcome is the command's to run, which the dispatch
+// does.
 int PrintParseOutcome(const TextOutput& text, const Streams& streams);
 int PrintParseOutcome(const UsageError& error, const Streams& streams);
-
-template <typename Command>
-int RunParsed(const Parsed<Command>& parsed, const Streams& streams,
-              int (*run)(const Command& command, const Streams& streams)) {
-  if (const Command* command = std::get_if<Command>(&parsed)) return run(*command, streams);
-  if (const TextOutput* text = std::get_if<TextOutput>(&parsed)) return PrintParseOutcome(*text, streams);
-  return PrintParseOutcome(std::get<UsageError>(parsed), streams);
-}
 
 // One option of a table: a long name, whether it takes a value, and its code
 // (a character for one that also has a short form, -h; 256 and above for

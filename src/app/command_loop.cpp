@@ -15,65 +15,65 @@ namespace {
 
 using namespace commands;
 
-constexpr KeyBinding kKeyTable[] = {
-    {{kScanLeft, KeyKind::kExtended}, kPlayerMode, MoveLeft, "cursor left"},
-    {{kScanRight, KeyKind::kExtended}, kPlayerMode, MoveRight, "cursor right"},
-    {{kScanUp, KeyKind::kExtended}, kPlayerMode, MoveUp, "cursor up"},
-    {{kScanDown, KeyKind::kExtended}, kPlayerMode, MoveDown, "cursor down"},
-    {{kTab, KeyKind::kAny}, kPlayerMode, NextReference, "next reference"},
-    {{kScanShiftTab, KeyKind::kAny}, kPlayerMode, PreviousReference, "previous reference"},
-    {{kScanPgUp, KeyKind::kExtended}, kPlayerMode, PageUp, "page up"},
-    {{kScanPgDn, KeyKind::kExtended}, kPlayerMode, PageDown, "page down"},
-    {{kEnter, KeyKind::kAny}, kPlayerMode, TypeTime, "type a time"},
-    {{'n', KeyKind::kPlain}, kPlayerMode, Name, "name"},
-    {{'N', KeyKind::kPlain}, kPlayerMode, Name, "name"},
-    {{'l', KeyKind::kPlain}, kPlayerMode, Load, "load"},
-    {{'L', KeyKind::kPlain}, kPlayerMode, Load, "load"},
-    {{'s', KeyKind::kPlain}, kPlayerMode, Save, "save"},
-    {{'S', KeyKind::kPlain}, kPlayerMode, Save, "save"},
+constexpr KeyBinding kKeyRows[] = {
+    {{kScanLeft, KeyKind::kExtended}, kPlayerMode, MoveLeft, HelpLine::kNavigate},
+    {{kScanRight, KeyKind::kExtended}, kPlayerMode, MoveRight, HelpLine::kNavigate},
+    {{kScanUp, KeyKind::kExtended}, kPlayerMode, MoveUp, HelpLine::kNavigate},
+    {{kScanDown, KeyKind::kExtended}, kPlayerMode, MoveDown, HelpLine::kNavigate},
+    {{kTab, KeyKind::kAny}, kPlayerMode, NextReference, HelpLine::kNone},
+    {{kScanShiftTab, KeyKind::kAny}, kPlayerMode, PreviousReference, HelpLine::kNone},
+    {{kScanPgUp, KeyKind::kExtended}, kPlayerMode, PageUp, HelpLine::kNavigate},
+    {{kScanPgDn, KeyKind::kExtended}, kPlayerMode, PageDown, HelpLine::kNavigate},
+    {{kEnter, KeyKind::kAny}, kPlayerMode, TypeTime, HelpLine::kTypeTime},
+    {{'n', KeyKind::kPlain}, kPlayerMode, Name, HelpLine::kName},
+    {{'N', KeyKind::kPlain}, kPlayerMode, Name, HelpLine::kName},
+    {{'l', KeyKind::kPlain}, kPlayerMode, Load, HelpLine::kLoadSave},
+    {{'L', KeyKind::kPlain}, kPlayerMode, Load, HelpLine::kLoadSave},
+    {{'s', KeyKind::kPlain}, kPlayerMode, Save, HelpLine::kLoadSave},
+    {{'S', KeyKind::kPlain}, kPlayerMode, Save, HelpLine::kLoadSave},
 
-    {{'+', KeyKind::kAny}, kPlayerMode, NextPlayer, "next player"},
-    {{'=', KeyKind::kAny}, kPlayerMode, NextPlayer, "next player"},
-    {{'+', KeyKind::kAny}, kMultiplayerMode, NextLevel, "next level"},
-    {{'=', KeyKind::kAny}, kMultiplayerMode, NextLevel, "next level"},
-    {{kScanAltEquals, KeyKind::kExtended}, kPlayerMode, JumpPlayersUp, "10 players on"},
-    {{kScanAltEquals, KeyKind::kExtended}, kMultiplayerMode, JumpLevelsUp, "10 levels on"},
-    {{'-', KeyKind::kAny}, kPlayerMode, PreviousPlayer, "previous player"},
-    {{'-', KeyKind::kAny}, kMultiplayerMode, PreviousLevel, "previous level"},
-    {{kScanAltMinus, KeyKind::kExtended}, kPlayerMode, JumpPlayersDown, "10 players back"},
-    {{kScanAltMinus, KeyKind::kExtended}, kMultiplayerMode, JumpLevelsDown, "10 levels back"},
-    {{'i', KeyKind::kPlain}, kBothModes, Import, "import"},
-    {{'I', KeyKind::kPlain}, kBothModes, Import, "import"},
-    {{'r', KeyKind::kPlain}, kPlayerMode, RemoveTimes, "remove times"},
-    {{'R', KeyKind::kPlain}, kPlayerMode, RemoveTimesAndName, "remove times and name"},
-    {{'m', KeyKind::kPlain}, kBothModes, SwitchViews, "switch views"},
-    {{'M', KeyKind::kPlain}, kBothModes, SwitchViewsWithLevel, "switch views with the level"},
-    {{'f', KeyKind::kPlain}, kPlayerMode, Find, "find"},
-    {{'F', KeyKind::kPlain}, kPlayerMode, Find, "find"},
-    {{'0', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
-    {{'1', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
-    {{'2', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
-    {{'3', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
-    {{'4', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
-    {{'5', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
-    {{'6', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
-    {{'7', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
-    {{'8', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
-    {{'9', KeyKind::kPlain}, kBothModes, SelectPreset, "preset"},
-    {{'a', KeyKind::kPlain}, kBothModes, EditPresets, "edit presets"},
-    {{'A', KeyKind::kPlain}, kBothModes, EditPresets, "edit presets"},
-    {{'t', KeyKind::kPlain}, kMultiplayerMode, GotoTotals, "totals"},
-    {{'T', KeyKind::kPlain}, kMultiplayerMode, GotoTotals, "totals"},
-    {{'g', KeyKind::kPlain}, kMultiplayerMode, Goto, "goto level"},
-    {{'G', KeyKind::kPlain}, kMultiplayerMode, Goto, "goto level"},
-    {{'x', KeyKind::kPlain}, kBothModes, Export, "export"},
-    {{'X', KeyKind::kPlain}, kBothModes, Export, "export"},
-    {{'d', KeyKind::kPlain}, kBothModes, ToggleRatingMode, "rating mode"},
-    {{'D', KeyKind::kPlain}, kBothModes, ToggleRatingMode, "rating mode"},
-    {{'h', KeyKind::kPlain}, kBothModes, Help, "help"},
-    {{'H', KeyKind::kPlain}, kBothModes, Help, "help"},
+    {{'+', KeyKind::kAny}, kPlayerMode, NextPlayer, HelpLine::kSelectPlayer},
+    {{'=', KeyKind::kAny}, kPlayerMode, NextPlayer, HelpLine::kSelectPlayer},
+    {{'+', KeyKind::kAny}, kMultiplayerMode, NextLevel, HelpLine::kSelectLevel},
+    {{'=', KeyKind::kAny}, kMultiplayerMode, NextLevel, HelpLine::kSelectLevel},
+    {{kScanAltEquals, KeyKind::kExtended}, kPlayerMode, JumpPlayersUp, HelpLine::kSelectPlayer},
+    {{kScanAltEquals, KeyKind::kExtended}, kMultiplayerMode, JumpLevelsUp, HelpLine::kSelectLevel},
+    {{'-', KeyKind::kAny}, kPlayerMode, PreviousPlayer, HelpLine::kSelectPlayer},
+    {{'-', KeyKind::kAny}, kMultiplayerMode, PreviousLevel, HelpLine::kSelectLevel},
+    {{kScanAltMinus, KeyKind::kExtended}, kPlayerMode, JumpPlayersDown, HelpLine::kSelectPlayer},
+    {{kScanAltMinus, KeyKind::kExtended}, kMultiplayerMode, JumpLevelsDown, HelpLine::kSelectLevel},
+    {{'i', KeyKind::kPlain}, kBothModes, Import, HelpLine::kImport},
+    {{'I', KeyKind::kPlain}, kBothModes, Import, HelpLine::kImport},
+    {{'r', KeyKind::kPlain}, kPlayerMode, RemoveTimes, HelpLine::kRemove},
+    {{'R', KeyKind::kPlain}, kPlayerMode, RemoveTimesAndName, HelpLine::kRemove},
+    {{'m', KeyKind::kPlain}, kBothModes, SwitchViews, HelpLine::kSwitchViews},
+    {{'M', KeyKind::kPlain}, kBothModes, SwitchViewsWithLevel, HelpLine::kSwitchViews},
+    {{'f', KeyKind::kPlain}, kPlayerMode, Find, HelpLine::kFind},
+    {{'F', KeyKind::kPlain}, kPlayerMode, Find, HelpLine::kFind},
+    {{'0', KeyKind::kPlain}, kBothModes, SelectPreset, HelpLine::kPresets},
+    {{'1', KeyKind::kPlain}, kBothModes, SelectPreset, HelpLine::kPresets},
+    {{'2', KeyKind::kPlain}, kBothModes, SelectPreset, HelpLine::kPresets},
+    {{'3', KeyKind::kPlain}, kBothModes, SelectPreset, HelpLine::kPresets},
+    {{'4', KeyKind::kPlain}, kBothModes, SelectPreset, HelpLine::kPresets},
+    {{'5', KeyKind::kPlain}, kBothModes, SelectPreset, HelpLine::kPresets},
+    {{'6', KeyKind::kPlain}, kBothModes, SelectPreset, HelpLine::kPresets},
+    {{'7', KeyKind::kPlain}, kBothModes, SelectPreset, HelpLine::kPresets},
+    {{'8', KeyKind::kPlain}, kBothModes, SelectPreset, HelpLine::kPresets},
+    {{'9', KeyKind::kPlain}, kBothModes, SelectPreset, HelpLine::kPresets},
+    {{'a', KeyKind::kPlain}, kBothModes, EditPresets, HelpLine::kEditPresets},
+    {{'A', KeyKind::kPlain}, kBothModes, EditPresets, HelpLine::kEditPresets},
+    {{'t', KeyKind::kPlain}, kMultiplayerMode, GotoTotals, HelpLine::kTotals},
+    {{'T', KeyKind::kPlain}, kMultiplayerMode, GotoTotals, HelpLine::kTotals},
+    {{'g', KeyKind::kPlain}, kMultiplayerMode, Goto, HelpLine::kGoto},
+    {{'G', KeyKind::kPlain}, kMultiplayerMode, Goto, HelpLine::kGoto},
+    {{'x', KeyKind::kPlain}, kBothModes, Export, HelpLine::kExport},
+    {{'X', KeyKind::kPlain}, kBothModes, Export, HelpLine::kExport},
+    {{'d', KeyKind::kPlain}, kBothModes, ToggleRatingMode, HelpLine::kNone},
+    {{'D', KeyKind::kPlain}, kBothModes, ToggleRatingMode, HelpLine::kNone},
+    {{'h', KeyKind::kPlain}, kBothModes, Help, HelpLine::kNone},
+    {{'H', KeyKind::kPlain}, kBothModes, Help, HelpLine::kNone},
     // Code 27 ends the loop, whichever kind of key brought it.
-    {{kEsc, KeyKind::kAny}, kBothModes, Leave, "leave"},
+    {{kEsc, KeyKind::kAny}, kBothModes, Leave, HelpLine::kExit},
 };
 
 CommandResult RunCommand(CommandContext& context) {
@@ -105,6 +105,7 @@ class Loop {
       moved_ = RowsInOrder();
       lowered_ = {};
       const std::optional<LoopEnd> end = Act();
+      CheckViewStateInRange(c_.book, "after a key");
       if (hooks_) hooks_->AfterKey(c_.book, cause_, moved_, lowered_);
       if (end) return *end;
     }
@@ -118,15 +119,17 @@ class Loop {
   // other screen they are the screen's keys, and the window follows its focus.
   bool ScrollKeysFree() const { return modals_.empty() && InMultiplayerMode(c_.book); }
 
-  // The view is drawn over what the screen holds, the total slots brought up
-  // to date first when it shows one; a modal screen of its own clears it.
+  // The view is drawn over what the screen holds from the one value the turn
+  // computes for it (the player view's column totals, or the ranking the
+  // multiplayer view shows, after the total slots are brought up to date when
+  // it shows one); a modal screen of its own clears it.
   void Draw() {
     if (modals_.empty() || DrawnOverTheView(modals_.back())) {
       if (!InMultiplayerMode(c_.book)) {
-        DrawPlayerView(screen(), c_.book);
+        DrawPlayerView(screen(), c_.book, TotalColumns(c_.book));
       } else {
         UpdateShownTotalSlots(c_.book);
-        DrawMultiplayerView(screen(), c_.book, c_.view);
+        DrawMultiplayerView(screen(), c_.book, RankShownLevel(c_.book, c_.view));
       }
     }
     if (modals_.empty()) return;
@@ -255,7 +258,7 @@ class Loop {
 
 }  // namespace
 
-std::span<const KeyBinding> KeyTable() { return kKeyTable; }
+const std::span<const KeyBinding> kKeyTable = kKeyRows;
 
 const KeyBinding* BindingFor(Key key, const Book& book) {
   const ModeMask mode = InMultiplayerMode(book) ? kMultiplayerMode : kPlayerMode;

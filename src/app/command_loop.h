@@ -17,6 +17,7 @@
 #include "files/file_io.h"
 #include "terminal/console.h"
 #include "views/command_key.h"
+#include "views/help_screen.h"
 #include "views/recovery_screen.h"
 
 namespace varnatek {
@@ -62,12 +63,14 @@ struct KeyBinding {
   KeyPattern key;
   ModeMask modes;
   CommandFunction run;
-  std::string_view name;  // what the command does, for the tests of the help pages
+  // The line of the help pages that tells the key, on the page of each mode
+  // it is told in (kNone: no page tells it).
+  HelpLine help;
 };
 
 // The key table, tested in its order: the first row whose key and mode fit
 // runs. A key that no row takes leaves the screen as it is.
-std::span<const KeyBinding> KeyTable();
+extern const std::span<const KeyBinding> kKeyTable;
 
 // The row that runs for a key in the book's view; nullptr when no row takes
 // the key.

@@ -168,18 +168,12 @@ CommandResult JumpLevelsDown(CommandContext& c) {
 CommandResult Import(CommandContext& c) {
   // A statistics file of any size: Ctrl-C and signals are answered while it is read.
   const std::filesystem::path file = StatisticsFile(c.dir);
-  const ImportResult imported = ImportAndOrder(c.book, file, c.poll_interrupt);
-  const StatisticsRead& read = imported.read;
+  const ImportResult imported = ImportAsOnScreen(c.book, file, c.poll_interrupt);
   CommandResult result(Reaction::kClearScreen, ChangeCause::kImport);
   result.moved = imported.moved;
   result.lowered = imported.lowered;
   // The rows are ordered all the same; what the file did not give is told.
-  if (!read.opened)
-    result.failure = ReadFailure(file, read.missing ? "no such file" : read.why_not);
-  else if (!read.has_line_ends)
-    result.failure = ReadFailure(file, "its lines do not end with LF or CR LF");
-  else if (read.sections == 0)
-    result.failure = ReadFailure(file, "no level found in it");
+  if (imported.problem) result.failure = ReadFailure(file, imported.problem->reason);
   return result;
 }
 CommandResult RemoveTimes(CommandContext&) {
@@ -243,12 +237,12 @@ CommandResult FinishTextCommand(TextCommand command, CommandContext& c, const st
       return {Reaction::kClearScreen, ChangeCause::kRenamed};
     case TextCommand::kLoad: {
       CommandResult result(Reaction::kClearScreen, ChangeCause::kPlayerFile);
-      if (std::string why_not; !LoadPlayerFile(book, text, c.dir, &why_not))
-        result.failure = ReadFailure(c.dir / kSaveDirectoryName / (text + ".tim"), why_not);
+      if (const Result<> loaded = LoadPlayerFile(book, text, c.dir); !loaded)
+        result.failure = FileFailure{FileFailure::Kind::kRead, loaded.why_not()};
       return result;
     }
     case TextCommand::kSave:
-      return Written(Reaction::kClearScreen, SavePlayerFile(book, text, c.dir));
+      return Written(Reaction::kClearScreen, SavePlayerFile(book, text, c.dir).failure());
     case TextCommand::kRemoveTimes:
       RemovePlayer(book, text, false);
       return {Reaction::kClearScreen, ChangeCause::kEmptied};

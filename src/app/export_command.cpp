@@ -80,12 +80,7 @@ Parsed<ExportCommand> ParseExport(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int RunExport(const ExportCommand& command, const Streams& streams) {
-  const OpenedBook opened = OpenBook({.book_dir = command.book_dir});
-  if (!opened.ok()) {
-    PrintError(streams.err, opened.refusal);
-    return kNotDoneStatus;
-  }
+int RunExport(const ExportCommand& command, const OpenedBook& opened, const Streams& streams) {
   const Book& book = *opened.book;
   const ExportRows rows = command.all ? ExportRows::kAll : ExportRows::kInUse;
   std::string text;
@@ -96,10 +91,6 @@ int RunExport(const ExportCommand& command, const Streams& streams) {
   else
     text = ExportPlayers(book, command.format, rows, kVersionText);
   return WriteOutput(text, streams);
-}
-
-int ExportMain(const std::vector<std::string>& arguments, const Streams& streams) {
-  return RunParsed(ParseExport(arguments), streams, RunExport);
 }
 
 }  // namespace varnatek

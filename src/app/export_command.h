@@ -11,6 +11,8 @@
 
 namespace varnatek {
 
+struct OpenedBook;
+
 // varnatek export [--format csv|json] [--level N | --totals] [--all] [BOOK_DIR]
 struct ExportCommand {
   ExportFormat format = ExportFormat::kCsv;
@@ -23,11 +25,9 @@ struct ExportCommand {
 // The arguments after "export".
 Parsed<ExportCommand> ParseExport(const std::vector<std::string>& arguments);
 
-// Takes no lock, never reads the journal and writes no file, so that it can
-// run beside a program that has the book open. Returns the exit status.
-int RunExport(const ExportCommand& command, const Streams& streams);
-
-// The subcommand: its arguments parsed, and run.
-int ExportMain(const std::vector<std::string>& arguments, const Streams& streams);
+// On the book opened for reading: takes no lock, never reads the journal and
+// writes no file, so that it can run beside a program that has the book
+// open. Returns the exit status.
+int RunExport(const ExportCommand& command, const OpenedBook& opened, const Streams& streams);
 
 }  // namespace varnatek

@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -60,33 +62,58 @@ std::optional<std::int64_t> LocalDayStart(std::string_view text) {
   return static_cast<std::int64_t>(start);
 }
 
+// The whole line an entry was read from, without its '\n'.
+std::string_view WholeLine(const HistoryLine& e) {
+  const char* end = e.cause_text.data() + e.cause_text.size();
+  return {e.when_text.data(), static_cast<std::size_t>(end - e.when_text.data())};
+}
+
+// What --player, --level and --since ask for, against a line read in place.
+// The name is compared in the file's own text (its one script form), so no
+// line's name is made.
 struct Filter {
-  std::optional<std::string> name;  // code page 437 bytes
+  std::optional<std::string> name_text;  // the name's script form
   std::optional<int> level;
   std::optional<std::int64_t> since;
-  bool Passes(const HistoryEntry& e) const {
-    if (name && e.name != *name && !(e.cause == ChangeCause::kRenamed && e.old_name == *name)) return false;
+  bool Passes(const HistoryLine& e) const {
+    if (name_text && e.name_text != *name_text &&
+        !(e.cause == ChangeCause::kRenamed && e.old_text == *name_text))
+      return false;
     if (level && e.level != level) return false;
-    return !since || e.when >= *since;
+    return !since || e.moment.when >= *since;
   }
 };
 
-// Calls take for every entry of whole lines that passes the filter. With a
-// name, only the lines that hold it are read as entries, the way grep finds
-// them.
+// The entry's line, from where its moment starts: a line the moment puts
+// before --since is passed over before the rest of it is read.
+bool BeforeSince(std::string_view line, const Filter& filter) {
+  if (!filter.since) return false;
+  const std::optional<ScriptMoment> moment = ParseScriptWhen(line.substr(0, line.find('\t')));
+  return moment && moment->when < *filter.since;
+}
+
+// Calls take for every entry of whole lines that passes the filter. The raw
+// lines are filtered first, the way grep finds them: with a name or a level,
+// only the lines that hold its text are read as entries; with --since, a
+// line whose moment is earlier goes before its other fields are read.
 template <typename Take>
-void FilteredEntries(std::string_view text, const Filter& filter, std::string_view name_text, Take take) {
+void FilteredEntries(std::string_view text, const Filter& filter, std::string_view needle, Take take) {
   auto line = [&](std::string_view line) {
-    if (auto entry = ParseHistoryLine(line); entry && filter.Passes(*entry)) take(*entry);
+    if (BeforeSince(line, filter)) return;
+    if (auto entry = ReadHistoryLine(line); entry && filter.Passes(*entry)) take(*entry);
   };
-  if (name_text.empty()) {
+  if (needle.empty()) {
     std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1)
-      line(text.substr(start, end - start));
+    for (const char* end; (end = static_cast<const char*>(
+                               std::memchr(text.data() + start, '\n', text.size() - start))) != nullptr;) {
+      const std::size_t at = static_cast<std::size_t>(end - text.data());
+      line(text.substr(start, at - start));
+      start = at + 1;
+    }
     return;
   }
   for (std::size_t from = 0; from < text.size();) {
-    const void* hit = ::memmem(text.data() + from, text.size() - from, name_text.data(), name_text.size());
+    const void* hit = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
     if (!hit) break;
     const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
     const std::size_t newline = text.rfind('\n', at);
@@ -107,12 +134,11 @@ void Pad(std::string& out, std::string_view text, std::size_t glyphs, std::size_
 
 // The text for a person: a heading and one row per entry in aligned
 // columns; a rename shows the old and the new name where a time entry shows
-// its times. Names are counted in glyphs, one per byte of the book. The
-// widths come from a first pass over the entries, so that the rows are
-// written as they are read and no entry is kept.
+// its times. Names are counted in glyphs, one per byte of the book. Every
+// field is the line's own text, which is the one its writer makes.
 class TextForm {
  public:
-  void Measure(const HistoryEntry& e) {
+  void Measure(const HistoryLine& e) {
     const Row row = RowOf(e);
     widths_[0] = std::max(widths_[0], row.when.size());
     widths_[1] = std::max(widths_[1], row.level.size());
@@ -125,28 +151,48 @@ class TextForm {
   void Heading(std::string& out) const {
     Line(out, {"When", "Level", "Player", "Old", "New", 6, 3, 3, true, "Cause"});
   }
-  void Write(std::string& out, const HistoryEntry& e) const { Line(out, RowOf(e)); }
+  // A row of a line read and measured before: its fields are split again,
+  // and its names counted in glyphs, without reading them a second time.
+  void WriteMeasured(std::string& out, std::string_view line) const {
+    std::string_view fields[6];
+    std::size_t count = 0, start = 0;
+    for (std::size_t i = 0; i < line.size() && count < 5; ++i)
+      if (line[i] == '\t') {
+        fields[count++] = line.substr(start, i - start);
+        start = i + 1;
+      }
+    fields[count] = line.substr(start);
+    const bool rename = fields[1].empty();
+    const std::size_t name_glyphs = Glyphs(fields[2]);
+    Line(out, {fields[0], fields[1], fields[2], fields[3], fields[4], name_glyphs,
+               rename ? Glyphs(fields[3]) : fields[3].size(), rename ? name_glyphs : fields[4].size(), rename,
+               fields[5]});
+  }
 
  private:
   struct Row {
-    std::string when, level, name, old_value, new_value;
+    std::string_view when, level, name, old_value, new_value;
     std::size_t name_glyphs, old_glyphs, new_glyphs;
     bool rename;
     std::string_view cause;
   };
-  static Row RowOf(const HistoryEntry& e) {
-    Row row;
-    row.when = ScriptWhen(MomentOf(e));
-    row.level = e.level ? ScriptLevel(*e.level) : std::string();
-    row.name = ScriptName(e.name);
-    row.name_glyphs = e.name.size();
-    row.rename = !e.level;
-    row.old_value = row.rename ? ScriptName(e.old_name) : ScriptTime(e.old_time);
-    row.old_glyphs = row.rename ? e.old_name.size() : row.old_value.size();
-    row.new_value = row.rename ? row.name : ScriptTime(e.new_time);
-    row.new_glyphs = row.rename ? row.name_glyphs : row.new_value.size();
-    row.cause = CauseWord(e.cause);
-    return row;
+  // The characters of a UTF-8 text: its bytes but the continuing ones.
+  static std::size_t Glyphs(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  }
+  static Row RowOf(const HistoryLine& e) {
+    const bool rename = !e.level;
+    return {e.when_text,
+            e.level_text,
+            e.name_text,
+            e.old_text,
+            e.new_text,
+            e.name_length,
+            rename ? e.old_name_length : e.old_text.size(),
+            rename ? e.name_length : e.new_text.size(),
+            rename,
+            e.cause_text};
   }
   void Line(std::string& out, const Row& r) const {
     const bool right = !r.rename;
@@ -167,49 +213,134 @@ class TextForm {
   std::size_t count_ = 0;
 };
 
+// The lines the text form writes, held while the first rows' widths wait
+// for the last ones: in memory up to kHeldInMemory, then in a temporary
+// file, so that the history is read once and the memory stays bounded
+// however many rows pass. Where no temporary file can be made, they stay in
+// memory.
+class HeldLines {
+ public:
+  HeldLines() = default;
+  HeldLines(const HeldLines&) = delete;
+  HeldLines& operator=(const HeldLines&) = delete;
+  ~HeldLines() {
+    if (file_) std::fclose(file_);
+  }
+
+  void Add(std::string_view line) {
+    held_ += line;
+    held_ += '\n';
+    if (held_.size() >= kHeldInMemory && Spill()) held_.clear();
+  }
+
+  // Calls each with every line held, in order. False when the temporary
+  // file cannot be read back.
+  template <typename Each>
+  bool ForEach(Each each) {
+    if (file_) {
+      if (!Spill() || std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) return false;
+      held_.clear();
+      std::string chunk(kHeldInMemory, '\0');
+      std::size_t kept = 0;
+      for (std::size_t n; (n = std::fread(chunk.data() + kept, 1, chunk.size() - kept, file_)) > 0;) {
+        const std::string_view run(chunk.data(), kept + n);
+        const std::size_t whole = run.rfind('\n') + 1;  // no held line is longer than a chunk
+        EachLine(run.substr(0, whole), each);
+        kept = run.size() - whole;
+        std::memmove(chunk.data(), chunk.data() + whole, kept);
+      }
+      return std::ferror(file_) == 0;
+    }
+    EachLine(held_, each);
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kHeldInMemory = 1 << 22;
+
+  template <typename Each>
+  static void EachLine(std::string_view text, Each& each) {
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string_view::npos; start = end + 1)
+      each(text.substr(start, end - start));
+  }
+
+  // The lines in memory written to the end of the temporary file.
+  bool Spill() {
+    if (!file_ && !failed_) file_ = std::tmpfile();
+    if (!file_) {
+      failed_ = true;
+      return false;
+    }
+    return std::fwrite(held_.data(), 1, held_.size(), file_) == held_.size();
+  }
+
+  std::string held_;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
+
 constexpr char kCsvHeading[] = "when,level,name,old_name,old_time,new_time,cause\r\n";
 
-void CsvRow(std::string& out, const HistoryEntry& e) {
-  auto time = [](std::uint32_t t) { return t == 0 ? std::string() : std::to_string(t); };
+// A time in hundredths as the CSV and JSON forms write it, nothing for none.
+void AppendHundredths(std::string& out, std::uint32_t time) {
+  char digits[16];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, time);
+  out.append(digits, end);
+}
+
+void CsvRow(std::string& out, const HistoryLine& e) {
   const bool rename = !e.level;
-  AppendCsvField(out, ScriptWhen(MomentOf(e)));
+  AppendCsvField(out, e.when_text);
   out += ',';
-  if (e.level) AppendCsvField(out, ScriptLevel(*e.level));
+  if (!rename) AppendCsvField(out, e.level_text);
   out += ',';
-  AppendCsvField(out, ScriptName(e.name));
+  AppendCsvField(out, e.name_text);
   out += ',';
-  if (rename) AppendCsvField(out, ScriptName(e.old_name));
+  if (rename) AppendCsvField(out, e.old_text);
   out += ',';
-  if (!rename) out += time(e.old_time);
+  if (!rename && e.old_time != 0) AppendHundredths(out, e.old_time);
   out += ',';
-  if (!rename) out += time(e.new_time);
+  if (!rename && e.new_time != 0) AppendHundredths(out, e.new_time);
   out += ',';
-  AppendCsvField(out, CauseWord(e.cause));
+  AppendCsvField(out, e.cause_text);
   out += "\r\n";
 }
 
 // One document, keys in a fixed order, one entry a line.
-void JsonRow(std::string& out, const HistoryEntry& e, bool first) {
-  auto time = [](std::uint32_t t) { return t == 0 ? std::string("null") : std::to_string(t); };
+void JsonRow(std::string& out, const HistoryLine& e, bool first) {
+  const auto time = [&](std::uint32_t t) {
+    if (t == 0)
+      out += "null";
+    else
+      AppendHundredths(out, t);
+  };
   const bool rename = !e.level;
   out += first ? "\n  {\"when\": " : ",\n  {\"when\": ";
-  AppendJsonString(out, ScriptWhen(MomentOf(e)));
+  AppendJsonString(out, e.when_text);
   out += ", \"level\": ";
-  if (e.level)
-    AppendJsonString(out, ScriptLevel(*e.level));
+  if (!rename)
+    AppendJsonString(out, e.level_text);
   else
     out += "null";
   out += ", \"name\": ";
-  AppendJsonString(out, ScriptName(e.name));
+  AppendJsonString(out, e.name_text);
   out += ", \"old_name\": ";
   if (rename)
-    AppendJsonString(out, ScriptName(e.old_name));
+    AppendJsonString(out, e.old_text);
   else
     out += "null";
-  out += ", \"old_time\": " + (rename ? std::string("null") : time(e.old_time));
-  out += ", \"new_time\": " + (rename ? std::string("null") : time(e.new_time));
+  out += ", \"old_time\": ";
+  if (rename)
+    out += "null";
+  else
+    time(e.old_time);
+  out += ", \"new_time\": ";
+  if (rename)
+    out += "null";
+  else
+    time(e.new_time);
   out += ", \"cause\": ";
-  AppendJsonString(out, CauseWord(e.cause));
+  AppendJsonString(out, e.cause_text);
   out += '}';
 }
 
@@ -239,7 +370,7 @@ class Output {
 
 }  // namespace
 
-Parsed<HistoryCommand> ParseHistory(const std::vector<std::string>& arguments) {
+Parsed<HistoryCommand> ParseHistoryArguments(const std::vector<std::string>& arguments) {
   static constexpr OptionRule kOptions[] = {{"player", true, kPlayerCode},
                                             {"level", true, kLevelCode},
                                             {"since", true, kSinceCode},
@@ -275,13 +406,8 @@ Parsed<HistoryCommand> ParseHistory(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int RunHistory(const HistoryCommand& command, const Streams& streams) {
+int RunHistory(const HistoryCommand& command, const OpenedBook& opened, const Streams& streams) {
   std::FILE* const err = streams.err;
-  const OpenedBook opened = OpenBook({.book_dir = command.book_dir});
-  if (!opened.ok()) {
-    PrintError(err, opened.refusal);
-    return kNotDoneStatus;
-  }
   Filter filter;
   filter.level = command.level;
   if (command.since) {
@@ -291,22 +417,26 @@ int RunHistory(const HistoryCommand& command, const Streams& streams) {
       return kNotDoneStatus;
     }
   }
-  std::string name_text;
+  // The text the raw lines are searched for: the name's own, or the
+  // level's between its tabs.
+  std::string needle;
   if (command.player) {
-    filter.name = NameFromScript(*command.player);
     // A name the book cannot hold is in no entry.
-    if (!filter.name) return kDoneStatus;
-    name_text = *command.player;
+    if (!NameFromScript(*command.player)) return kDoneStatus;
+    filter.name_text = *command.player;
+    needle = *command.player;
+  } else if (command.level) {
+    needle = '\t' + ScriptLevel(*command.level) + '\t';
   }
   Output output(streams.out);
   std::string why_not;
-  // Each pass reads the history as a stream; what one line cannot be read
+  // The history is read once, as a stream; what one line cannot be read
   // stops the command before anything is written.
   const auto pass = [&](const auto& take) {
     return ReadHistoryChunks(
         opened.dir,
         [&](std::string_view lines) {
-          FilteredEntries(lines, filter, name_text, take);
+          FilteredEntries(lines, filter, needle, take);
           output.Pass();
         },
         why_not);
@@ -315,26 +445,30 @@ int RunHistory(const HistoryCommand& command, const Streams& streams) {
   switch (command.format) {
     case HistoryCommand::Format::kText: {
       TextForm form;
-      read = pass([&](const HistoryEntry& e) { form.Measure(e); });
+      HeldLines held;
+      read = pass([&](const HistoryLine& e) {
+        form.Measure(e);
+        held.Add(WholeLine(e));
+      });
       if (!read || form.count() == 0) break;
       form.Heading(output.text());
-      // Entries appended since the first pass are not among the rows.
-      std::size_t left = form.count();
-      read = pass([&](const HistoryEntry& e) {
-        if (left == 0) return;
-        --left;
-        form.Write(output.text(), e);
-      });
+      if (!held.ForEach([&](std::string_view line) {
+            form.WriteMeasured(output.text(), line);
+            output.Pass();
+          })) {
+        PrintError(err, std::string("cannot read back the rows kept in a temporary file: ") + std::strerror(errno));
+        return kNotDoneStatus;
+      }
       break;
     }
     case HistoryCommand::Format::kCsv:
       output.text() = kCsvHeading;
-      read = pass([&](const HistoryEntry& e) { CsvRow(output.text(), e); });
+      read = pass([&](const HistoryLine& e) { CsvRow(output.text(), e); });
       break;
     case HistoryCommand::Format::kJson: {
       output.text() = "{\"version\": 1, \"entries\": [";
       bool first = true;
-      read = pass([&](const HistoryEntry& e) {
+      read = pass([&](const HistoryLine& e) {
         JsonRow(output.text(), e, first);
         first = false;
       });
@@ -348,10 +482,6 @@ int RunHistory(const HistoryCommand& command, const Streams& streams) {
   }
   if (!output.Finish()) return OutputFailed(streams);
   return kDoneStatus;
-}
-
-int HistoryMain(const std::vector<std::string>& arguments, const Streams& streams) {
-  return RunParsed(ParseHistory(arguments), streams, RunHistory);
 }
 
 }  // namespace varnatek

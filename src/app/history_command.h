@@ -11,6 +11,8 @@
 
 namespace varnatek {
 
+struct OpenedBook;
+
 // varnatek history [--player NAME] [--level N] [--since DATE] [--format text|csv|json] [BOOK_DIR]
 struct HistoryCommand {
   std::optional<std::string> player;
@@ -21,9 +23,9 @@ struct HistoryCommand {
 };
 
 // The arguments after "history".
-Parsed<HistoryCommand> ParseHistory(const std::vector<std::string>& arguments);
+Parsed<HistoryCommand> ParseHistoryArguments(const std::vector<std::string>& arguments);
 
-// Prints the entries of the book directory's varnatek.log that pass every
+// Prints the entries of the opened book directory's varnatek.log that pass every
 // filter given, oldest first, to the output stream. --player takes an entry
 // whose name is the one given (the name the player had when the entry was
 // made) and a rename from or to it; --level the time entries of that level;
@@ -31,9 +33,6 @@ Parsed<HistoryCommand> ParseHistory(const std::vector<std::string>& arguments);
 // done (also when nothing matched or there is no history yet), 1 the output
 // could not be written, 2 not done (no book, a --since that is not a date, a
 // history that cannot be read), with one line on the error stream.
-int RunHistory(const HistoryCommand& command, const Streams& streams);
-
-// The subcommand: its arguments parsed, and run.
-int HistoryMain(const std::vector<std::string>& arguments, const Streams& streams);
+int RunHistory(const HistoryCommand& command, const OpenedBook& opened, const Streams& streams);
 
 }  // namespace varnatek

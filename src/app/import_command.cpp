@@ -12,7 +12,6 @@
 #include <string>
 
 #include "app/book_opener.h"
-#include "app/import_watch.h"
 #include "app/publish_command.h"
 #include "book/book_save.h"
 #include "book/change_tracker.h"
@@ -22,7 +21,6 @@
 #include "book/store_file.h"
 #include "exchange/book_merge.h"
 #include "exchange/import.h"
-#include "exchange/ranking.h"
 #include "exchange/stats_import.h"
 
 namespace varnatek {
@@ -186,12 +184,14 @@ Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int PublishAfterImport(const ImportCommand& command, const Streams& streams, const PublishHooks& hooks) {
-  return RunPublish({.title = command.title,
-                     .out_dir = *command.publish,
-                     .book_dir = command.book_dir,
-                     .refresh_seconds = command.refresh_seconds},
-                    streams, hooks);
+int PublishAfterImport(const ImportCommand& command, const BookOpener& opener, const Streams& streams,
+                       const PublishHooks& hooks) {
+  const PublishCommand publish{.title = command.title,
+                               .out_dir = *command.publish,
+                               .book_dir = command.book_dir,
+                               .refresh_seconds = command.refresh_seconds};
+  return opener.ForUse(BookUse::kRead).WithBook(
+      [&](const OpenedBook& opened) { return RunPublish(publish, opened, streams, hooks); });
 }
 
 std::filesystem::path StatisticsPath(const ImportCommand& command, const std::filesystem::path& dir) {
@@ -226,18 +226,11 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
   // the game's file beside the book directory.
   const std::filesystem::path statistics = StatisticsPath(command, dir);
   const std::string shown = command.stats ? *command.stats : ShownShortName(statistics);
-  // The store file as I and Esc leave it: the screen brings the total slots
-  // up to date before it draws, so once before the import and once after.
+  // The store file as I and Esc leave it.
   const auto after = std::make_unique<Book>(before);
-  UpdateShownTotalSlots(*after);
-  const ImportResult result = ImportAndOrder(*after, statistics);
-  const StatisticsRead& read = result.read;
-  if (!read.opened) return not_done("cannot read " + shown + ": " + read.why_not);
-  if (!read.has_line_ends && read.sections > 0)
-    return not_done("cannot import " + shown + ": its lines do not end with LF or CR LF");
-  if (read.sections == 0)
-    return not_done("no level found in " + shown + ": no line after the first 8 begins with \"Level\"");
-  UpdateShownTotalSlots(*after);
+  const ImportResult result = ImportAsOnScreen(*after, statistics);
+  CheckViewStateInRange(*after, "after the import");
+  if (result.problem) return not_done(RefusalLine(*result.problem, shown));
 
   // Nothing changed: the store file, its time and the backup stay. The save
   // is the one at Esc, with the history.
@@ -273,22 +266,14 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
   return outcome;
 }
 
-int RunImport(const ImportCommand& command, const Streams& streams) {
-  if (command.watch) return RunImportWatch(command, streams);
-  OpenedBook opened = OpenBook({.book_dir = command.book_dir,
-                                .use = BookUse::kWrite,
-                                .wait_seconds = command.wait_seconds.value_or(0)});
-  if (!opened.ok()) return NotDone(streams, opened.refusal);
+int RunImport(const ImportCommand& command, OpenedBook& opened, const BookOpener& opener,
+              const Streams& streams) {
   const int status = ImportOnce(opened, command, streams).status;
   if (!command.publish || status == kNotDoneStatus) return status;
   // The site shows the book as now saved; the lock is no longer needed.
   opened = OpenedBook();
-  const int published = PublishAfterImport(command, streams);
+  const int published = PublishAfterImport(command, opener, streams);
   return status != kDoneStatus ? status : published;
-}
-
-int ImportMain(const std::vector<std::string>& arguments, const Streams& streams) {
-  return RunParsed(ParseImport(arguments), streams, RunImport);
 }
 
 }  // namespace varnatek

@@ -16,6 +16,7 @@
 
 namespace varnatek {
 
+class BookOpener;
 struct OpenedBook;
 
 // varnatek import [--stats FILE] [--dry-run] [--wait SECONDS] [BOOK_DIR], or
@@ -37,18 +38,22 @@ struct ImportCommand {
 // The arguments after "import".
 Parsed<ImportCommand> ParseImport(const std::vector<std::string>& arguments);
 
-// Takes the book's lock (waiting as asked), imports and saves, then
-// publishes where asked; with --watch, hands over to the watch. Returns the
-// exit status.
-int RunImport(const ImportCommand& command, const Streams& streams);
+// On the book opened for writing (its lock taken, waited for as asked):
+// imports and saves, then lets the lock go and publishes where asked, the
+// book opened for reading through opener. Not for --watch, which opens the
+// book for each import (RunImportWatch). Returns the exit status.
+int RunImport(const ImportCommand& command, OpenedBook& opened, const BookOpener& opener,
+              const Streams& streams);
 
 // The statistics file the command reads, relative to where it was typed:
 // --stats as typed, or the game's file beside the book directory dir.
 std::filesystem::path StatisticsPath(const ImportCommand& command, const std::filesystem::path& dir);
 
 // The site published into --publish's OUT_DIR from the book as last saved,
-// as varnatek publish does it; its exit status.
-int PublishAfterImport(const ImportCommand& command, const Streams& streams, const PublishHooks& hooks = {});
+// opened for reading through the import's opener, as varnatek publish does
+// it; its exit status.
+int PublishAfterImport(const ImportCommand& command, const BookOpener& opener, const Streams& streams,
+                       const PublishHooks& hooks = {});
 
 // What one import did.
 struct ImportOutcome {
@@ -78,8 +83,5 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
 // followed through the ordering's moves: "4 INT\tAyla\tDNF\t59.06". What an
 // import prints, and what a sync prints of what came in.
 std::string ChangedTimes(const Book& before, const Book& after, const LoweredSlots& lowered = {});
-
-// The subcommand: its arguments parsed, and run.
-int ImportMain(const std::vector<std::string>& arguments, const Streams& streams);
 
 }  // namespace varnatek

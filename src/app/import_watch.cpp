@@ -56,9 +56,10 @@ class Watch {
  public:
   enum class Next { kGoOn, kStop, kReaderGone };
 
-  Watch(const ImportCommand& command, const Streams& streams, SignalPipe& signals, StatisticsWatch& changes,
-        std::filesystem::path statistics)
+  Watch(const ImportCommand& command, const BookOpener& opener, const Streams& streams, SignalPipe& signals,
+        StatisticsWatch& changes, std::filesystem::path statistics)
       : command_(command),
+        opener_(opener),
         streams_(streams),
         signals_(signals),
         changes_(changes),
@@ -87,7 +88,7 @@ class Watch {
       const HeldSignals publishing(signals_);
       // A wait for the site's lock is no publish under way: a signal ends
       // it at once, as it ends the watch's own waits.
-      PublishAfterImport(command_, streams_,
+      PublishAfterImport(command_, opener_, streams_,
                          {.lock_waiting =
                               [&] {
                                 // A signal from now on ends it; one that came before, now.
@@ -111,7 +112,7 @@ class Watch {
   Next SyncWhileWaiting() {
     if (!Sync() || !command_.publish) return signals_.Pending() ? Next::kStop : Next::kGoOn;
     const HeldSignals publishing(signals_);
-    PublishAfterImport(command_, streams_);
+    PublishAfterImport(command_, opener_, streams_);
     return signals_.Pending() ? Next::kStop : Next::kGoOn;
   }
 
@@ -124,7 +125,7 @@ class Watch {
     const FileBytes before = ReadFileBytes(store, kStoreFileSize + 1);
     {
       const HeldSignals syncing(signals_);
-      RunSync({.book_dir = command_.book_dir}, streams_);
+      opener_.WithBook([&](OpenedBook& opened) { return RunSync({.book_dir = command_.book_dir}, opened, streams_); });
     }
     return ReadFileBytes(store, kStoreFileSize + 1).bytes != before.bytes;
   }
@@ -133,16 +134,16 @@ class Watch {
   // than a program or a journal, which is then told and the change left.
   bool TakeBook(OpenedBook& opened) {
     while (true) {
-      opened = OpenBook({.book_dir = command_.book_dir, .use = BookUse::kWrite});
+      opened = opener_.Open();
       if (opened.ok()) return true;
       if (opened.refusal != told_) {
         told_ = opened.refusal;
         if (opened.refused == BookRefusal::kLockHeld)
-          PrintError(streams_.err, opened.refusal + "; the import waits until it is closed");
+          opener_.Tell(opened, "; the import waits until it is closed");
         else if (opened.refused == BookRefusal::kJournalBeside)
-          PrintError(streams_.err, opened.refusal + "; the import waits until then");
+          opener_.Tell(opened, "; the import waits until then");
         else
-          PrintError(streams_.err, opened.refusal);
+          opener_.Tell(opened);
       }
       if (opened.refused == BookRefusal::kOther) return false;
       // The journal is looked for without the lock, which the program
@@ -193,6 +194,7 @@ class Watch {
   }
 
   const ImportCommand& command_;
+  const BookOpener& opener_;
   const Streams& streams_;
   SignalPipe& signals_;
   StatisticsWatch& changes_;
@@ -205,7 +207,7 @@ class Watch {
 
 }  // namespace
 
-int RunImportWatch(const ImportCommand& command, const Streams& streams) {
+int RunImportWatch(const ImportCommand& command, const BookOpener& opener, const Streams& streams) {
   SignalPipe* signals = SignalPipe::Get();
   if (signals == nullptr) {
     PrintError(streams.err, std::string("cannot watch: ") + std::strerror(errno));
@@ -217,11 +219,8 @@ int RunImportWatch(const ImportCommand& command, const Streams& streams) {
   // What stops the watch from starting: the book (a program or a journal on
   // it is waited for), and the directory the statistics file is in.
   {
-    const OpenedBook opened = OpenBook({.book_dir = command.book_dir, .use = BookUse::kWrite});
-    if (!opened.ok() && opened.refused == BookRefusal::kOther) {
-      PrintError(streams.err, opened.refusal);
-      return kNotDoneStatus;
-    }
+    const OpenedBook opened = opener.Open();
+    if (!opened.ok() && opened.refused == BookRefusal::kOther) return opener.Tell(opened);
   }
   const std::filesystem::path statistics = StatisticsPath(command, command.book_dir.value_or("."));
   std::filesystem::path folder = statistics.parent_path();
@@ -241,7 +240,7 @@ int RunImportWatch(const ImportCommand& command, const Streams& streams) {
   // Watched from before the first import, so that a run that lands during it
   // is imported after it.
   StatisticsWatch changes(statistics, signals->fd());
-  Watch watch(command, streams, *signals, changes, statistics);
+  Watch watch(command, opener, streams, *signals, changes, statistics);
   const auto ended = [](Watch::Next next) {
     return next == Watch::Next::kReaderGone ? kWriteFailedStatus : kDoneStatus;
   };

@@ -15,6 +15,8 @@ namespace varnatek {
 // is free; a statistics file that cannot be read is told and watched on.
 // With --publish, the site follows the first import and each one that
 // changed the book.
-int RunImportWatch(const ImportCommand& command, const Streams& streams);
+// The book is opened through opener for each import, and a refusal told
+// through it.
+int RunImportWatch(const ImportCommand& command, const BookOpener& opener, const Streams& streams);
 
 }  // namespace varnatek

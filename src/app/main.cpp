@@ -19,6 +19,7 @@
 #include "app/export_command.h"
 #include "app/history_command.h"
 #include "app/import_command.h"
+#include "app/import_watch.h"
 #include "app/merge_command.h"
 #include "app/publish_command.h"
 #include "app/sync_command.h"
@@ -36,17 +37,9 @@ std::optional<std::string> WhyNoTerminal() {
   return std::nullopt;
 }
 
-// The full-screen program. A book directory named must hold a book, unless
-// --new asks for the default book there.
-int RunScreen(const ScreenCommand& command, const Streams& streams) {
-  OpenedBook opened = OpenBook({.book_dir = command.book_dir,
-                                .use = BookUse::kScreen,
-                                .start_new = command.new_book,
-                                .before_taking = WhyNoTerminal});
-  if (!opened.ok()) {
-    PrintError(streams.err, opened.refusal);
-    return kNotDoneStatus;
-  }
+// The full-screen program on the book the dispatch opened: a book directory
+// named must hold a book, unless --new asks for the default book there.
+int RunScreen(const ScreenCommand&, OpenedBook& opened, const Streams& streams) {
   // The journal's thread allocates little; an arena of its own would cost
   // more memory than the program's whole book.
   mallopt(M_ARENA_MAX, 1);
@@ -80,26 +73,97 @@ int RunScreen(const ScreenCommand& command, const Streams& streams) {
   return status;
 }
 
-// A subcommand is its name, the first argument, and its one entry.
+// What the dispatch opens for a command: the book directory its arguments
+// name, the use its table row says, and what the command adds (import's wait
+// for the lock; the screen's --new and its terminal check).
+template <typename Command>
+BookRequest RequestOf(const Command& command, BookUse use) {
+  if constexpr (requires { command.book_dir; })
+    return {.book_dir = command.book_dir, .use = use};
+  else
+    return {.use = use};
+}
+BookRequest RequestOf(const ImportCommand& command, BookUse use) {
+  return {.book_dir = command.book_dir, .use = use, .wait_seconds = command.wait_seconds.value_or(0)};
+}
+BookRequest RequestOf(const SyncCommand& command, BookUse use) {
+  return {.book_dir = command.book_dir, .use = use, .wait_seconds = command.wait_seconds.value_or(0)};
+}
+BookRequest RequestOf(const ScreenCommand& command, BookUse use) {
+  return {.book_dir = command.book_dir, .use = use, .start_new = command.new_book, .before_taking = WhyNoTerminal};
+}
+
+// A command's runner on the book its opener opens, the refusal told by it.
+template <typename Command, auto run>
+int OnBook(const Command& command, const BookOpener& opener, const Streams& streams) {
+  return opener.WithBook([&](OpenedBook& opened) { return run(command, opened, streams); });
+}
+
+// A command that takes files rather than a book.
+template <typename Command, auto run>
+int WithoutBook(const Command& command, const BookOpener&, const Streams& streams) {
+  return run(command, streams);
+}
+
+// varnatek sync, whose --init operand names the book directory or the remote
+// as the directory holds a book: the book opened is the one it names.
+int SyncOnBook(const SyncCommand& typed, const BookOpener&, const Streams& streams) {
+  const SyncCommand command = ResolveSyncOperands(typed);
+  return BookOpener(RequestOf(command, BookUse::kWrite), streams.err).WithBook([&](OpenedBook& opened) {
+    return RunSync(command, opened, streams);
+  });
+}
+
+// varnatek publish on its own, with no one to tell of its folder's lock.
+int PublishOnBook(const PublishCommand& command, OpenedBook& opened, const Streams& streams) {
+  return RunPublish(command, opened, streams);
+}
+
+// The import on the book opened for writing; the watch, which lets the lock
+// go between imports, opens it for each import through the opener.
+int ImportOnBook(const ImportCommand& command, const BookOpener& opener, const Streams& streams) {
+  if (command.watch) return RunImportWatch(command, opener, streams);
+  return opener.WithBook([&](OpenedBook& opened) { return RunImport(command, opened, opener, streams); });
+}
+
+// The arguments parsed (--help, --version and usage errors answered here),
+// then the command run with the opener of its book.
+template <typename Command, auto parse, auto run>
+int ParseAndRun(const std::vector<std::string>& arguments, BookUse use, const Streams& streams) {
+  const Parsed<Command> parsed = parse(arguments);
+  if (const Command* command = std::get_if<Command>(&parsed))
+    return run(*command, BookOpener(RequestOf(*command, use), streams.err), streams);
+  if (const TextOutput* text = std::get_if<TextOutput>(&parsed)) return PrintParseOutcome(*text, streams);
+  return PrintParseOutcome(std::get<UsageError>(parsed), streams);
+}
+
+// A subcommand is its name, the first argument, what it does with the book
+// (read, write, or none for one that takes files rather than a book), and its
+// one entry. The dispatch opens the book for it and tells a refusal once.
 struct Subcommand {
   std::string_view name;
-  SubcommandMain main;
+  BookUse use;
+  int (*main)(const std::vector<std::string>& arguments, BookUse use, const Streams& streams);
 };
 constexpr Subcommand kSubcommands[] = {
-    {"import", ImportMain},
-    {"export", ExportMain},
-    {"history", HistoryMain},
-    {"publish", PublishMain},
-    {"merge", MergeMain},  // uses no book: its files are named
-    {"sync", SyncMain},
+    {"import", BookUse::kWrite, ParseAndRun<ImportCommand, ParseImport, ImportOnBook>},
+    {"export", BookUse::kRead, ParseAndRun<ExportCommand, ParseExport, &OnBook<ExportCommand, RunExport>>},
+    {"history", BookUse::kRead, ParseAndRun<HistoryCommand, ParseHistoryArguments, &OnBook<HistoryCommand, RunHistory>>},
+    {"publish", BookUse::kRead, ParseAndRun<PublishCommand, ParsePublish, &OnBook<PublishCommand, PublishOnBook>>},
+    {"merge", BookUse::kNone, ParseAndRun<MergeCommand, ParseMerge, &WithoutBook<MergeCommand, RunMerge>>},
+    {"sync", BookUse::kWrite, ParseAndRun<SyncCommand, ParseSync, SyncOnBook>},
 };
+// Any other first argument: the full-screen program.
+constexpr Subcommand kScreen = {"", BookUse::kScreen,
+                                ParseAndRun<ScreenCommand, ParseScreen, &OnBook<ScreenCommand, RunScreen>>};
 
 int Dispatch(const std::vector<std::string>& arguments, const Streams& streams) {
   if (!arguments.empty())
     for (const Subcommand& subcommand : kSubcommands)
       if (arguments[0] == subcommand.name)
-        return subcommand.main(std::vector<std::string>(arguments.begin() + 1, arguments.end()), streams);
-  return RunParsed(ParseScreen(arguments), streams, RunScreen);
+        return subcommand.main(std::vector<std::string>(arguments.begin() + 1, arguments.end()), subcommand.use,
+                               streams);
+  return kScreen.main(arguments, kScreen.use, streams);
 }
 
 }  // namespace

@@ -225,8 +225,4 @@ int RunMerge(const MergeCommand& command, const Streams& streams) {
   return MergeHistories(command, with_base, streams);
 }
 
-int MergeMain(const std::vector<std::string>& arguments, const Streams& streams) {
-  return RunParsed(ParseMerge(arguments), streams, RunMerge);
-}
-
 }  // namespace varnatek

@@ -27,8 +27,7 @@ Parsed<MergeCommand> ParseMerge(const std::vector<std::string>& arguments);
 // decide (one line each on the error stream, OURS untouched), 2 not done (a
 // file that cannot be read, is not a store file or a history, or two of
 // different kinds; a result that cannot be written).
+// It takes files rather than a book: the dispatch opens none for it.
 int RunMerge(const MergeCommand& command, const Streams& streams);
-
-int MergeMain(const std::vector<std::string>& arguments, const Streams& streams);
 
 }  // namespace varnatek

@@ -130,21 +130,9 @@ Parsed<PublishCommand> ParsePublish(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int RunPublish(const PublishCommand& command, const Streams& streams, const PublishHooks& hooks) {
-  // What was last saved: a program open on the book keeps its changes in
-  // the journal until Esc, and the site shows the book as saved.
-  const OpenedBook opened = OpenBook({.book_dir = command.book_dir});
-  if (!opened.ok()) {
-    PrintError(streams.err, opened.refusal);
-    return kNotDoneStatus;
-  }
+int RunPublish(const PublishCommand& command, const OpenedBook& opened, const Streams& streams,
+               const PublishHooks& hooks) {
   return PublishOpenedBook(opened, command.out_dir, command.title, streams, hooks, command.refresh_seconds);
-}
-
-int PublishMain(const std::vector<std::string>& arguments, const Streams& streams) {
-  return RunParsed(
-      ParsePublish(arguments), streams,
-      +[](const PublishCommand& command, const Streams& streams) { return RunPublish(command, streams); });
 }
 
 }  // namespace varnatek

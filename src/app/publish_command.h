@@ -11,6 +11,8 @@
 
 namespace varnatek {
 
+struct OpenedBook;
+
 // varnatek publish [--title TEXT] [--refresh SECONDS] OUT_DIR [BOOK_DIR]
 struct PublishCommand {
   std::optional<std::string> title;
@@ -26,7 +28,9 @@ std::optional<int> ParseRefreshSeconds(std::string_view text);
 // The arguments after "publish".
 Parsed<PublishCommand> ParsePublish(const std::vector<std::string>& arguments);
 
-// Publishes the book into command.out_dir; every failure is one line on the
+// Publishes the book opened for reading, as last saved (a program open on
+// the book keeps its changes in the journal until Esc, and the site shows the
+// book as saved), into command.out_dir; every failure is one line on the
 // error stream, and success one line too, of the files the site has and how
 // many changed. The exit status: 0 done (whether or not a file changed), 1 a
 // write failed, 2 not done (no book, a book or history that cannot be read,
@@ -38,9 +42,7 @@ struct PublishHooks {
   std::function<void()> lock_waiting;
   std::function<void()> locked;
 };
-int RunPublish(const PublishCommand& command, const Streams& streams, const PublishHooks& hooks = {});
-
-// The subcommand: its arguments parsed, and run.
-int PublishMain(const std::vector<std::string>& arguments, const Streams& streams);
+int RunPublish(const PublishCommand& command, const OpenedBook& opened, const Streams& streams,
+               const PublishHooks& hooks = {});
 
 }  // namespace varnatek

@@ -30,6 +30,7 @@
 #include "book/script_form.h"
 #include "book/store_file.h"
 #include "exchange/book_merge.h"
+#include "exchange/import.h"
 #include "files/file_io.h"
 
 namespace varnatek {
@@ -437,6 +438,20 @@ std::optional<Failure> MergeCommits(Repository& repo, const std::string& head, c
   return std::nullopt;
 }
 
+// The record rows' slots that came in as the lowering to a player's time
+// that an import does (its "record" lines): those that lowering the rows as
+// they were before gives.
+LoweredSlots RecordsFollowed(const Book& before, const Book& now) {
+  Book lowered_before = now;
+  for (int row = 0; row < kRecordRowCount; ++row) lowered_before.TimeTable[row] = before.TimeTable[row];
+  LoweredSlots lowered = LowerRecordRows(lowered_before);
+  for (int row = 0; row < kRecordRowCount; ++row)
+    for (int level = 0; level < kLevelCount; ++level)
+      lowered[row][level] =
+          lowered[row][level] && lowered_before.TimeTable[row][level] == now.TimeTable[row][level];
+  return lowered;
+}
+
 // Writes the book's files from commit into the book directory, then moves
 // the branch to it: the marker names the commit meanwhile.
 std::optional<Failure> TakeCommit(Repository& repo, const std::string& branch, const std::string& head,
@@ -616,9 +631,10 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
       }
       if (auto failure = TakeCommit(repo, *branch, *head, commit, stored)) return Refuse(streams, *failure);
       head = commit;
-      LoadedBook loaded = LoadStoreFile(dir);
-      now = std::make_unique<Book>(loaded.book);
-      stored = std::move(loaded.bytes);
+      // As the commit left it; a store file that cannot be read is taken as none.
+      Result<LoadedBook> loaded = LoadStoreFile(dir);
+      now = std::make_unique<Book>(loaded ? loaded->book : Book{});
+      stored = loaded ? std::move(loaded->bytes) : std::vector<std::uint8_t>{};
       if (commit == *theirs) break;  // the remote's own commit: nothing to push
     }
     GitResult pushed = repo.Git({"push", "-q", kRemoteName, "HEAD:refs/heads/" + *branch});
@@ -634,7 +650,7 @@ int RunSyncSteps(OpenedBook& opened, const Streams& streams) {
       return Refuse(streams, {kWriteFailedStatus, "the remote refused the push: " + pushed.Reason() +
                                                       "; the local commit is kept"});
   }
-  std::string lines = now ? ChangedTimes(*before, *now) : std::string();
+  std::string lines = now ? ChangedTimes(*before, *now, RecordsFollowed(*before, *now)) : std::string();
   lines += std::string("in step with ") + kRemoteName +
            (went_out ? ": the book's changes went out\n" : ": nothing went out\n");
   return WriteOutput(lines, streams);
@@ -664,21 +680,20 @@ Parsed<SyncCommand> ParseSync(const std::vector<std::string>& arguments) {
   return command;
 }
 
-int RunSync(const SyncCommand& typed, const Streams& streams) {
-  // A git that ends early must not end the sync through its pipe.
-  std::signal(SIGPIPE, SIG_IGN);
+SyncCommand ResolveSyncOperands(SyncCommand command) {
   // --init's one operand is the book directory where it holds a book, and
   // otherwise the remote.
-  SyncCommand command = typed;
   if (command.init && command.remote && !command.book_dir &&
       NameExists(std::filesystem::path(*command.remote) / kStoreFileName)) {
     command.book_dir = std::move(command.remote);
     command.remote.reset();
   }
-  OpenedBook opened = OpenBook({.book_dir = command.book_dir,
-                                .use = BookUse::kWrite,
-                                .wait_seconds = command.wait_seconds.value_or(0)});
-  if (!opened.ok()) return Refuse(streams, {kNotDoneStatus, opened.refusal});
+  return command;
+}
+
+int RunSync(const SyncCommand& command, OpenedBook& opened, const Streams& streams) {
+  // A git that ends early must not end the sync through its pipe.
+  std::signal(SIGPIPE, SIG_IGN);
   RemoveLeftoverTemporaryFiles(*opened.lock, opened.dir);
   // A save cut short between the store file and the history is finished
   // first, so that what is committed holds every entry.
@@ -686,10 +701,6 @@ int RunSync(const SyncCommand& typed, const Streams& streams) {
   StartBookOnDisk(opened.dir, opened.stored_bytes, error);
   if (error) return Refuse(streams, {kWriteFailedStatus, WriteErrorText(*error)});
   return command.init ? RunInit(command, opened, streams) : RunSyncSteps(opened, streams);
-}
-
-int SyncMain(const std::vector<std::string>& arguments, const Streams& streams) {
-  return RunParsed(ParseSync(arguments), streams, RunSync);
 }
 
 }  // namespace varnatek

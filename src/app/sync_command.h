@@ -24,14 +24,19 @@ struct SyncCommand {
   std::optional<int> wait_seconds{};
 };
 
+struct OpenedBook;
+
 Parsed<SyncCommand> ParseSync(const std::vector<std::string>& arguments);
 
 // 0 in step; 1 the remote could not be reached or refused the push (the
 // local commit kept); 2 not done (no repository, the book open, a recovery
 // journal waiting, a conflict the merge cannot decide: the book and the
 // repository then as before).
-int RunSync(const SyncCommand& command, const Streams& streams);
+// The book opened for writing (the lock taken, waited for as asked).
+int RunSync(const SyncCommand& command, OpenedBook& opened, const Streams& streams);
 
-int SyncMain(const std::vector<std::string>& arguments, const Streams& streams);
+// --init's one operand taken as the book directory where it holds a book,
+// and otherwise as the remote: the command whose book the dispatch opens.
+SyncCommand ResolveSyncOperands(SyncCommand command);
 
 }  // namespace varnatek

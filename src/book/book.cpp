@@ -2,6 +2,8 @@
 #include "book/book.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -48,6 +50,23 @@ void SetName(PlayerName& name, std::string_view text) {
   std::memcpy(name.data(), text.data(), length);
   name[length] = '\0';
 }
+
+bool ViewStateInRange(const Book& book) {
+  return book.CursorColumn <= kLastCursorColumn && book.ReferenceColumn <= kLastCursorColumn &&
+         book.CursorRow <= kLastCursorRow && book.FirstRowLevel <= kLastFirstRowLevel &&
+         book.CurrentLevel <= kLastLevel &&
+         std::all_of(book.ShownPlayers.begin(), book.ShownPlayers.end(),
+                     [](std::uint8_t player) { return player <= kLastPlayer; }) &&
+         book.RatingMode <= 1;
+}
+
+#ifdef VARNATEK_CHECK_INVARIANTS
+void CheckViewStateInRange(const Book& book, const char* where) {
+  if (ViewStateInRange(book)) return;
+  std::fprintf(stderr, "varnatek: the book's view state is out of range %s\n", where);
+  std::abort();
+}
+#endif
 
 void ClampViewState(Book& book) {
   // MultiplayerMode needs nothing: any value other than 0 already means multiplayer.

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "times/slots.h"
@@ -60,6 +62,50 @@ inline constexpr std::array<std::uint8_t, kPlayerCount> RowsInOrder() {
   return rows;
 }
 
+// Every row once: a permutation of the rows 0 to 99.
+using RankingOrder = std::array<std::uint8_t, kPlayerCount>;
+
+// Who takes part in a ranking: the rows a show preset shows, or, with no
+// preset, every row.
+using RankedRows = std::optional<std::uint8_t>;
+inline constexpr RankedRows kEveryRow = std::nullopt;
+
+// One listed place of a ranking.
+struct RankingPlace {
+  std::uint8_t row = 0;
+  std::uint32_t time = 0;
+  // None for the record rows 0 and 1, which are listed where their times put
+  // them but neither get a rank number nor use one up.
+  std::optional<int> rank;
+  // The time less the leader's, in hundredths; none for the leader.
+  std::optional<std::uint32_t> difference;
+  friend bool operator==(const RankingPlace&, const RankingPlace&) = default;
+};
+
+// The ranking of one level or total as a value computed from the book as it
+// stood (exchange/ranking.h computes it): the order of all 100 rows, the
+// places of the rows listed with their rank numbers and differences to the
+// leader. The multiplayer view draws it, the level list writes its order, the
+// export and the site list its places.
+struct Ranking {
+  int level = 0;
+  RankedRows rows = kEveryRow;
+  // The listed rows first, fastest first and equal times by row index, then
+  // every other row (not taking part, or without a time there) by row index.
+  RankingOrder order = RowsInOrder();
+  // The places of the first listed entries of order, in the same sequence.
+  std::array<RankingPlace, kPlayerCount> places{};
+  int listed = 0;
+
+  std::span<const RankingPlace> Listed() const { return {places.data(), static_cast<std::size_t>(listed)}; }
+};
+
+// The player view's three total rows (the internal levels, the OLP levels,
+// all 90 levels), each the penalised sum of the three shown players' times,
+// column by column: computed before the view is drawn (exchange/ranking.h).
+inline constexpr int kTotalRowCount = 3;
+using ColumnTotals = std::array<std::array<std::uint32_t, kColumnCount>, kTotalRowCount>;
+
 // Whether the book shows the multiplayer view: any MultiplayerMode but 0.
 inline bool InMultiplayerMode(const Book& book) { return book.MultiplayerMode != 0; }
 
@@ -102,5 +148,21 @@ inline std::uint8_t CursorLevel(const Book& book) { return book.CursorRow + book
 // hold anything): each view-state byte out of range goes to the nearest value
 // in range, RatingMode above 1 to 0.
 void ClampViewState(Book& book);
+
+// Whether the book keeps the range invariant: what ClampViewState would
+// leave as it is.
+bool ViewStateInRange(const Book& book);
+
+// The range invariant checked where it can break: where a Book comes in from
+// outside (the store file's and the journal's decoder) and where a command
+// ends (each key in the loop, the import of varnatek import). In the
+// sanitizer build (VARNATEK_CHECK_INVARIANTS) a book out of range ends the
+// program at once with where on the error stream, as a failed assert does;
+// in the others the check is compiled out.
+#ifdef VARNATEK_CHECK_INVARIANTS
+void CheckViewStateInRange(const Book& book, const char* where);
+#else
+inline void CheckViewStateInRange(const Book&, const char*) {}
+#endif
 
 }  // namespace varnatek

@@ -112,8 +112,7 @@ BookLock BookLock::Take(const std::filesystem::path& dir, Refusal& refusal) {
 
   // The store file where it exists and can be read; one that cannot is
   // refused when the book is read, and a first save has nothing to share.
-  std::string why_not;
-  std::filesystem::path target = StoreFileTarget(dir, why_not).value_or(dir / kStoreFileName);
+  const std::filesystem::path target = StoreFileTarget(dir).value_or(dir / kStoreFileName);
   OpenedFile store = OpenRegularFile(target);
   if (store.ok()) {
     Refusal store_refusal;

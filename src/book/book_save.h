@@ -21,7 +21,8 @@
 
 namespace varnatek {
 
-// What the book directory holds as this program last read or wrote it.
+// What the book directory holds as this program last read or wrote it: the
+// state the pending-history protocol's steps P1 to P7 (history.h) work on.
 struct BookOnDisk {
   std::vector<std::uint8_t> store;  // the store file's bytes; empty where there is none
   PendingHistory pending;           // entries a save could not yet append

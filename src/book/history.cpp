@@ -163,43 +163,68 @@ HistoryTime HistoryTimeNow() {
           static_cast<std::int32_t>(now % 1000)};
 }
 
-std::optional<HistoryEntry> ParseHistoryLine(std::string_view line) {
+std::optional<HistoryLine> ReadHistoryLine(std::string_view line) {
+  // The fields split in one walk over the line: a search per field costs
+  // more than the few bytes each holds.
   std::array<std::string_view, kFieldCount> fields;
   std::size_t count = 0;
-  for (std::size_t start = 0;;) {
-    const std::size_t tab = line.find('\t', start);
-    if (count == kFieldCount) return std::nullopt;
-    fields[count++] =
-        line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
-    if (tab == std::string_view::npos) break;
-    start = tab + 1;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '\t') continue;
+    if (count == kFieldCount - 1) return std::nullopt;
+    fields[count++] = line.substr(start, i - start);
+    start = i + 1;
   }
-  if (count != kFieldCount) return std::nullopt;
-  HistoryEntry entry;
+  if (count != kFieldCount - 1) return std::nullopt;
+  fields[count] = line.substr(start);
+  HistoryLine read;
+  read.when_text = fields[0];
+  read.level_text = fields[1];
+  read.name_text = fields[2];
+  read.old_text = fields[3];
+  read.new_text = fields[4];
+  read.cause_text = fields[5];
   const auto when = ParseScriptWhen(fields[0]);
   if (!when) return std::nullopt;
-  entry.when = when->when;
-  entry.utc_offset = when->utc_offset;
-  entry.millisecond = when->millisecond;
+  read.moment = *when;
   std::size_t cause = 0;
   while (cause < kCauseWords.size() && kCauseWords[cause] != fields[5]) ++cause;
   if (cause == kCauseWords.size()) return std::nullopt;
-  entry.cause = static_cast<ChangeCause>(cause);
-  auto name = NameFromScript(fields[2]);
-  if (!name) return std::nullopt;
-  entry.name = std::move(*name);
-  if (entry.cause == ChangeCause::kRenamed) {
-    auto old_name = NameFromScript(fields[3]);
-    if (!fields[1].empty() || !old_name || fields[4] != fields[2]) return std::nullopt;
-    entry.old_name = std::move(*old_name);
-    return entry;
+  read.cause = static_cast<ChangeCause>(cause);
+  const auto name_length = ScriptNameLength(fields[2]);
+  if (!name_length) return std::nullopt;
+  read.name_length = *name_length;
+  if (read.cause == ChangeCause::kRenamed) {
+    const auto old_name_length = ScriptNameLength(fields[3]);
+    if (!fields[1].empty() || !old_name_length || fields[4] != fields[2]) return std::nullopt;
+    read.old_name_length = *old_name_length;
+    return read;
   }
-  entry.level = ParseLevelHeading(fields[1]);
+  read.level = ParseLevelHeading(fields[1]);
   const auto old_time = ParseTimeText(fields[3]);
   const auto new_time = ParseTimeText(fields[4]);
-  if (!entry.level || !old_time || !new_time) return std::nullopt;
-  entry.old_time = *old_time;
-  entry.new_time = *new_time;
+  if (!read.level || !old_time || !new_time) return std::nullopt;
+  read.old_time = *old_time;
+  read.new_time = *new_time;
+  return read;
+}
+
+std::optional<HistoryEntry> ParseHistoryLine(std::string_view line) {
+  const std::optional<HistoryLine> read = ReadHistoryLine(line);
+  if (!read) return std::nullopt;
+  HistoryEntry entry;
+  entry.when = read->moment.when;
+  entry.utc_offset = read->moment.utc_offset;
+  entry.millisecond = read->moment.millisecond;
+  entry.cause = read->cause;
+  entry.name = *NameFromScript(read->name_text);
+  if (read->cause == ChangeCause::kRenamed) {
+    entry.old_name = *NameFromScript(read->old_text);
+    return entry;
+  }
+  entry.level = read->level;
+  entry.old_time = read->old_time;
+  entry.new_time = read->new_time;
   return entry;
 }
 
@@ -379,11 +404,6 @@ std::optional<WriteError> AppendHistoryLines(const std::filesystem::path& dir, s
   if (!fd.Close()) return failure(errno);
   SyncDirectory(dir);  // for a history made new here
   return std::nullopt;
-}
-
-std::optional<WriteError> AppendHistory(const std::filesystem::path& dir,
-                                        std::span<const HistoryEntry> entries) {
-  return AppendHistoryLines(dir, FormatHistoryLines(entries));
 }
 
 std::string StoreChecksum(std::span<const std::uint8_t> bytes) {

@@ -99,8 +99,23 @@ std::vector<HistoryEntry> ReadHistory(const std::filesystem::path& dir, std::str
 // writes it first when the file is new.
 std::string FormatHistoryLines(std::span<const HistoryEntry> entries);
 
+// One entry line read in place, nothing allocated: its fields as the line
+// holds them, each the one text its writer makes for the value (so that it
+// can be written out again as it stands), and what they say.
+struct HistoryLine {
+  std::string_view when_text, level_text, name_text, old_text, new_text, cause_text;
+  ScriptMoment moment;  // the moment's part, read by ParseScriptWhen alone
+  ChangeCause cause = ChangeCause::kTyped;
+  std::optional<int> level;  // none for a rename
+  std::uint32_t old_time = 0, new_time = 0;
+  std::size_t name_length = 0, old_name_length = 0;  // glyphs; the old name's for a rename only
+};
+
 // One line of the file without its '\n', or nullopt when it is not a whole
 // entry. Every field must be in the form the file is written in.
+std::optional<HistoryLine> ReadHistoryLine(std::string_view line);
+
+// The same as an entry.
 std::optional<HistoryEntry> ParseHistoryLine(std::string_view line);
 
 // The moment of a save as its entries carry it, to the millisecond: the
@@ -124,14 +139,47 @@ std::uint64_t HistorySize(const std::filesystem::path& dir);
 // that is not a history (kForeignHistoryReason) is left as it is.
 std::optional<WriteError> AppendHistoryLines(const std::filesystem::path& dir, std::string_view lines,
                                              std::optional<std::uint64_t> grown_from = std::nullopt);
-std::optional<WriteError> AppendHistory(const std::filesystem::path& dir,
-                                        std::span<const HistoryEntry> entries);
 
 // The pending file, dir/varnatek.log.pending: a save's entries, written
 // before the store file is replaced and removed once they are appended, so
 // that a save cut short anywhere loses no entry and doubles none. It holds
 // blocks, each the entries of one save beside the checksum of the store file
 // that save wrote, and the history's size before their append.
+//
+// The protocol's steps, for a save (SaveBook, in book_save.h):
+//   P1. Of the blocks still pending, those the store file on disk carries
+//       are kept (CarriedBlocks); the rest belong to a save whose store file
+//       never reached the disk, and go.
+//   P2. The save's entries become the last block, beside the checksum of
+//       the store file it is about to write (StoreChecksum).
+//   P3. The history's size is recorded (history_size), unless an earlier
+//       save's record stands: that save's append was never made.
+//   P4. The pending file is written whole (WriteHistoryPending, the atomic
+//       replace).
+//   P5. The store file is replaced.
+//   P6. Every block is appended in one write (AppendHistoryPending); what an
+//       append cut short left past history_size is not written again.
+//   P7. The pending file, where it is this program's own, is removed.
+// At start (CommitHistoryPending, through StartBookOnDisk), once the store
+// file is read and before anything is written: P1, then P6 and P7.
+//
+// What holds between any two steps, wherever the program is killed:
+//   I1. A block is in the pending file before its store file is on disk
+//       (P4 before P5), so a block the store file does not carry was never
+//       saved, and P1 drops it.
+//   I2. The blocks stand in the order of their saves, and the store file on
+//       disk carries a first part of them: up to the last block with its
+//       checksum.
+//   I3. history_size is the history's size before the first block not yet
+//       appended: bytes past it where an append starts are that append's,
+//       cut short, and never another save's.
+//   I4. From P4 on, every entry of a carried block is in the pending file or
+//       the history; an entry in both (killed between P6 and P7) is
+//       appended once, by I3. Where the pending file cannot be written, the
+//       entries are appended straight after P5, and where neither file
+//       takes them they go to standard error (BookSave::unwritten_lines).
+//   I5. A pending file that cannot be read (PendingHistory::unreadable) is
+//       never written over nor removed.
 struct PendingBlock {
   std::string store_checksum;
   std::vector<HistoryEntry> entries;

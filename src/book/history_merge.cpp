@@ -111,19 +111,7 @@ class LineStream {
   }
 
   bool Get(char& c) {
-    if (at_ == end_) {
-      if (done_) return false;
-      ssize_t n;
-      do n = ::read(fd_.get(), buffer_.data(), buffer_.size());
-      while (n < 0 && errno == EINTR);
-      if (n <= 0) {
-        done_ = true;
-        if (n < 0) failed_ = true, error_ = errno;
-        return false;
-      }
-      at_ = 0;
-      end_ = static_cast<std::size_t>(n);
-    }
+    if (at_ == end_ && !Fill()) return false;
     c = buffer_[at_++];
     return true;
   }

@@ -47,8 +47,7 @@ bool IsSaveFileBaseName(std::string_view name) {
          name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-std::optional<WriteError> SavePlayerFile(const Book& book, std::string_view base_name,
-                                         const std::filesystem::path& dir) {
+Result<> SavePlayerFile(const Book& book, std::string_view base_name, const std::filesystem::path& dir) {
   const std::filesystem::path file = SaveFilePath(dir, base_name, ".tim");
   if (base_name.empty()) return WriteError{file, "no file name was typed"};
   if (!IsSaveFileBaseName(base_name)) return WriteError{file, "the name is not a file name"};
@@ -56,34 +55,32 @@ std::optional<WriteError> SavePlayerFile(const Book& book, std::string_view base
   ByteWriter out;
   out.PutBytes(book.PlayerNames[player].data(), kNameFieldSize);
   for (const std::uint32_t time : book.TimeTable[player]) out.PutU32(time);
-  return ReplaceFile(file, out.bytes());
+  if (std::optional<WriteError> error = ReplaceFile(file, out.bytes())) return *error;
+  return {};
 }
 
-bool LoadPlayerFile(Book& book, std::string_view base_name, const std::filesystem::path& dir,
-                    std::string* why_not) {
-  const auto fail = [why_not](std::string reason) {
-    if (why_not) *why_not = std::move(reason);
-    return false;
-  };
+Result<> LoadPlayerFile(Book& book, std::string_view base_name, const std::filesystem::path& dir) {
+  const std::filesystem::path tim_file = SaveFilePath(dir, base_name, ".tim");
+  const auto fail = [&](std::string reason) { return WriteError{tim_file, std::move(reason)}; };
   if (!IsSaveFileBaseName(base_name)) return fail("the name is not a file name");
   const std::uint8_t player = CursorPlayer(book);
   PlayerName& name = book.PlayerNames[player];
   TimeRow& row = book.TimeTable[player];
 
   // Once a .tim file opens, the pel file is not tried, whatever the length.
-  const FileBytes tim = ReadFileBytes(SaveFilePath(dir, base_name, ".tim"), kPlayerFileSize);
+  const FileBytes tim = ReadFileBytes(tim_file, kPlayerFileSize);
   if (tim.ok()) {
     if (tim.bytes.size() == kOldPlayerFileSize) {
       ReadOldPlayerFile(tim.bytes, name, row);
-      return true;
+      return {};
     }
     if (tim.bytes.size() >= kShortestPlayerFileSize) {
       ReadPlayerFile(tim.bytes, name, row);
-      return true;
+      return {};
     }
     return fail("not a player file (" + std::to_string(tim.bytes.size()) + " bytes)");
   }
-  if (ReadPelFile(SaveFilePath(dir, base_name, ".pel"), base_name, name, row)) return true;
+  if (ReadPelFile(SaveFilePath(dir, base_name, ".pel"), base_name, name, row)) return {};
   return fail(tim.missing ? "no such file" : tim.why_not);
 }
 

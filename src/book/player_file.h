@@ -10,6 +10,7 @@
 
 #include "book/book.h"
 #include "files/file_io.h"
+#include "files/result.h"
 
 namespace varnatek {
 
@@ -32,15 +33,13 @@ bool IsSaveFileBaseName(std::string_view name);
 // Writes the cursor player to dir/save/<base_name>.tim in the 384-byte form.
 // A base name that would lead out of save/, or none at all (which would write
 // the hidden ".tim"), writes nothing.
-std::optional<WriteError> SavePlayerFile(const Book& book, std::string_view base_name,
-                                         const std::filesystem::path& dir);
+Result<> SavePlayerFile(const Book& book, std::string_view base_name, const std::filesystem::path& dir);
 
 // Reads dir/save/<base_name>.tim into the cursor player, in the form its
 // length gives (283 bytes, or 376 and more; any other length is read as
 // nothing). Only when there is no .tim file, dir/save/<base_name>.pel gives the
-// internal times, and the first word of the base name the name. True if
-// anything was read; else why_not, when given, says why nothing was.
-bool LoadPlayerFile(Book& book, std::string_view base_name, const std::filesystem::path& dir,
-                    std::string* why_not = nullptr);
+// internal times, and the first word of the base name the name. Done if
+// anything was read; else why nothing was, the .tim file named.
+Result<> LoadPlayerFile(Book& book, std::string_view base_name, const std::filesystem::path& dir);
 
 }  // namespace varnatek

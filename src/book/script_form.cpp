@@ -3,6 +3,7 @@
 // again is the same bytes.
 #include "book/script_form.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -117,7 +118,10 @@ std::optional<std::uint32_t> ParseTimeText(std::string_view text) {
   }
   if (total == 0 || total > UINT32_MAX) return std::nullopt;
   const auto time = static_cast<std::uint32_t>(total);
-  if (ScriptTime(time) != text) return std::nullopt;
+  // Only the one text of the value: written back in place, nothing allocated.
+  char written[16];
+  const char* written_end = PutTimeText(written, time);
+  if (std::string_view(written, static_cast<std::size_t>(written_end - written)) != text) return std::nullopt;
   return time;
 }
 
@@ -128,33 +132,53 @@ std::string ScriptName(std::string_view name) {
   return text;
 }
 
-std::optional<std::string> NameFromScript(std::string_view text) {
-  std::string name;
-  for (std::size_t i = 0; i < text.size();) {
+namespace {
+
+// Calls put with each byte of the name text is the script form of, and says
+// whether it is one: each character the glyph of a byte 1 to 255 in the very
+// bytes ScriptName writes for it (no overlong form, no control byte for
+// itself), at most 15 of them. Nothing is allocated.
+template <typename Put>
+bool ForEachNameByte(std::string_view text, Put put) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++count) {
     const auto lead = static_cast<std::uint8_t>(text[i]);
     if (lead < 0x80) {
-      name += static_cast<char>(lead);
+      // A byte of the typed range stands for itself; every other one below
+      // 0x80 has a glyph of its own, which is what the file holds.
+      if (lead < 0x20 || lead == 0x7F) return false;
+      put(lead);
       ++i;
       continue;
     }
     const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || i + length > text.size()) return std::nullopt;
+    if (length == 0 || i + length > text.size()) return false;
     char32_t c = lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
       const auto next = static_cast<std::uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
+      if ((next & 0xC0) != 0x80) return false;
       c = (c << 6) | (next & 0x3F);
     }
     const auto byte = ByteOfGlyph(c);
-    if (!byte) return std::nullopt;
-    name += static_cast<char>(*byte);
+    if (!byte || GlyphUtf8(*byte) != text.substr(i, length)) return false;
+    put(*byte);
     i += length;
   }
-  if (name.size() > static_cast<std::size_t>(kNameMaxLength) || name.find('\0') != std::string::npos)
-    return std::nullopt;
-  // Overlong forms and the blank of byte 0 are not the file's own text.
-  if (ScriptName(name) != text) return std::nullopt;
+  return count <= static_cast<std::size_t>(kNameMaxLength);
+}
+
+}  // namespace
+
+std::optional<std::string> NameFromScript(std::string_view text) {
+  std::string name;
+  if (!ForEachNameByte(text, [&](std::uint8_t byte) { name += static_cast<char>(byte); })) return std::nullopt;
   return name;
+}
+
+std::optional<std::size_t> ScriptNameLength(std::string_view text) {
+  std::size_t length = 0;
+  if (!ForEachNameByte(text, [&](std::uint8_t) { ++length; })) return std::nullopt;
+  return length;
 }
 
 std::optional<ScriptDate> ParseScriptDate(std::string_view text) {
@@ -233,7 +257,10 @@ std::optional<ScriptMoment> ParseScriptWhen(std::string_view text) {
 }
 
 char* PutCsvField(char* at, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+  // A walk over the bytes: find_first_of searches the set once per byte.
+  const bool plain = std::none_of(field.begin(), field.end(),
+                                  [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+  if (plain) {
     std::memcpy(at, field.data(), field.size());
     return at + field.size();
   }

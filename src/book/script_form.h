@@ -43,6 +43,11 @@ inline std::string ScriptName(const PlayerName& name) { return ScriptName(NameTe
 // overlong form).
 std::optional<std::string> NameFromScript(std::string_view text);
 
+// The length of the name NameFromScript reads from text (its glyphs, one byte
+// each), checked as it checks it but without making the name; nullopt where
+// text is no name.
+std::optional<std::size_t> ScriptNameLength(std::string_view text);
+
 // A day of the calendar.
 struct ScriptDate {
   int year = 0;

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -50,6 +49,7 @@ Book DecodeStoreFile(std::span<const std::uint8_t> bytes) {
   in.GetBytes(book.ShownPlayers.data(), book.ShownPlayers.size());
   in.GetU8(book.RatingMode);
   ClampViewState(book);
+  CheckViewStateInRange(book, "as read from a store file or a journal");
   return book;
 }
 
@@ -59,41 +59,31 @@ namespace {
 // for the one a save wrote.
 constexpr std::size_t kStoreReadSize = kStoreFileSize + 1;
 
-LoadedBook BookOfRead(FileBytes read) {
-  if (read.missing) return {MakeDefaultBook(), {}, {}};
-  if (!read.ok()) return {Book{}, {}, read.why_not};
+Result<LoadedBook> BookOfRead(const std::filesystem::path& dir, FileBytes read) {
+  if (read.missing) return LoadedBook{MakeDefaultBook(), {}};
+  if (!read.ok()) return WriteError{dir / kStoreFileName, read.why_not};
   Book book = DecodeStoreFile(read.bytes);
-  return {std::move(book), std::move(read.bytes), {}};
+  return LoadedBook{std::move(book), std::move(read.bytes)};
 }
 
 }  // namespace
 
-LoadedBook LoadStoreFile(const std::filesystem::path& dir) {
-  return BookOfRead(ReadFileBytes(dir / kStoreFileName, kStoreReadSize));
+Result<LoadedBook> LoadStoreFile(const std::filesystem::path& dir) {
+  return BookOfRead(dir, ReadFileBytes(dir / kStoreFileName, kStoreReadSize));
 }
 
-LoadedBook LoadStoreFile(const std::filesystem::path& dir, const FileDescriptor& opened) {
+Result<LoadedBook> LoadStoreFile(const std::filesystem::path& dir, const FileDescriptor& opened) {
   if (!opened.valid()) return LoadStoreFile(dir);
-  return BookOfRead(ReadOpenedFileBytes(opened, kStoreReadSize));
+  return BookOfRead(dir, ReadOpenedFileBytes(opened, kStoreReadSize));
 }
 
-Book ReadStoreFile(const std::filesystem::path& dir) {
-  LoadedBook loaded = LoadStoreFile(dir);
-  if (!loaded.ok())
-    throw std::runtime_error("cannot read " + (dir / kStoreFileName).string() + ": " + loaded.why_not);
-  return loaded.book;
-}
-
-std::optional<std::filesystem::path> StoreFileTarget(const std::filesystem::path& dir, std::string& why_not) {
+Result<std::filesystem::path> StoreFileTarget(const std::filesystem::path& dir) {
   const std::filesystem::path file = dir / kStoreFileName;
   struct stat info {};
   if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return file;
   std::error_code error;
   std::filesystem::path target = std::filesystem::canonical(file, error);
-  if (error) {
-    why_not = error.message();
-    return std::nullopt;
-  }
+  if (error) return WriteError{file, error.message()};
   return target;
 }
 
@@ -145,10 +135,6 @@ class BackupLink {
 
 }  // namespace
 
-StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::path& dir) {
-  return WriteStoreFile(dir, EncodeStoreFile(book), LoadStoreFile(dir).bytes);
-}
-
 StoreFileWrite WriteStoreFile(const std::filesystem::path& dir, std::span<const std::uint8_t> bytes,
                               std::span<const std::uint8_t> stored) {
   const std::filesystem::path file = dir / kStoreFileName;
@@ -158,9 +144,8 @@ StoreFileWrite WriteStoreFile(const std::filesystem::path& dir, std::span<const 
     result.book_error = WriteError{file, std::move(reason)};
     return result;
   };
-  std::string why_not;
-  const auto target = StoreFileTarget(dir, why_not);
-  if (!target) return book_failed(why_not);
+  const Result<std::filesystem::path> target = StoreFileTarget(dir);
+  if (!target) return book_failed(target.why_not().reason);
 
   struct stat info {};
   const bool exists = ::stat(target->c_str(), &info) == 0;

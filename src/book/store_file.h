@@ -14,6 +14,7 @@
 
 #include "book/book.h"
 #include "files/file_io.h"
+#include "files/result.h"
 
 namespace varnatek {
 
@@ -36,23 +37,17 @@ Book DecodeStoreFile(std::span<const std::uint8_t> bytes);
 struct LoadedBook {
   Book book;
   std::vector<std::uint8_t> bytes;  // the file as read (empty where there is none)
-  std::string why_not;
-  bool ok() const { return why_not.empty(); }
 };
-LoadedBook LoadStoreFile(const std::filesystem::path& dir);
+Result<LoadedBook> LoadStoreFile(const std::filesystem::path& dir);
 // The same through an open of the store file made already (the book lock's,
 // BookLock::store_file), so that the file is opened once; where opened holds
 // none, the file is read by its name.
-LoadedBook LoadStoreFile(const std::filesystem::path& dir, const FileDescriptor& opened);
-
-// LoadStoreFile for callers that know the file can be read: throws
-// std::runtime_error when it cannot.
-Book ReadStoreFile(const std::filesystem::path& dir);
+Result<LoadedBook> LoadStoreFile(const std::filesystem::path& dir, const FileDescriptor& opened);
 
 // The file the store file's name stands for: dir/varnatek.dat itself, or the
 // file a symbolic link of that name leads to, which is where the store file
-// is really written. nullopt, with why, when a link cannot be followed.
-std::optional<std::filesystem::path> StoreFileTarget(const std::filesystem::path& dir, std::string& why_not);
+// is really written; why not, when a link cannot be followed.
+Result<std::filesystem::path> StoreFileTarget(const std::filesystem::path& dir);
 
 // What a save did. The book is written unless book_error says why not; the
 // store file it replaced became dir/varnatek.bak unless backup_error says why
@@ -77,8 +72,6 @@ struct StoreFileWrite {
 // not replaced ("read-only" in the reason).
 StoreFileWrite WriteStoreFile(const std::filesystem::path& dir, std::span<const std::uint8_t> bytes,
                               std::span<const std::uint8_t> stored);
-// The same for a caller that has not read the store file: it is read first.
-StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::path& dir);
 
 // The reason WriteStoreFile gives for a store file without write permission
 // (a read-only file system is named as such).

@@ -26,6 +26,8 @@ std::uint32_t Better(std::uint32_t a, std::uint32_t b) {
   return std::min(a, b);
 }
 
+}  // namespace
+
 std::uint32_t MergeSlot(const std::uint32_t* base, std::uint32_t ours, std::uint32_t theirs) {
   if (ours == theirs) return ours;
   if (!base) return Better(ours, theirs);
@@ -33,6 +35,8 @@ std::uint32_t MergeSlot(const std::uint32_t* base, std::uint32_t ours, std::uint
   if (theirs == *base) return ours;
   return Better(ours, theirs);
 }
+
+namespace {
 
 TimeRow MergeTimes(const TimeRow* base, const TimeRow& ours, const TimeRow& theirs) {
   TimeRow merged = ours;

@@ -59,6 +59,10 @@ struct BookMerge {
 //    a name's terminator are ours'.
 BookMerge MergeBooks(const BookMergeInput& input);
 
+// Rule 3 for one slot: its value in the common book (none: a two-way merge)
+// and on each side.
+std::uint32_t MergeSlot(const std::uint32_t* base, std::uint32_t ours, std::uint32_t theirs);
+
 // MergeBooks for a save that finds the store file changed under it (the
 // shape SaveBook takes): the book as read is the common one, the book being
 // saved ours, the one on disk theirs, each side with its renames since the

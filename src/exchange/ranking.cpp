@@ -58,6 +58,7 @@ Ranking RankLevel(const Book& book, int level, RankedRows rows) {
 
   Ranking ranking;
   ranking.level = level;
+  ranking.rows = rows;
   ranking.order = OrderByRankingTime(times);
   int rank = 1;
   for (const std::uint8_t row : ranking.order) {
@@ -72,6 +73,18 @@ Ranking RankLevel(const Book& book, int level, RankedRows rows) {
     ++ranking.listed;
   }
   return ranking;
+}
+
+Ranking RankShownLevel(const Book& book, const ViewState& view) {
+  return RankLevel(book, book.CurrentLevel, view.CurrentPreset);
+}
+
+ColumnTotals TotalColumns(const Book& book) {
+  constexpr std::array<LevelRange, kTotalRowCount> kRanges = {kInternalLevels, kOlpLevels, kAllLevels};
+  ColumnTotals totals{};
+  for (int k = 0; k < kTotalRowCount; ++k)
+    for (int c = 0; c < kColumnCount; ++c) totals[k][c] = PenalisedSum(book.TimeTable[book.ShownPlayers[c]], kRanges[k]);
+  return totals;
 }
 
 }  // namespace varnatek

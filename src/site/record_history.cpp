@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "exchange/book_merge.h"
 #include "times/slots.h"
 
 namespace varnatek {
@@ -226,8 +227,6 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
         const bool seen = std::any_of(totals_after.begin(), totals_after.end(),
                                       [player](const auto& t) { return t.first == player; });
         if (!seen) totals_after.emplace_back(player, state.TotalOf(player));
-        if (entry.new_time != 0 && (entry.old_time == 0 || entry.new_time < entry.old_time))
-          history.improvements[row].push_back({moment, level, entry.old_time, entry.new_time});
         if (entry.cause == ChangeCause::kImport || entry.cause == ChangeCause::kTyped ||
             entry.cause == ChangeCause::kPlayerFile)
           history.own_times[row] = true;
@@ -243,7 +242,6 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
   for (int row = 0; row < kPlayerCount; ++row) {
     history.start_totals[row] = state.TotalOf(row);
     std::reverse(history.totals[row].begin(), history.totals[row].end());
-    std::reverse(history.improvements[row].begin(), history.improvements[row].end());
   }
 
   // From the oldest save forward: each save's entries are done again, and a
@@ -278,8 +276,18 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
         continue;
       }
       const int level = *entry.level;
-      state.SetTime(level, player, entry.new_time);
-      state.set_in[level][player] = save;
+      // An entry made on another keeper's copy of the book (a merged
+      // history) can start from a time the replay no longer has there: the
+      // slot then ends as the merge of the two copies left it.
+      const std::uint32_t time = state.times[level][player];
+      const std::uint32_t merged = MergeSlot(&entry.old_time, time, entry.new_time);
+      if (merged != time) {
+        if (const int row = state.players[player].row;
+            row >= 0 && merged != 0 && (time == 0 || merged < time))
+          history.improvements[row].push_back({moment, level, time, merged});
+        state.SetTime(level, player, merged);
+        state.set_in[level][player] = save;
+      }
       if (!addresses.HasAddress(player) && state.InUse(player))
         addresses.InUse(player, state.players[player].name);
       if (std::find(levels.begin(), levels.end(), level) == levels.end()) levels.push_back(level);

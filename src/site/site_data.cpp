@@ -6,6 +6,7 @@
 #include "book/script_form.h"
 #include "site/html_writer.h"
 #include "site/site_pages.h"
+#include "site/site_pages_parts.h"
 #include "site/step_chart.h"
 
 namespace varnatek {
@@ -118,9 +119,10 @@ void JsonRecord(std::string& out, const SiteBook& site, const std::vector<Ranked
   out += "]}";
 }
 
-// The players with a page, by their key: the row they stand in now, the
-// name, and the count of levels they have a time on.
-void JsonPlayers(std::string& out, const SiteBook& site) {
+// The players by their key: the row they stand in now, the name, the page
+// (null for a record row without one), and the count of levels they have a
+// time on.
+void JsonPlayers(std::string& out, const SiteBook& site, const std::array<bool, kPlayerCount>& paged) {
   std::vector<int> rows;
   for (int row = 0; row < kPlayerCount; ++row)
     if (!site.slugs[row].empty()) rows.push_back(row);
@@ -136,7 +138,10 @@ void JsonPlayers(std::string& out, const SiteBook& site) {
     out += ":{\"row\":" + std::to_string(row + 1) + ",\"name\":";
     AppendJsonString(out, ScriptName(NameText(site.book.PlayerNames[row])));
     out += ",\"page\":";
-    AppendJsonString(out, std::string(kSitePlayerFolder) + "/" + site.slugs[row] + ".html");
+    if (paged[row])
+      AppendJsonString(out, std::string(kSitePlayerFolder) + "/" + site.slugs[row] + ".html");
+    else
+      out += "null";
     out += ",\"played\":" + std::to_string(played) + "}";
   }
   out += '}';
@@ -193,11 +198,12 @@ std::string SiteFeed(const SiteBook& site, const RecordHistory& history,
   return out;
 }
 
-std::string SiteData(const SiteBook& site, const RecordHistory& history, std::string_view title) {
+std::string SiteData(const SiteBook& site, const RecordHistory& history,
+                     const std::array<bool, kPlayerCount>& paged, std::string_view title) {
   std::string out = "{\"version\":" + std::to_string(kSiteDataVersion) + ",\"title\":";
   AppendJsonString(out, ValidText(title));
   out += ",\"unit\":\"hundredths\",\n\"players\":";
-  JsonPlayers(out, site);
+  JsonPlayers(out, site, paged);
   out += ",\n\"levels\":[";
   for (int level = 0; level < kLevelCount; ++level) {
     out += level == 0 ? "\n" : ",\n";
@@ -215,7 +221,7 @@ std::string SiteData(const SiteBook& site, const RecordHistory& history, std::st
     out += kind == 0 ? "\"" : ",\n\"";
     out += kKeys[kind];
     out += "\":";
-    JsonRanking(out, site, site.total_rankings[kind]);
+    JsonRanking(out, site, pages::PlayersOf(site.total_rankings[kind]));  // as the index ranks them
   }
   out += "},\n\"records\":[";
   const std::vector<RecordFall> falls = RecordFalls(history);

@@ -35,12 +35,14 @@ std::string SiteFeed(const SiteBook& site, const RecordHistory& history,
                      const std::array<bool, kPlayerCount>& paged, std::string_view title);
 
 // The site's data: the players by their key (the address of their page,
-// which stays theirs), the levels with their records (every co-holder of a
-// tie) and their rankings as the pages rank them (shared ranks), the three
-// total rankings, and every record fall, newest first. Names, times and
-// field names as the export's JSON has them: UTF-8 strings of the names'
-// glyphs, times in hundredths (the "unit"), null for none, a level's
-// "number" and "heading".
-std::string SiteData(const SiteBook& site, const RecordHistory& history, std::string_view title);
+// which stays theirs; paged: the rows that have one), the levels with their
+// records (every co-holder of a tie) and their rankings as the pages rank
+// them (shared ranks), the three total rankings (players only, as the index
+// has them), and every record fall, newest first. Names, times and field
+// names as the export's JSON has them: UTF-8 strings of the names' glyphs,
+// times in hundredths (the "unit"), null for none, a level's "number" and
+// "heading".
+std::string SiteData(const SiteBook& site, const RecordHistory& history,
+                     const std::array<bool, kPlayerCount>& paged, std::string_view title);
 
 }  // namespace varnatek

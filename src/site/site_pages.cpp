@@ -35,11 +35,6 @@ std::string LevelPagePath(int level) {
          static_cast<char>('0' + number % 10) + ".html";
 }
 
-std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
-                                std::string_view title, int refresh_seconds) {
-  return BuildReplayedSite(book, ReplayHistory(book, history), title, refresh_seconds);
-}
-
 std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& record_history,
                                         std::string_view title, int refresh_seconds) {
   const SitePlan plan = PlanReplayedSite(book, record_history, title, refresh_seconds);
@@ -143,7 +138,7 @@ SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history,
       case Made::kFeed:
         return SiteFeed(site.book, site.history, site.paged, site.title);
       case Made::kData:
-        return SiteData(site.book, site.history, site.title);
+        return SiteData(site.book, site.history, site.paged, site.title);
       case Made::kFormerName:
         break;
     }

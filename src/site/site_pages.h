@@ -39,14 +39,12 @@ struct SiteFile {
 // number 1 to 90, as a command line names it).
 std::string LevelPagePath(int level);
 
-// Every file of the site, the index first. title is UTF-8 from the user (a
-// command line); a text that is not is shown with replacement characters.
-// refresh_seconds: every page but a former name's reloads itself this often
-// in a browser (a screen a room watches); 0 none.
-std::vector<SiteFile> BuildSite(const Book& book, std::span<const HistoryEntry> history,
-                                std::string_view title = kDefaultSiteTitle, int refresh_seconds = 0);
-// The same from the history already replayed, so that its entries need not
-// be kept while the pages are made.
+// Every file of the site, the index first, from the history replayed back
+// from the book (ReplayHistory), so that its entries need not be kept while
+// the pages are made. title is UTF-8 from the user (a command line); a text
+// that is not is shown with replacement characters. refresh_seconds: every
+// page but a former name's reloads itself this often in a browser (a screen
+// a room watches); 0 none.
 std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& record_history,
                                         std::string_view title, int refresh_seconds = 0);
 

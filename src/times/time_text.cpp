@@ -64,6 +64,8 @@ std::string PadShort(char* begin, const char* end) {
 
 }  // namespace
 
+char* PutTimeText(char* out, std::uint32_t time) { return PutClock(out, time); }
+
 std::string FormatTime(std::uint32_t time) {
   if (time == 0) return "     DNF  ";
   char text[24];

@@ -12,6 +12,10 @@ namespace varnatek {
 // At most 14 characters.
 std::string FormatTime(std::uint32_t time);
 
+// The time text of a time above 0 without the blanks in front, written at
+// out (at most 12 characters, nothing allocated); returns the end.
+char* PutTimeText(char* out, std::uint32_t time);
+
 // The signed text of time minus reference: "   --   " when either is 0, else a
 // sign ("-" when time is the faster, "+" otherwise) and the magnitude in the
 // time text's forms, at least 8 characters wide. At most 15 characters.

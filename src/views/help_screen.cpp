@@ -7,34 +7,34 @@
 namespace varnatek {
 namespace {
 
-constexpr std::string_view kPlayerHelpPage[] = {
-    "Cursor Keys, PgUp/PgDn: Navigate",
-    "+/-: Select player, use ALT to jump 10 players at once",
-    "Enter: Give new time manually",
-    "'I': Import times from stats.txt",
-    "'N': Set player name",
-    "'L', 'S': Load or Save current player",
-    "'R': Remove player times (press SHIFT-R to remove player name, too)",
-    "'F': Find player (first few letters are enough)",
-    "'X': Export to Quillobar .pel",
-    "'M': Switch to multiplayer mode",
-    "ESC: Exit program",
-    "Ctrl-C: Exit without save",
+constexpr HelpPageLine kPlayerHelpPage[] = {
+    {HelpLine::kNavigate, "Cursor Keys, PgUp/PgDn: Navigate"},
+    {HelpLine::kSelectPlayer, "+/-: Select player, use ALT to jump 10 players at once"},
+    {HelpLine::kTypeTime, "Enter: Give new time manually"},
+    {HelpLine::kImport, "'I': Import times from stats.txt"},
+    {HelpLine::kName, "'N': Set player name"},
+    {HelpLine::kLoadSave, "'L', 'S': Load or Save current player"},
+    {HelpLine::kRemove, "'R': Remove player times (press SHIFT-R to remove player name, too)"},
+    {HelpLine::kFind, "'F': Find player (first few letters are enough)"},
+    {HelpLine::kExport, "'X': Export to Quillobar .pel"},
+    {HelpLine::kSwitchViews, "'M': Switch to multiplayer mode"},
+    {HelpLine::kExit, "ESC: Exit program"},
+    {HelpLine::kTerminalExit, "Ctrl-C: Exit without save"},
 };
 
-constexpr std::string_view kMultiplayerHelpPage[] = {
-    "+/-: Select level, use ALT to jump 10 levels at once",
-    "'G': Goto level (1-54: Internal) (55-90: OLP)",
-    "'T': Jump directly to internal totals",
-    "0-9: Select players to show preset",
-    "'A': Edit show presets (Press ESC to quit when finished)",
-    "ESC: Exit program",
-    "Ctrl-C: Exit without save",
+constexpr HelpPageLine kMultiplayerHelpPage[] = {
+    {HelpLine::kSelectLevel, "+/-: Select level, use ALT to jump 10 levels at once"},
+    {HelpLine::kGoto, "'G': Goto level (1-54: Internal) (55-90: OLP)"},
+    {HelpLine::kTotals, "'T': Jump directly to internal totals"},
+    {HelpLine::kPresets, "0-9: Select players to show preset"},
+    {HelpLine::kEditPresets, "'A': Edit show presets (Press ESC to quit when finished)"},
+    {HelpLine::kExit, "ESC: Exit program"},
+    {HelpLine::kTerminalExit, "Ctrl-C: Exit without save"},
 };
 
 }  // namespace
 
-std::span<const std::string_view> HelpPage(bool multiplayer) {
+std::span<const HelpPageLine> HelpPage(bool multiplayer) {
   if (!multiplayer) return kPlayerHelpPage;
   return kMultiplayerHelpPage;
 }
@@ -43,7 +43,7 @@ void DrawHelpScreen(Screen& screen, const Book& book) {
   screen.Clear();
   screen.SetColour(kBrightWhite);
   int row = 1;
-  for (std::string_view line : HelpPage(InMultiplayerMode(book))) screen.PrintAt(1, row++, line);
+  for (const HelpPageLine& line : HelpPage(InMultiplayerMode(book))) screen.PrintAt(1, row++, line.text);
   screen.SetFocus({1, row - 1});  // the whole page in view
   screen.NameContent(ContentName(InMultiplayerMode(book) ? "multiplayer help" : "player help"));
 }

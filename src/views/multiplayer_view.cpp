@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "exchange/ranking.h"
 #include "times/level_text.h"
 #include "times/ratings.h"
 #include "times/time_text.h"
@@ -50,10 +49,10 @@ void PrintRightAligned(Screen& screen, int end_column, int row, std::string_view
 
 }  // namespace
 
-void DrawMultiplayerView(Screen& screen, const Book& book, const ViewState& view) {
-  const std::uint8_t level = book.CurrentLevel;
-  const std::uint8_t preset = view.CurrentPreset;
-  const Ranking ranking = RankLevel(book, level, preset);
+void DrawMultiplayerView(Screen& screen, const Book& book, const Ranking& ranking) {
+  const auto level = static_cast<std::uint8_t>(ranking.level);
+  // The view ranks a preset's rows; a ranking of every row is named apart.
+  const std::uint8_t preset = ranking.rows.value_or(kPresetCount);
 
   screen.SetColour(kBrightWhite);
   screen.PrintAt(kHeadingColumn, kHeadingRow, LevelHeading(level));

@@ -8,10 +8,11 @@
 namespace varnatek {
 
 // Draws the view over what the screen holds, without clearing it: the
-// ranking of CurrentLevel in CurrentPreset as the book stands. On a total the
-// loop has brought the total slots up to date first (UpdateShownTotalSlots),
-// so that the store file holds what the screen shows. Changes nothing but the
-// screen.
-void DrawMultiplayerView(Screen& screen, const Book& book, const ViewState& view);
+// ranking the loop computed for the turn (of CurrentLevel in CurrentPreset,
+// RankShownLevel), with the book's names and rating mode. On a total the loop
+// has brought the total slots up to date first (UpdateShownTotalSlots), so
+// that the store file holds what the screen shows. Computes nothing and
+// changes nothing but the screen.
+void DrawMultiplayerView(Screen& screen, const Book& book, const Ranking& ranking);
 
 }  // namespace varnatek

@@ -52,15 +52,15 @@ constexpr int kTotalDifferenceWidth = kTotalDifferenceEndColumn - kTotalDifferen
 constexpr int kTitleRow = 50;
 constexpr std::string_view kTitle = "Varnatek V1.2I (0206041149) Press 'H' for help";
 
+// In the order of ColumnTotals' rows.
 struct TotalRow {
   std::string_view label;
-  LevelRange levels;
   std::uint8_t rating_level;
 };
-constexpr std::array<TotalRow, 3> kTotalRows = {{
-    {"Internal", kInternalLevels, kInternalTotalSlot},
-    {"OLP", kOlpLevels, kOlpTotalSlot},
-    {"Total", kAllLevels, kGrandTotalLevel},
+constexpr std::array<TotalRow, kTotalRowCount> kTotalRows = {{
+    {"Internal", kInternalTotalSlot},
+    {"OLP", kOlpTotalSlot},
+    {"Total", kGrandTotalLevel},
 }};
 
 // Blanks for clearing a field; no field is wider than the screen.
@@ -144,13 +144,11 @@ void DrawLevelRows(Screen& screen, const Book& book) {
   }
 }
 
-void DrawTotalRows(Screen& screen, const Book& book) {
+void DrawTotalRows(Screen& screen, const Book& book, const ColumnTotals& totals) {
   for (int k = 0; k < static_cast<int>(kTotalRows.size()); ++k) {
     const TotalRow& total = kTotalRows[k];
     const int row = kFirstTotalRow + k;
-    std::array<std::uint32_t, kColumnCount> sums{};
-    // Summed afresh on every drawing.
-    for (int c = 0; c < kColumnCount; ++c) sums[c] = PenalisedSum(book.TimeTable[book.ShownPlayers[c]], total.levels);
+    const std::array<std::uint32_t, kColumnCount>& sums = totals[k];
 
     for (int c = 0; c < kColumnCount; ++c) {
       screen.SetColour(c == book.CursorColumn ? kYellow : kBrightWhite);
@@ -175,11 +173,11 @@ FieldEnd CursorTimeFieldEnd(const Book& book) {
   return {TimeEndColumn(book.CursorColumn), kFirstLevelRow + book.CursorRow};
 }
 
-void DrawPlayerView(Screen& screen, const Book& book) {
+void DrawPlayerView(Screen& screen, const Book& book, const ColumnTotals& totals) {
   screen.SetColour(kBrightWhite);
   DrawNames(screen, book);
   DrawLevelRows(screen, book);
-  DrawTotalRows(screen, book);
+  DrawTotalRows(screen, book, totals);
   screen.SetColour(kBrightWhite);
   screen.PrintAt(kLabelColumn, kTitleRow, kTitle);
   // Last, over anything a long percentage left in its columns.

@@ -9,9 +9,10 @@
 namespace varnatek {
 
 // Draws the whole view over what the screen holds, without clearing it: every
-// field is blanked to its width before it is written. Changes nothing but
-// the screen.
-void DrawPlayerView(Screen& screen, const Book& book);
+// field is blanked to its width before it is written. The total rows show the
+// totals the loop computed for the turn (TotalColumns). Computes nothing and
+// changes nothing but the screen.
+void DrawPlayerView(Screen& screen, const Book& book, const ColumnTotals& totals);
 
 // Where the time field of the cursor cell ends: its last screen column and
 // its row, as DrawPlayerView lays it out.

@@ -10,6 +10,7 @@
 #include "book/journal.h"
 #include "book/store_file.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {

@@ -34,7 +34,7 @@ AnyParsed Parse(const Arguments& arguments) {
   if (!arguments.empty()) {
     if (arguments[0] == "import") return Widen(ParseImport(rest));
     if (arguments[0] == "export") return Widen(ParseExport(rest));
-    if (arguments[0] == "history") return Widen(ParseHistory(rest));
+    if (arguments[0] == "history") return Widen(ParseHistoryArguments(rest));
     if (arguments[0] == "publish") return Widen(ParsePublish(rest));
   }
   return Widen(ParseScreen(arguments));

@@ -15,6 +15,7 @@
 #include "book/store_file.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {

@@ -14,7 +14,9 @@
 #include "book/history.h"
 #include "book/script_form.h"
 #include "book/store_file.h"
+#include "support/run_on_book.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {
@@ -57,7 +59,7 @@ Output Printed(const HistoryCommand& command, const fs::path& dir = kSampleBook)
   std::FILE* err = std::fopen((files / "err").c_str(), "w");
   HistoryCommand in_dir = command;
   in_dir.book_dir = dir.string();
-  const int status = RunHistory(in_dir, Streams{out, err});
+  const int status = testing::RunOnBook(in_dir, Streams{out, err}, RunHistory);
   std::fclose(out);
   std::fclose(err);
   return {status, ReadText(files / "out"), ReadText(files / "err")};
@@ -132,6 +134,40 @@ TEST(HistoryCommand, TextInColumnsForAPerson) {
             "2026-11-17T19:45:30+01:00  5 INT  Borek   1:00.00      DNF  emptied\n");
 }
 
+// A history whose rows pass the text form's memory (they wait in a temporary
+// file for the widths): every row in order, in the widths the longest name,
+// which comes last, sets from the first row on.
+TEST(HistoryCommand, TextRowsBeyondMemoryKeepTheirOrderAndWidths) {
+  TempDir dir;
+  ASSERT_FALSE(WriteStoreFile(MakeDefaultBook(), dir.path()).book_error);
+  constexpr int kEntries = 90000;  // about 6 MB of rows
+  std::vector<HistoryEntry> entries(kEntries);
+  for (int i = 0; i < kEntries; ++i) {
+    HistoryEntry& e = entries[i];
+    e.when = 1767225600 + i;
+    e.utc_offset = 3600;
+    e.cause = ChangeCause::kImport;
+    e.level = i % kLevelCount;
+    e.name = i == kEntries - 1 ? "Fifteen letters" : "P" + std::to_string(i % 100);
+    e.old_time = 6000 + i % 500;
+    e.new_time = e.old_time - 1;
+  }
+  ASSERT_FALSE(AppendHistory(dir.path(), entries));
+  const Output run = Printed(HistoryCommand{}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(run.out.substr(start, end - start));
+  ASSERT_EQ(lines.size(), kEntries + 1u);
+  const std::size_t cause_column = lines[0].find("Cause");
+  for (std::size_t i = 1; i < lines.size(); i += 997) {
+    EXPECT_EQ(lines[i].substr(0, 25), ScriptWhen(entries[i - 1].when, 3600)) << i;
+    EXPECT_EQ(lines[i].substr(cause_column), "import") << i;
+  }
+  EXPECT_EQ(lines.back().substr(cause_column), "import");
+  EXPECT_NE(lines.back().find("Fifteen letters"), std::string::npos);
+}
+
 TEST(HistoryCommand, FiltersByPlayerLevelAndLocalDay) {
   LocalZone zone("PST8");
   EXPECT_EQ(Rows(Printed(Command("Ayla")).out).size(), 9u);  // the rename and eight times
@@ -174,7 +210,7 @@ TEST(HistoryCommand, RefusalsAndFailures) {
   std::FILE* err = std::tmpfile();
   HistoryCommand sample = Command(std::nullopt);
   sample.book_dir = kSampleBook.string();
-  EXPECT_EQ(RunHistory(sample, Streams{full, err}), 1);
+  EXPECT_EQ(testing::RunOnBook(sample, Streams{full, err}, RunHistory), 1);
   std::fclose(full);
   std::fclose(err);
 }

@@ -13,6 +13,7 @@
 #include "exchange/ranking.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {

@@ -12,7 +12,9 @@
 #include "book/journal.h"
 #include "book/store_file.h"
 #include "site/site_folder.h"
+#include "support/run_on_book.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {
@@ -29,7 +31,7 @@ struct PublishRun {
 PublishRun Publish(const fs::path& out, const fs::path& book_dir,
                    std::optional<std::string> title = std::nullopt) {
   std::FILE* err = std::tmpfile();
-  const int status = RunPublish({title, out.string(), book_dir.string()}, Streams{stdout, err});
+  const int status = testing::RunOnBook(PublishCommand{title, out.string(), book_dir.string()}, Streams{stdout, err}, RunPublish, PublishHooks{});
   std::rewind(err);
   std::string text;
   for (int c; (c = std::fgetc(err)) != EOF;) text += static_cast<char>(c);

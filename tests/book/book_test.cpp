@@ -1,7 +1,10 @@
-// The rules of the book's own rows: which rows are empty places.
+// The rules of the book's own rows (which rows are empty places) and its
+// range invariant.
 #include "book/book.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace varnatek {
 namespace {
@@ -37,6 +40,47 @@ TEST(RowInUse, OnlyADefaultNameWithoutATimeIsAnEmptyPlace) {
     EXPECT_EQ(RowInUse(book, 5), c.in_use) << '"' << c.name << "\" time on " << c.level;
   }
 }
+
+}  // namespace
+}  // namespace varnatek
+
+namespace varnatek {
+namespace {
+
+// Each view-state byte one past its range breaks the invariant, and the
+// clamp mends it; MultiplayerMode takes any value.
+TEST(ViewStateInRange, EachByteOnePastItsRange) {
+  EXPECT_TRUE(ViewStateInRange(MakeDefaultBook()));
+  const std::function<void(Book&)> past[] = {
+      [](Book& b) { b.CursorColumn = kLastCursorColumn + 1; },
+      [](Book& b) { b.ReferenceColumn = kLastCursorColumn + 1; },
+      [](Book& b) { b.CursorRow = kLastCursorRow + 1; },
+      [](Book& b) { b.FirstRowLevel = kLastFirstRowLevel + 1; },
+      [](Book& b) { b.CurrentLevel = kLastLevel + 1; },
+      [](Book& b) { b.ShownPlayers[2] = kLastPlayer + 1; },
+      [](Book& b) { b.RatingMode = 2; },
+  };
+  for (std::size_t i = 0; i < std::size(past); ++i) {
+    Book book = MakeDefaultBook();
+    past[i](book);
+    EXPECT_FALSE(ViewStateInRange(book)) << i;
+    ClampViewState(book);
+    EXPECT_TRUE(ViewStateInRange(book)) << i;
+  }
+  Book any_mode = MakeDefaultBook();
+  any_mode.MultiplayerMode = 200;
+  EXPECT_TRUE(ViewStateInRange(any_mode));
+}
+
+#ifdef VARNATEK_CHECK_INVARIANTS
+// The sanitizer build ends the program where the invariant breaks.
+TEST(ViewStateInRangeDeathTest, TheSanitizerBuildStopsABookOutOfRange) {
+  Book book = MakeDefaultBook();
+  book.CursorRow = kLastCursorRow + 1;
+  EXPECT_DEATH(CheckViewStateInRange(book, "in the test"), "out of range in the test");
+  CheckViewStateInRange(MakeDefaultBook(), "in the test");
+}
+#endif
 
 }  // namespace
 }  // namespace varnatek

@@ -21,6 +21,7 @@
 #include "book/store_file.h"
 #include "faults/child_process.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {

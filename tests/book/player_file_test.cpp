@@ -59,7 +59,7 @@ std::vector<std::uint8_t> TimFile(std::string_view name_field, const TimeRow& ro
 TEST_F(PlayerFile, SavingAndLoadingCopiesTheNameFieldAndAll92Slots) {
   SetName(Name(21), "Ayla");
   Name(21)[10] = 'x';  // the bytes after the terminator travel too
-  ASSERT_FALSE(SavePlayerFile(book_, "abc", dir_.path()));
+  ASSERT_TRUE(SavePlayerFile(book_, "abc", dir_.path()));
   const std::string field(Name(21).begin(), Name(21).end());
   ASSERT_EQ(field.substr(0, 11), std::string("Ayla\0r 22\0x", 11));
   EXPECT_EQ(ReadBytes(save_ / "abc.tim"), TimFile(field, Row(21)));
@@ -91,7 +91,7 @@ TEST_F(PlayerFile, TheLengthOfATimFileDecidesItsForm) {
     WriteBytes(save_ / "f.tim", bytes);
     WriteText(save_ / "f.pel", " 100\n");  // never read once the .tim file opens
     const TimeRow before = Row(21);
-    EXPECT_EQ(LoadPlayerFile(book_, "f", dir_.path()), c.read) << c.length;
+    EXPECT_EQ(LoadPlayerFile(book_, "f", dir_.path()).ok(), c.read) << c.length;
     EXPECT_EQ(NameText(Name(21)), c.read ? "Borek" : "Player 22") << c.length;
     for (int slot = 0; slot < kSlotCount; ++slot)
       EXPECT_EQ(Row(21)[slot], slot < c.slots_read ? stored[slot] : before[slot]) << c.length << " " << slot;
@@ -214,7 +214,7 @@ TEST_F(PlayerFile, ABaseNameThatLeadsOutOfSaveReadsAndWritesNothing) {
   WriteBytes(save_ / "sub" / "x.tim", TimFile("Intruder", TimeRow{}));
   const Book before = book_;
   for (const char* base : {"../x", "sub/x", "/x", ".", ".."}) {
-    EXPECT_TRUE(SavePlayerFile(book_, base, dir_.path())) << base;
+    EXPECT_FALSE(SavePlayerFile(book_, base, dir_.path())) << base;
     EXPECT_FALSE(LoadPlayerFile(book_, base, dir_.path())) << base;
   }
   EXPECT_EQ(book_.PlayerNames, before.PlayerNames);
@@ -225,9 +225,9 @@ TEST_F(PlayerFile, ABaseNameThatLeadsOutOfSaveReadsAndWritesNothing) {
 
 TEST_F(PlayerFile, WithoutASaveDirectoryNothingIsWrittenOrCreated) {
   std::filesystem::remove(save_);
-  const auto error = SavePlayerFile(book_, "abc", dir_.path());
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->file, save_ / "abc.tim");
+  const Result<> saved = SavePlayerFile(book_, "abc", dir_.path());
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.why_not().file, save_ / "abc.tim");
   EXPECT_EQ(EntryCount(dir_.path()), 0u);
 }
 
@@ -255,9 +255,9 @@ TEST_F(PlayerFile, AReadOnlySaveDirectoryKeepsTheOldFiles) {
   ::chmod(save_.c_str(), 0555);
   const Book before = book_;
   EXPECT_TRUE(RunAsOrdinaryUser([&] {
-    const auto tim_error = SavePlayerFile(book_, "abc", dir_.path());
+    const Result<> tim_saved = SavePlayerFile(book_, "abc", dir_.path());
     const auto pel_error = ExportPelFile(book_, dir_.path());
-    return tim_error && tim_error->file == save_ / "abc.tim" && pel_error && !pel_error->reason.empty();
+    return !tim_saved && tim_saved.why_not().file == save_ / "abc.tim" && pel_error && !pel_error->reason.empty();
   }));
   ::chmod(save_.c_str(), 0755);
   EXPECT_EQ(ReadBytes(save_ / "abc.tim"), old_tim);

@@ -13,6 +13,7 @@
 
 #include "faults/child_process.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {

@@ -34,7 +34,11 @@ for key, player in players.items():
     row = player["row"] - 1
     if sb.glyphs(names[row]) != player["name"]:
         fail("player %s: row %d holds %r, not %r" % (key, row + 1, names[row], player["name"]))
-    if player["page"] != "player/%s.html" % key or not os.path.exists(os.path.join(site, player["page"])):
+    # A record row is keyed, as the rankings name it, and may have no page.
+    if player["page"] is None and row < 2:
+        if os.path.exists(os.path.join(site, "player/%s.html" % key)):
+            fail("player %s: a page not named in book.json" % key)
+    elif player["page"] != "player/%s.html" % key or not os.path.exists(os.path.join(site, player["page"])):
         fail("player %s: no page %s" % (key, player["page"]))
     played = sum(1 for t in times[row][:sb.LEVELS] if t)
     if player["played"] != played:
@@ -57,6 +61,9 @@ for level, entry in enumerate(data["levels"]):
         on_it = sorted(line["player"] for line in entry["ranking"] if line["time"] == best and line["rank"])
         if sorted(record["holders"]) != on_it and on_it:
             fail("%s: holders %r, on the best time %r" % (entry["heading"], record["holders"], on_it))
+for kind, ranking in data["totals"].items():
+    if any(line["row"] <= 2 for line in ranking):
+        fail("the %s total ranks a record row: %r" % (kind, [line["name"] for line in ranking]))
 for fall in data["records"]:
     if fall["player"] is not None and players[fall["player"]]["row"] != fall["row"]:
         fail("the fall of %s names %s, not row %d" % (fall["heading"], fall["player"], fall["row"]))
@@ -88,4 +95,23 @@ publish_site "$work/tie-site" "$work/tie" 2>"$work/err" || fail "the tie's publi
 check_data "$work/tie-site" "$work/tie" >/dev/null || exit 1
 grep -F '"heading":"3 INT","record":{"time":10000,"holders":["first","later"]}' "$work/tie-site/book.json" >/dev/null ||
   fail "the tie's co-holders: $(grep -F '"heading":"3 INT"' "$work/tie-site/book.json")"
+# A new book's record rows, named and never played, one holding a world
+# record: keyed, as a ranking names them, but with no page, which book.json
+# names none of, and no place in the totals.
+cp -R "$src/examples/game" "$work/new"
+VARNATEK_BOOK_TOOL=$book_tool_program "$python" - "$src/tests/e2e" "$work/new/book" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import site_browser as sb
+times, names = sb.read_book(sys.argv[2])
+names = list(names)
+names[0], names[1] = b"World record", b"Local record"
+times = [list(t) for t in times]
+times[0][0] = 5000
+sb.write_book(sys.argv[2], times, names)
+PY
+publish_site "$work/new-site" "$work/new/book" 2>"$work/err" || fail "the new book's publish: $(cat "$work/err")"
+check_data "$work/new-site" "$work/new/book" >/dev/null || exit 1
+grep -F '"localrecord":{"row":2,"name":"Local record","page":null' "$work/new-site/book.json" >/dev/null ||
+  fail "the unplayed record row's entry: $(grep -F localrecord "$work/new-site/book.json" | head -c 300)"
 pass

@@ -39,8 +39,8 @@ stats_file() {
   python3 - "$file" "$@" <<'PY'
 import sys
 times = {}
-for spec in sys.argv[2:]:
-    level, name, t = spec.split()
+for run in sys.argv[2:]:
+    level, name, t = run.split()
     times.setdefault(int(level), []).append((name, int(t)))
 out = ["Game statistics", "", "", "", "", "", "", ""]
 for level in range(1, 55):

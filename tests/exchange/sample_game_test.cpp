@@ -14,6 +14,7 @@
 #include "exchange/stats_import.h"
 #include "files/dos_text.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {

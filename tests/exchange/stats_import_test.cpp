@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/import.h"
 #include "files/dos_text.h"
 #include "support/temp_dir.h"
 
@@ -172,6 +173,36 @@ TEST_F(StatsImport, SaysWhatTheReadCameTo) {
   std::erase(cr_only, '\n');
   WriteText(file, cr_only);
   EXPECT_FALSE(ImportStatisticsFile(book_, file).has_line_ends);
+}
+
+// The one decision I and varnatek import share, in the screen's order: a
+// file without line ends is told so even where no level was found in it (an
+// empty one too), and each problem has the subcommand's line.
+TEST_F(StatsImport, TheProblemIsDecidedInTheScreensOrder) {
+  const std::filesystem::path file = root_ / "stats.txt";
+  EXPECT_EQ(ProblemOf(ImportStatisticsFile(book_, file)), (ImportProblem{ImportFault::kUnreadable, "no such file"}));
+  std::string cr_only = Dos(Preamble() + Section(1, {At(1, 0, 0, "Ayla")}));
+  std::erase(cr_only, '\n');
+  const struct {
+    std::string text;
+    std::optional<ImportFault> fault;
+    std::string line;
+  } cases[] = {
+      {Dos(Preamble() + Section(1, {})), std::nullopt, ""},
+      {cr_only, ImportFault::kNoLineEnds, "cannot import s: its lines do not end with LF or CR LF"},
+      {"", ImportFault::kNoLineEnds, "cannot import s: its lines do not end with LF or CR LF"},
+      {Dos(Preamble() + "no header\n"), ImportFault::kNoLevel,
+       "no level found in s: no line after the first 8 begins with \"Level\""},
+  };
+  for (const auto& c : cases) {
+    WriteText(file, c.text);
+    const std::optional<ImportProblem> problem = ProblemOf(ImportStatisticsFile(book_, file));
+    ASSERT_EQ(problem.has_value(), c.fault.has_value()) << c.text;
+    if (!problem) continue;
+    EXPECT_EQ(problem->fault, *c.fault) << c.text;
+    EXPECT_EQ(RefusalLine(*problem, "s"), c.line);
+  }
+  EXPECT_EQ(RefusalLine({ImportFault::kUnreadable, "Is a directory"}, "s"), "cannot read s: Is a directory");
 }
 
 TEST_F(StatsImport, SectionsFillTheInternalLevelsInTheOrderMet) {

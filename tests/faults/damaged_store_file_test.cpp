@@ -15,6 +15,7 @@
 #include "support/fuzz/key_stream_harness.h"
 #include "support/fuzz/store_file_harness.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {

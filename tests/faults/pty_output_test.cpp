@@ -17,6 +17,7 @@
 #include "support/pty_driver.h"
 #include "support/temp_dir.h"
 #include "terminal/screen.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {

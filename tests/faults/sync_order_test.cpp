@@ -24,6 +24,7 @@
 #include "book/store_file.h"
 #include "exchange/level_list.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {
@@ -124,7 +125,7 @@ const DurableWrite kWrites[] = {
     {"SaveWithBackup", nullptr, SaveTwice, {kStoreFileName, kBackupFileName}},
     {"Journal", nullptr, [](const fs::path& dir) { return WriteJournal(ChangedBook(), dir); },
      {kJournalFileName}},
-    {"PlayerFile", nullptr, [](const fs::path& dir) { return SavePlayerFile(ChangedBook(), "abc", dir); },
+    {"PlayerFile", nullptr, [](const fs::path& dir) { return SavePlayerFile(ChangedBook(), "abc", dir).failure(); },
      {"save/abc.tim"}},
     {"PelFile", nullptr, [](const fs::path& dir) { return ExportPelFile(ChangedBook(), dir); },
      {"save/Pel.pel"}},

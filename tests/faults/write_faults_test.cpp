@@ -34,6 +34,7 @@
 #include "site/site_pages.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {
@@ -80,7 +81,7 @@ const WrittenFile kJournal{"Journal",
 const WrittenFile kPlayerFile{
     "PlayerFile",
     [](const fs::path& dir) { return dir / "save" / "abc.tim"; },
-    [](const Book& book, const fs::path& dir) { return SavePlayerFile(book, "abc", dir); },
+    [](const Book& book, const fs::path& dir) { return SavePlayerFile(book, "abc", dir).failure(); },
     {'s', 'a', 'b', 'c', kEnter, kEsc}};
 const WrittenFile kPelFile{"PelFile",
                            [](const fs::path& dir) { return dir / "save" / "Pel.pel"; },

@@ -9,6 +9,7 @@
 #include "book/store_file.h"
 #include "site_test_books.h"
 #include "support/books.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "site/site_pages.h"
 #include "support/books.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {

@@ -17,6 +17,7 @@
 #include "site/site_book.h"
 #include "site_test_books.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {

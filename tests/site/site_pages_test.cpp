@@ -15,6 +15,7 @@
 #include "site_test_books.h"
 #include "support/books.h"
 #include "times/ratings.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {
@@ -392,7 +393,9 @@ TEST(BuildSite, IconDescriptionAndRefreshInEveryPage) {
       EXPECT_EQ(head.find("<meta http-equiv=\"refresh\" content=\"30\">") != std::string::npos,
                 refresh == 30 && !former)
           << file.path;
-      if (refresh == 0 && !former) EXPECT_EQ(head.find("refresh"), std::string::npos) << file.path;
+      if (refresh == 0 && !former) {
+        EXPECT_EQ(head.find("refresh"), std::string::npos) << file.path;
+      }
     }
     EXPECT_GT(pages, kLevelCount);
   }

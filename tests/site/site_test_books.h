@@ -12,6 +12,7 @@
 #include "book/store_file.h"
 #include "exchange/import.h"
 #include "files/file_io.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek::testing {
 

@@ -76,7 +76,9 @@ TEST(StepChart, EveryStepMarkedUpToTheLimit) {
     const Drawn drawn = Draw(points, {kNight + static_cast<std::int64_t>(count) * 600, kOffset});
     EXPECT_FALSE(drawn.line.empty());
     EXPECT_EQ(drawn.marks.size(), count <= kMostChartMarks ? count : 0u);
-    if (count > kMostChartMarks) EXPECT_EQ(drawn.labels.size(), 1u);
+    if (count > kMostChartMarks) {
+      EXPECT_EQ(drawn.labels.size(), 1u);
+    }
     EXPECT_NE(drawn.svg.find("class=\"label newest\""), std::string::npos) << count;
     EXPECT_NE(drawn.svg.find(">P" + std::to_string(count - 1) + "<"), std::string::npos) << count;
   }

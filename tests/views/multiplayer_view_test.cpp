@@ -19,7 +19,7 @@ class MultiplayerViewTest : public ::testing::Test {
   void Draw() {
     book_.MultiplayerMode = 1;
     UpdateShownTotalSlots(book_);
-    DrawMultiplayerView(screen_, book_, view_);
+    DrawMultiplayerView(screen_, book_, RankShownLevel(book_, view_));
   }
 
   // The order of the ranking the view draws.

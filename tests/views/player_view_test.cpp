@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "exchange/ranking.h"
+
 namespace varnatek {
 namespace {
 
@@ -20,7 +22,7 @@ Screen FilledScreen() {
 
 Screen Drawn(const Book& book) {
   Screen screen;
-  DrawPlayerView(screen, book);
+  DrawPlayerView(screen, book, TotalColumns(book));
   return screen;
 }
 
@@ -38,7 +40,7 @@ constexpr int kTotalRow = 47;
 // Whole rows, column 1 to 80; '#' is what the view left as it was.
 TEST(DrawPlayerView, DefaultBookOnAFilledScreen) {
   Screen screen = FilledScreen();
-  DrawPlayerView(screen, MakeDefaultBook());
+  DrawPlayerView(screen, MakeDefaultBook(), TotalColumns(MakeDefaultBook()));
 
   const struct {
     int row;
@@ -180,7 +182,7 @@ TEST(DrawPlayerView, FirstRowLevelChoosesTheLevelsShown) {
     EXPECT_EQ(screen.TextAt(7, kLevelRow0 + row.r, 14), row.time) << row.label;
   }
   book.FirstRowLevel = 0;
-  DrawPlayerView(screen, book);
+  DrawPlayerView(screen, book, TotalColumns(book));
   for (int r = 0; r < kLevelRowsShown; ++r) {
     const std::string number = std::to_string(r + 1);
     EXPECT_EQ(screen.TextAt(1, kLevelRow0 + r, 6), Blanks(2 - number.size()) + number + " INT");
@@ -208,7 +210,7 @@ TEST(DrawPlayerView, NamesAreCentredInTheirFields) {
   SetName(book.PlayerNames[1], "");
   book.PlayerNames[99].fill('Z');  // no terminator: its first 15 characters
   Screen screen = FilledScreen();
-  DrawPlayerView(screen, book);
+  DrawPlayerView(screen, book, TotalColumns(book));
   EXPECT_EQ(screen.TextAt(11, 1, 16), "Fifteen Letters ");
   EXPECT_EQ(screen.TextAt(28, 1, 16), Blanks(16));
   EXPECT_EQ(screen.TextAt(28, 2, 16), "      (2)       ");
@@ -227,7 +229,7 @@ TEST(DrawPlayerView, ShorterTextsCoverLongerOnes) {
   book.TimeTable[0][21] = 100;
   book.TimeTable[1][21] = 359999;  // "+59:58.99"
   Screen screen;
-  DrawPlayerView(screen, book);
+  DrawPlayerView(screen, book, TotalColumns(book));
   // Whole rows 1, 24 and 25, column 1 to 80.
   EXPECT_EQ(screen.RowText(1), "              Player 1     Fifteen Letters      Player 3                        ");
   EXPECT_EQ(screen.RowText(24), "21 INT         01.00   11930:27:52.95            DNF       +11930:27 32767%     ");
@@ -236,7 +238,7 @@ TEST(DrawPlayerView, ShorterTextsCoverLongerOnes) {
   SetName(book.PlayerNames[1], "Al");
   book.TimeTable[1][20] = 1500;
   book.TimeTable[1][21] = 0;
-  DrawPlayerView(screen, book);
+  DrawPlayerView(screen, book, TotalColumns(book));
   EXPECT_EQ(screen.RowText(1), "              Player 1            Al            Player 3                        ");
   EXPECT_EQ(screen.RowText(24), "21 INT         01.00            15.00            DNF         +14.00  1500%      ");
   EXPECT_EQ(screen.RowText(25), "22 INT         01.00            DNF              DNF          --                ");

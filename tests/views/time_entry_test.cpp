@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "exchange/ranking.h"
 #include "support/modal_driver.h"
 #include "support/scripted_console.h"
 #include "views/player_view.h"
@@ -25,7 +26,7 @@ TEST(ReadTypedTime, TypesIntoThePlayerViewsCursorCell) {
       CursorPlayer(book) = 50;
       book.TimeTable[50][CursorLevel(book)] = 14442;  // "2:24.42", as wide as the entry
       Screen view;
-      DrawPlayerView(view, book);
+      DrawPlayerView(view, book, TotalColumns(book));
 
       ScriptedConsole console;
       console.Type("00000").RecordScreens(true);

@@ -14,6 +14,7 @@
 
 #include "book/history.h"
 #include "support/fuzz/fuzz_support.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek::fuzz {
 

@@ -31,6 +31,7 @@
 #include "exchange/stats_import.h"
 #include "files/byte_codec.h"
 #include "support/fuzz/fuzz_support.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek::fuzz {
 

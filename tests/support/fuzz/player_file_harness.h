@@ -49,7 +49,7 @@ class PlayerFileHarness {
     std::error_code ignored;
     std::filesystem::remove(pel ? tim : pel_file, ignored);
     testing::WriteBytes(pel ? pel_file : tim, content);
-    const bool loaded = LoadPlayerFile(book, kBaseName, scratch_.path());
+    const bool loaded = LoadPlayerFile(book, kBaseName, scratch_.path()).ok();
 
     std::string problems = OtherRowsProblems(before, book, player);
     if (pel)
@@ -112,7 +112,8 @@ class PlayerFileHarness {
     out.Write(PelFileText(after.TimeTable[player]));
     testing::WriteBytes(save_directory() / (std::string(kBaseName) + ".pel"), out.bytes());
     Book again = before;
-    LoadPlayerFile(again, kBaseName, scratch_.path());
+    // What it read is compared slot by slot below.
+    static_cast<void>(LoadPlayerFile(again, kBaseName, scratch_.path()));
     for (int slot = 0; slot < kInternalLevelCount; ++slot)
       if (again.TimeTable[player][slot] != after.TimeTable[player][slot]) {
         problems += "slot " + std::to_string(slot) + " does not survive writing the pel file again\n";

@@ -63,11 +63,11 @@ class StoreFileHarness {
     // Both views over the damaged book, and the ranking the multiplayer view
     // draws, in two presets and over every row.
     Screen screen;
-    DrawPlayerView(screen, book);
+    DrawPlayerView(screen, book, TotalColumns(book));
     ViewState view;
     for (std::uint8_t preset = 0; preset < kPresetCount; preset += 9) {
       view.CurrentPreset = preset;
-      DrawMultiplayerView(screen, book, view);
+      DrawMultiplayerView(screen, book, RankShownLevel(book, view));
       CheckRanking(RankLevel(book, book.CurrentLevel, preset), problems);
     }
     CheckRanking(RankLevel(book, book.CurrentLevel, kEveryRow), problems);

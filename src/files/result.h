@@ -1,0 +1,57 @@
+// The one result of a fallible operation: the value it gives, or why not,
+// as the file it could not read or write and the reason (a WriteError, which
+// carries reads' failures as well as writes'). An operation that gives
+// nothing but that it was done returns Result<>. A result is never dropped
+// unread, and no operation throws or fills an out-parameter to say why.
+#pragma once
+
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "files/file_io.h"
+
+namespace varnatek {
+
+// What an operation without a value gives when it was done.
+struct Done {
+  friend bool operator==(Done, Done) = default;
+};
+
+template <typename T = Done>
+class [[nodiscard]] Result {
+ public:
+  Result()
+    requires std::is_same_v<T, Done>
+      : state_(Done{}) {}
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Result(WriteError why_not) : state_(std::in_place_index<1>, std::move(why_not)) {}
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  // The value; only where ok().
+  const T& value() const& { return std::get<0>(state_); }
+  T& value() & { return std::get<0>(state_); }
+  T&& value() && { return std::get<0>(std::move(state_)); }
+  const T& operator*() const& { return value(); }
+  T& operator*() & { return value(); }
+  const T* operator->() const { return &value(); }
+  T* operator->() { return &value(); }
+  T value_or(T other) const& { return ok() ? value() : std::move(other); }
+
+  // Why not; only where !ok().
+  const WriteError& why_not() const { return std::get<1>(state_); }
+  // Why not, or nothing: for the layers that still tell a failure as an
+  // optional WriteError.
+  std::optional<WriteError> failure() const {
+    if (ok()) return std::nullopt;
+    return why_not();
+  }
+
+ private:
+  std::variant<T, WriteError> state_;
+};
+
+}  // namespace varnatek
