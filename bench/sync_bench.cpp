@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "busy_book.h"
 #include "book/store_file.h"
+#include "busy_book.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -91,11 +91,12 @@ int Measure(const std::string& varnatek, int runs) {
   }
   const double ours = Median(syncs);
   const double theirs = Median(peers);
-  std::fprintf(stderr, "sync with nothing to do: %.2f ms, git fetch + git push: %.2f ms (medians of %d)\n", ours,
-               theirs, runs);
-  std::printf("varnatek sync with nothing to do, same-disk bare remote (ms)\t%.1f\t%.1f\t"
-              "git fetch and git push of the same clone\t%.2f\t<= %.1f\t%s\n",
-              ours, theirs, ours / theirs, kTarget, ours / theirs <= kTarget ? "held" : "MISSED");
+  std::fprintf(stderr, "sync with nothing to do: %.2f ms, git fetch + git push: %.2f ms (medians of %d)\n",
+               ours, theirs, runs);
+  std::printf(
+      "varnatek sync with nothing to do, same-disk bare remote (ms)\t%.1f\t%.1f\t"
+      "git fetch and git push of the same clone\t%.2f\t<= %.1f\t%s\n",
+      ours, theirs, ours / theirs, kTarget, ours / theirs <= kTarget ? "held" : "MISSED");
   return 0;
 }
 

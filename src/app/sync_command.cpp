@@ -298,8 +298,8 @@ struct WorkState {
 };
 
 WorkState ReadWorkState(const Repository& repo) {
-  std::vector<std::string> status = {"status", "--porcelain=v2", "--branch", "--untracked-files=all",
-                                     "--ignored=no", "--"};
+  std::vector<std::string> status = {
+      "status", "--porcelain=v2", "--branch", "--untracked-files=all", "--ignored=no", "--"};
   status.insert(status.end(), kSharedFiles.begin(), kSharedFiles.end());
   WorkState state;
   const GitResult read = repo.Git(status);

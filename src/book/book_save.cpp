@@ -31,7 +31,8 @@ void RememberHistory(const std::filesystem::path& dir, BookOnDisk& on_disk) {
     const auto size = static_cast<std::uint64_t>(info.st_size);
     const std::uint64_t from = size > kTailLimit ? size - kTailLimit : 0;
     std::string tail(size - from, '\0');
-    if (::pread(fd, tail.data(), tail.size(), static_cast<off_t>(from)) == static_cast<ssize_t>(tail.size())) {
+    if (::pread(fd, tail.data(), tail.size(), static_cast<off_t>(from)) ==
+        static_cast<ssize_t>(tail.size())) {
       // From the line end before the last line on, where there is one.
       const std::size_t end = tail.size() > 1 ? tail.rfind('\n', tail.size() - 2) : std::string::npos;
       if (end != std::string::npos) tail.erase(0, end + 1);
@@ -57,7 +58,8 @@ std::optional<std::vector<HistoryEntry>> RenamesAppended(const std::filesystem::
   // (a copy): its renames cannot be told from it.
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
       static_cast<std::uint64_t>(info.st_size) > on_disk.history_size &&
-      ::pread(fd, tail.data(), tail.size(), static_cast<off_t>(tail_from)) == static_cast<ssize_t>(tail.size()) &&
+      ::pread(fd, tail.data(), tail.size(), static_cast<off_t>(tail_from)) ==
+          static_cast<ssize_t>(tail.size()) &&
       tail == on_disk.history_tail) {
     renames.emplace();
     // Read in chunks, line by line: only the renames are kept.
@@ -112,8 +114,8 @@ BookSave SaveBook(const std::filesystem::path& dir, const Book& book, std::span<
       const auto read =
           on_disk.store.empty() ? nullptr : std::make_unique<Book>(DecodeStoreFile(on_disk.store));
       std::string why_not;
-      save.merged =
-          merge(read.get(), book, RenamesOf(entries), DecodeStoreFile(now.bytes), RenamesAppended(dir, on_disk), why_not);
+      save.merged = merge(read.get(), book, RenamesOf(entries), DecodeStoreFile(now.bytes),
+                          RenamesAppended(dir, on_disk), why_not);
       if (!save.merged) {
         save.store.book_error = WriteError{dir / kStoreFileName, kChangedUnderSaveReason + why_not};
         return save;

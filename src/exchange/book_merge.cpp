@@ -301,7 +301,8 @@ BookMerge MergeBooks(const BookMergeInput& input) {
 }
 
 std::optional<Book> MergeChangedStoreFile(const Book* read, const Book& saving,
-                                          const std::vector<HistoryEntry>& saving_renames, const Book& on_disk,
+                                          const std::vector<HistoryEntry>& saving_renames,
+                                          const Book& on_disk,
                                           const std::optional<std::vector<HistoryEntry>>& on_disk_renames,
                                           std::string& why_not) {
   BookMerge merged = MergeBooks({.base = read,

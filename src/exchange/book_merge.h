@@ -69,7 +69,8 @@ std::uint32_t MergeSlot(const std::uint32_t* base, std::uint32_t ours, std::uint
 // book was read (the save's entries; those appended on disk, where told);
 // nullopt with the first conflict.
 std::optional<Book> MergeChangedStoreFile(const Book* read, const Book& saving,
-                                          const std::vector<HistoryEntry>& saving_renames, const Book& on_disk,
+                                          const std::vector<HistoryEntry>& saving_renames,
+                                          const Book& on_disk,
                                           const std::optional<std::vector<HistoryEntry>>& on_disk_renames,
                                           std::string& why_not);
 

@@ -20,8 +20,8 @@
 #include "book/history_printer.h"
 #include "book/store_file.h"
 #include "faults/child_process.h"
-#include "support/temp_dir.h"
 #include "support/book_shortcuts.h"
+#include "support/temp_dir.h"
 
 namespace varnatek {
 namespace {
@@ -306,6 +306,54 @@ TEST_F(HistoryDir, TheSameChangesSavedTwiceAreTwoEntries) {
   std::vector<HistoryEntry> twice = first_;
   twice.insert(twice.end(), first_.begin(), first_.end());
   EXPECT_EQ(Read(), twice);
+}
+
+// A save that finds the store file changed under it gives the merge each
+// side's renames: its own entries', and the history's appended on disk
+// since the start, where the history still begins as it was and grew;
+// otherwise none for that side (the row rule).
+std::vector<HistoryEntry> given_ours;
+std::optional<std::vector<HistoryEntry>> given_theirs;
+std::optional<Book> CaptureMerge(const Book*, const Book&, const std::vector<HistoryEntry>& ours, const Book&,
+                                 const std::optional<std::vector<HistoryEntry>>& theirs,
+                                 std::string& why_not) {
+  given_ours = ours;
+  given_theirs = theirs;
+  why_not = "seen";
+  return std::nullopt;
+}
+
+TEST_F(HistoryDir, MergeOnSaveIsGivenTheRenamesOfEachSide) {
+  const HistoryEntry pulled = Rename(kWhen + 90, "Borek", "Bo");
+  const std::string head = std::string(kHistoryFirstLine) + FormatHistoryLines(second_);
+  const struct {
+    const char* what;
+    std::string history_after;
+    std::optional<std::vector<HistoryEntry>> theirs;
+  } cases[] = {
+      {"appended", head + FormatHistoryLines(std::vector{TimeEntry(kWhen + 80, 3, "Ayla", 0, 100), pulled}),
+       std::vector<HistoryEntry>{pulled}},
+      {"rewritten",
+       std::string(kHistoryFirstLine) +
+           FormatHistoryLines(std::vector{Rename(kWhen + 70, "Dagny", "D"), pulled}),
+       std::nullopt},
+      {"not grown", head, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText(dir_ / kHistoryFileName, head);
+    Store(store_x_);
+    std::optional<WriteError> start_error;
+    BookOnDisk on_disk = StartBookOnDisk(dir_.path(), store_x_, start_error);
+    Store(store_y_);
+    WriteText(dir_ / kHistoryFileName, c.history_after);
+    given_theirs = std::vector<HistoryEntry>{};
+    const BookSave save = SaveBook(dir_.path(), book_x_, first_, on_disk, CaptureMerge);
+    ASSERT_TRUE(save.store.book_error);
+    EXPECT_EQ(given_ours, std::vector<HistoryEntry>{first_[1]});
+    EXPECT_EQ(given_theirs, c.theirs);
+    EXPECT_EQ(ReadText(dir_ / kStoreFileName).size(), store_y_.size());
+  }
 }
 
 // The history cannot be written: the failure comes back, the entries stay
