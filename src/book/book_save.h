@@ -32,7 +32,7 @@ struct BookOnDisk {
   // The history's size and its last line as last read or written, so that
   // the entries appended on disk since (a git pull) are told from the rest.
   std::uint64_t history_size = 0;
-  std::string history_tail;
+  std::string history_tail{};
 };
 
 // At start, with the store file as read: a save cut short between the store
