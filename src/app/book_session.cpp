@@ -205,7 +205,7 @@ std::optional<WriteError> BookSession::LeaveWithoutSaving(JournalWriter& journal
   // The journal this run took up is offered again at the next start, byte
   // for byte as it was found.
   journal.Flush();
-  return ReplaceFile(dir_ / kJournalFileName, journal_bytes_);
+  return ReplaceFile(dir_ / kJournalFileName, journal_bytes_).failure();
 }
 
 int BookSession::Run(Console& console, const Ending& ending, std::vector<std::string>& error_lines) {

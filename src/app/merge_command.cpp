@@ -115,7 +115,8 @@ void RenamesOfGitsMerge(SideRenames& ours_renames, SideRenames& theirs_renames) 
     const std::string_view entry = *e;
     constexpr std::string_view kPrefix = "GITHEAD_";
     const std::size_t equals = entry.find('=');
-    if (entry.starts_with(kPrefix) && equals == kPrefix.size() + 40) theirs = entry.substr(kPrefix.size(), 40);
+    if (entry.starts_with(kPrefix) && equals == kPrefix.size() + 40)
+      theirs = entry.substr(kPrefix.size(), 40);
   }
   if (theirs.empty()) return;
   const GitResult head = RunGit(".", {"rev-parse", "-q", "--verify", "HEAD"});
@@ -126,7 +127,8 @@ void RenamesOfGitsMerge(SideRenames& ours_renames, SideRenames& theirs_renames) 
   const std::string commits[3] = {commit(base), commit(head), theirs};
   for (int i = 0; i < 3; ++i) {
     if (!files[i].fd.valid()) return;
-    GitResult read = RunGit(".", {"cat-file", "blob", commits[i] + ":" + kHistoryFileName}, {.out_fd = files[i].fd.get()});
+    GitResult read =
+        RunGit(".", {"cat-file", "blob", commits[i] + ":" + kHistoryFileName}, {.out_fd = files[i].fd.get()});
     if (!read.ok()) return;
   }
   HistoryMerge merge =
@@ -146,8 +148,8 @@ int MergeStoreFiles(const MergeCommand& command, const Examined* base, const Exa
   const auto merged = std::make_unique<BookMerge>(MergeBooks(input));
   if (!merged->ok()) return Conflicts(streams, command.ours, merged->conflicts);
   const std::vector<std::uint8_t> bytes = EncodeStoreFile(merged->book);
-  if (auto error = ReplaceFile(command.output.value_or(command.ours), bytes))
-    return NotDone(streams, WriteErrorText(*error));
+  if (const Result<> written = ReplaceFile(command.output.value_or(command.ours), bytes); !written)
+    return NotDone(streams, WriteErrorText(written.why_not()));
   return kDoneStatus;
 }
 
@@ -155,7 +157,7 @@ int MergeHistories(const MergeCommand& command, bool with_base, const Streams& s
   std::optional<HistoryMerge> merge;
   const std::optional<std::filesystem::path> base =
       with_base ? std::optional<std::filesystem::path>(*command.base) : std::nullopt;
-  const auto error = ReplaceFileWith(command.output.value_or(command.ours), [&](int fd) {
+  const Result<> written = ReplaceFileWith(command.output.value_or(command.ours), [&](int fd) {
     merge = MergeHistoryFiles(base, command.ours, command.theirs,
                               [fd](std::string_view lines) { return WriteAllBytes(fd, lines); });
     if (merge->outcome == HistoryMerge::Outcome::kMerged) return true;
@@ -165,7 +167,7 @@ int MergeHistories(const MergeCommand& command, bool with_base, const Streams& s
   if (merge && merge->outcome == HistoryMerge::Outcome::kConflict)
     return Conflicts(streams, command.ours, {merge->why});
   if (merge && merge->outcome == HistoryMerge::Outcome::kNotDone) return NotDone(streams, merge->why);
-  if (error) return NotDone(streams, WriteErrorText(*error));
+  if (!written) return NotDone(streams, WriteErrorText(written.why_not()));
   return kDoneStatus;
 }
 

@@ -177,8 +177,7 @@ class Repository {
 };
 
 // Adds to dir/name the lines it lacks, never removing one.
-std::optional<WriteError> AddMissingLines(const std::filesystem::path& file,
-                                          std::span<const std::string_view> lines) {
+Result<> AddMissingLines(const std::filesystem::path& file, std::span<const std::string_view> lines) {
   FileBytes read = ReadFileBytes(file, 1 << 20);
   std::string text(read.bytes.begin(), read.bytes.end());
   std::set<std::string> present;
@@ -187,7 +186,7 @@ std::optional<WriteError> AddMissingLines(const std::filesystem::path& file,
   std::string added;
   for (const std::string_view line : lines)
     if (!present.contains(std::string(line))) added += std::string(line) + '\n';
-  if (added.empty()) return std::nullopt;
+  if (added.empty()) return {};
   if (!text.empty() && text.back() != '\n') text += '\n';
   text += added;
   return ReplaceFile(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
@@ -331,11 +330,13 @@ std::optional<std::string> Blob(const Repository& repo, const std::string& commi
 }
 
 bool BlobToFile(const Repository& repo, const std::string& object, const std::filesystem::path& file) {
-  return !ReplaceFileWith(file, [&](int fd) {
-            GitResult read = repo.Git({"cat-file", "blob", object}, {.out_fd = fd});
-            errno = read.ok() ? 0 : EIO;
-            return read.ok();
-          }).has_value();
+  return ReplaceFileWith(file,
+                         [&](int fd) {
+                           GitResult read = repo.Git({"cat-file", "blob", object}, {.out_fd = fd});
+                           errno = read.ok() ? 0 : EIO;
+                           return read.ok();
+                         })
+      .ok();
 }
 
 std::optional<std::string> HashObject(const Repository& repo, std::string_view bytes) {
@@ -376,12 +377,12 @@ std::optional<Failure> MergeCommits(Repository& repo, const std::string& head, c
     const std::optional<std::string> object =
         commit ? repo.Value({"rev-parse", "-q", "--verify", *commit + ":" + log}) : std::nullopt;
     if (object) return BlobToFile(repo, *object, file);
-    return !ReplaceFile(file, {});
+    return ReplaceFile(file, {}).ok();
   };
   if (!put(base, "base.log") || !put(head, "ours.log") || !put(theirs, "theirs.log"))
     return Failure{kNotDoneStatus, "cannot write the histories to merge into " + ShownName(scratch)};
   std::optional<HistoryMerge> history;
-  const auto written = ReplaceFileWith(scratch / "merged.log", [&](int fd) {
+  const Result<> written = ReplaceFileWith(scratch / "merged.log", [&](int fd) {
     history = MergeHistoryFiles(base ? std::optional(scratch / "base.log") : std::nullopt,
                                 scratch / "ours.log", scratch / "theirs.log",
                                 [fd](std::string_view lines) { return WriteAllBytes(fd, lines); });
@@ -390,7 +391,7 @@ std::optional<Failure> MergeCommits(Repository& repo, const std::string& head, c
   });
   if (history && history->outcome != HistoryMerge::Outcome::kMerged)
     return Failure{kNotDoneStatus, "conflict in varnatek.log: " + history->why};
-  if (written) return Failure{kNotDoneStatus, WriteErrorText(*written)};
+  if (!written) return Failure{kNotDoneStatus, WriteErrorText(written.why_not())};
 
   auto merged = std::make_unique<BookMerge>(MergeBooks({.base = base_book.get(),
                                                         .ours = *ours_book,
@@ -458,8 +459,10 @@ std::optional<Failure> TakeCommit(Repository& repo, const std::string& branch, c
                                   const std::string& commit, std::span<const std::uint8_t> stored) {
   const std::filesystem::path marker = repo.GitDir() / kMarkerFileName;
   const std::string mark = commit + " " + head + "\n";
-  if (auto error = ReplaceFile(marker, {reinterpret_cast<const std::uint8_t*>(mark.data()), mark.size()}))
-    return Failure{kNotDoneStatus, WriteErrorText(*error)};
+  if (const Result<> marked =
+          ReplaceFile(marker, {reinterpret_cast<const std::uint8_t*>(mark.data()), mark.size()});
+      !marked)
+    return Failure{kNotDoneStatus, WriteErrorText(marked.why_not())};
   const auto store = Blob(repo, commit, kStoreFileName);
   if (!store) return Failure{kNotDoneStatus, "the merged commit holds no varnatek.dat"};
   const StoreFileWrite wrote = WriteStoreFile(
@@ -548,8 +551,8 @@ int RunInit(const SyncCommand& command, OpenedBook& opened, const Streams& strea
   for (const auto& [name, lines] :
        {std::pair{".gitattributes", std::span<const std::string_view>(kAttributeLines)},
         std::pair{".gitignore", std::span<const std::string_view>(kIgnoreLines)}})
-    if (auto error = AddMissingLines(dir / name, lines))
-      return Refuse(streams, {kNotDoneStatus, WriteErrorText(*error)});
+    if (const Result<> added = AddMissingLines(dir / name, lines); !added)
+      return Refuse(streams, {kNotDoneStatus, WriteErrorText(added.why_not())});
   Repository repo(dir, opened.lock->fd(), streams.err);
   if (auto failure = SetDrivers(repo, LocalSettings(repo))) return Refuse(streams, *failure);
   bool committed = false;

@@ -461,7 +461,8 @@ std::optional<WriteError> WriteHistoryPending(const std::filesystem::path& dir,
     text += FormatHistoryLines(block.entries);
   }
   return ReplaceFile(dir / kHistoryPendingFileName,
-                     {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+                     {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})
+      .failure();
 }
 
 std::optional<WriteError> AppendHistoryPending(const std::filesystem::path& dir, PendingHistory& pending) {

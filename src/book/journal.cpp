@@ -16,7 +16,7 @@
 namespace varnatek {
 
 std::optional<WriteError> WriteJournal(const Book& book, const std::filesystem::path& dir) {
-  return ReplaceFile(dir / kJournalFileName, EncodeStoreFile(book));
+  return ReplaceFile(dir / kJournalFileName, EncodeStoreFile(book)).failure();
 }
 
 namespace {
@@ -160,7 +160,7 @@ void JournalWriter::Run() {
     pending_ = false;
     writing_ = true;
     lock.unlock();
-    std::optional<WriteError> error = ReplaceFile(dir_ / kJournalFileName, bytes_);
+    std::optional<WriteError> error = ReplaceFile(dir_ / kJournalFileName, bytes_).failure();
     lock.lock();
     writing_ = false;
     last_write_failed_ = error.has_value();

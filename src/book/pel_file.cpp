@@ -30,7 +30,7 @@ std::optional<WriteError> ExportPelFile(const Book& book, const std::filesystem:
   if (!IsSaveFileBaseName(name)) return WriteError{file, "the player's name is not a file name"};
   DosTextWriter out;
   out.Write(PelFileText(book.TimeTable[player]));
-  return ReplaceFile(file, out.bytes());
+  return ReplaceFile(file, out.bytes()).failure();
 }
 
 bool ReadPelFile(const std::filesystem::path& file, std::string_view base_name, PlayerName& name,

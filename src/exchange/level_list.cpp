@@ -37,7 +37,7 @@ std::optional<WriteError> WriteLevelList(const Book& book, const ViewState& view
     out.Write(RightAligned(NameText(book.PlayerNames[p]), 16) + "     " +
               FormatTime(LevelTime(book, p, level)) + "\n");
   }
-  return ReplaceFile(file, out.bytes());
+  return ReplaceFile(file, out.bytes()).failure();
 }
 
 }  // namespace varnatek

@@ -192,7 +192,8 @@ bool HoldsBytes(int dir_fd, const std::string& name, std::string_view bytes) {
   if (!read.ok() || read.bytes.size() != bytes.size() ||
       (!bytes.empty() && std::memcmp(read.bytes.data(), bytes.data(), bytes.size()) != 0))
     return false;
-  return (info.st_mode & ~static_cast<mode_t>(S_IFMT | 0777)) == 0 || ::fchmod(fd.get(), info.st_mode & 0777) == 0;
+  return (info.st_mode & ~static_cast<mode_t>(S_IFMT | 0777)) == 0 ||
+         ::fchmod(fd.get(), info.st_mode & 0777) == 0;
 }
 
 // Whether a regular file (never a link) of name stands in dir_fd.
@@ -209,8 +210,10 @@ std::optional<WriteError> WriteIfChanged(const SiteFolder& folder, const std::st
   const int dir_fd = folder.For(path, name);
   if (HoldsBytes(dir_fd, name, bytes)) return std::nullopt;
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (auto error = ReplaceFileIn(dir_fd, name, {data, bytes.size()}, Flush::kNone, folder.shown / path))
-    return error;
+  if (const Result<> replaced =
+          ReplaceFileIn(dir_fd, name, {data, bytes.size()}, Flush::kNone, folder.shown / path);
+      !replaced)
+    return replaced.why_not();
   written.push_back(path);
   return std::nullopt;
 }

@@ -32,9 +32,9 @@
 #include "exchange/level_list.h"
 #include "faults/child_process.h"
 #include "site/site_pages.h"
+#include "support/book_shortcuts.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
-#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {
@@ -119,7 +119,8 @@ const WrittenFile kSitePage{
       if (site.empty() || !(made_for == book)) site = BuildSite(made_for = book, {});
       const std::string& page = site.front().bytes;
       return ReplaceFile(dir / "site" / site.front().path,
-                         {reinterpret_cast<const std::uint8_t*>(page.data()), page.size()}, Flush::kNone);
+                         {reinterpret_cast<const std::uint8_t*>(page.data()), page.size()}, Flush::kNone)
+          .failure();
     },
     {}};
 
