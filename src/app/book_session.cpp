@@ -162,12 +162,12 @@ std::unique_ptr<BookSession> BookSession::Open(OpenedBook opened, std::string& r
   // The entries of a save cut short between the store file and the history.
   std::optional<WriteError> history_error;
   BookOnDisk on_disk = StartBookOnDisk(dir, std::move(opened.stored_bytes), history_error);
-  const std::filesystem::path journal_file = dir / kJournalFileName;
-  FoundJournal found = FindJournal(dir, stored);
-  if (!found.why_not.empty()) {
-    refusal = ReadRefusalText(journal_file, found.why_not);
+  Result<FoundJournal> read = FindJournal(dir, stored);
+  if (!read) {
+    refusal = ReadRefusalText(read.why_not().file, read.why_not().reason);
     return nullptr;
   }
+  FoundJournal& found = *read;
   // Kept as found, for Ctrl-C after R.
   std::vector<std::uint8_t> journal_bytes = found.book ? std::move(found.bytes) : std::vector<std::uint8_t>();
   std::unique_ptr<BookSession> session(

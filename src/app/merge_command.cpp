@@ -115,8 +115,7 @@ void RenamesOfGitsMerge(SideRenames& ours_renames, SideRenames& theirs_renames) 
     const std::string_view entry = *e;
     constexpr std::string_view kPrefix = "GITHEAD_";
     const std::size_t equals = entry.find('=');
-    if (entry.starts_with(kPrefix) && equals == kPrefix.size() + 40)
-      theirs = entry.substr(kPrefix.size(), 40);
+    if (entry.starts_with(kPrefix) && equals == kPrefix.size() + 40) theirs = entry.substr(kPrefix.size(), 40);
   }
   if (theirs.empty()) return;
   const GitResult head = RunGit(".", {"rev-parse", "-q", "--verify", "HEAD"});
@@ -127,8 +126,7 @@ void RenamesOfGitsMerge(SideRenames& ours_renames, SideRenames& theirs_renames) 
   const std::string commits[3] = {commit(base), commit(head), theirs};
   for (int i = 0; i < 3; ++i) {
     if (!files[i].fd.valid()) return;
-    GitResult read =
-        RunGit(".", {"cat-file", "blob", commits[i] + ":" + kHistoryFileName}, {.out_fd = files[i].fd.get()});
+    GitResult read = RunGit(".", {"cat-file", "blob", commits[i] + ":" + kHistoryFileName}, {.out_fd = files[i].fd.get()});
     if (!read.ok()) return;
   }
   HistoryMerge merge =

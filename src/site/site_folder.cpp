@@ -192,8 +192,7 @@ bool HoldsBytes(int dir_fd, const std::string& name, std::string_view bytes) {
   if (!read.ok() || read.bytes.size() != bytes.size() ||
       (!bytes.empty() && std::memcmp(read.bytes.data(), bytes.data(), bytes.size()) != 0))
     return false;
-  return (info.st_mode & ~static_cast<mode_t>(S_IFMT | 0777)) == 0 ||
-         ::fchmod(fd.get(), info.st_mode & 0777) == 0;
+  return (info.st_mode & ~static_cast<mode_t>(S_IFMT | 0777)) == 0 || ::fchmod(fd.get(), info.st_mode & 0777) == 0;
 }
 
 // Whether a regular file (never a link) of name stands in dir_fd.

@@ -31,7 +31,7 @@ struct BookDir {
     if (holds == Holds::kJournalAlone || holds == Holds::kBookAndJournal) {
       Book unsaved = saved;
       SetName(unsaved.PlayerNames[12], "Unsaved");
-      EXPECT_FALSE(WriteJournal(unsaved, dir.path()));
+      EXPECT_TRUE(WriteJournal(unsaved, dir.path()));
     }
   }
 };

@@ -13,9 +13,9 @@
 #include "book/history.h"
 #include "book/journal.h"
 #include "book/store_file.h"
+#include "support/book_shortcuts.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
-#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {
@@ -445,7 +445,9 @@ TEST_F(LoopWithSessionHooks, TheJournalKeepsWhatTheKeysDidAndEscTurnsItIntoHisto
   std::vector<std::string> error_lines;
   EXPECT_EQ(Run(typed, error_lines), 1);  // the keys ran out: no save
   const Book stored = ReadStoreFile(book_dir_);
-  const FoundJournal journal = FindJournal(book_dir_, stored);
+  const Result<FoundJournal> found = FindJournal(book_dir_, stored);
+  ASSERT_TRUE(found);
+  const FoundJournal& journal = *found;
   ASSERT_TRUE(journal.book);
   EXPECT_EQ(journal.book->TimeTable[0][0], 8345u);
   EXPECT_EQ(NameText(journal.book->PlayerNames[0]), "Ann");

@@ -123,7 +123,7 @@ const DurableWrite kWrites[] = {
      [](const fs::path& dir) { return WriteStoreFile(ChangedBook(), dir).book_error; }, {kStoreFileName}},
     // The second save keeps the first one's file as the backup, by a link.
     {"SaveWithBackup", nullptr, SaveTwice, {kStoreFileName, kBackupFileName}},
-    {"Journal", nullptr, [](const fs::path& dir) { return WriteJournal(ChangedBook(), dir); },
+    {"Journal", nullptr, [](const fs::path& dir) { return WriteJournal(ChangedBook(), dir).failure(); },
      {kJournalFileName}},
     {"PlayerFile", nullptr, [](const fs::path& dir) { return SavePlayerFile(ChangedBook(), "abc", dir).failure(); },
      {"save/abc.tim"}},

@@ -32,9 +32,9 @@
 #include "exchange/level_list.h"
 #include "faults/child_process.h"
 #include "site/site_pages.h"
-#include "support/book_shortcuts.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
+#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {
@@ -76,7 +76,7 @@ const WrittenFile kStoreFile{"StoreFile",
                              {}};
 const WrittenFile kJournal{"Journal",
                            [](const fs::path& dir) { return dir / kJournalFileName; },
-                           [](const Book& book, const fs::path& dir) { return WriteJournal(book, dir); },
+                           [](const Book& book, const fs::path& dir) { return WriteJournal(book, dir).failure(); },
                            {}};
 const WrittenFile kPlayerFile{
     "PlayerFile",
