@@ -207,7 +207,7 @@ CommandResult Goto(CommandContext&) { return Prompt(TextCommand::kGoto, "Goto le
 
 // A file that cannot be written leaves the old one and rings the bell.
 CommandResult Export(CommandContext& c) {
-  if (!InMultiplayerMode(c.book)) return Written(Reaction::kKeepScreen, ExportPelFile(c.book, c.dir));
+  if (!InMultiplayerMode(c.book)) return Written(Reaction::kKeepScreen, ExportPelFile(c.book, c.dir).failure());
   return Written(Reaction::kKeepScreen, WriteLevelList(c.book, c.view, c.dir));
 }
 

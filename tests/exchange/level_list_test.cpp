@@ -123,7 +123,7 @@ TEST(ExportPelFile, WritesTheThirdColumnsPlayerWhereverTheCursorIs) {
   book.ShownPlayers = {4, 5, 6};
   book.CursorColumn = 0;
   book.TimeTable[6][0] = 51239;
-  ASSERT_FALSE(ExportPelFile(book, dir.path()));
+  ASSERT_TRUE(ExportPelFile(book, dir.path()));
   const auto lines = CrLfLines(ReadText(dir / "save" / "Player 7.pel"));
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kInternalLevelCount));
   EXPECT_EQ(lines[0], " 51239");
@@ -136,7 +136,7 @@ TEST(ExportPelFile, AnEmptyNameGivesTheFileDotPel) {
   std::filesystem::create_directory(dir / "save");
   Book book = MakeDefaultBook();
   SetName(book.PlayerNames[2], "");
-  ASSERT_FALSE(ExportPelFile(book, dir.path()));
+  ASSERT_TRUE(ExportPelFile(book, dir.path()));
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "save" / ".pel"));
 }
 
@@ -148,7 +148,7 @@ TEST(ExportPelFile, ANameThatIsNoFileNameInSaveWritesNothing) {
     std::filesystem::create_directories(dir / "save" / "a");
     Book book = MakeDefaultBook();
     SetName(book.PlayerNames[2], name);
-    EXPECT_TRUE(ExportPelFile(book, dir.path())) << name;
+    EXPECT_FALSE(ExportPelFile(book, dir.path())) << name;
     EXPECT_EQ(EntryCount(dir.path()), 1u) << name;
     EXPECT_EQ(EntryCount(dir / "save"), 1u) << name;
     EXPECT_EQ(EntryCount(dir / "save" / "a"), 0u) << name;
@@ -158,9 +158,9 @@ TEST(ExportPelFile, ANameThatIsNoFileNameInSaveWritesNothing) {
 TEST(ExportPelFile, WithoutASaveDirectoryWritesNothingAndCreatesNone) {
   TempDir dir;
   Book book = MakeDefaultBook();
-  const auto error = ExportPelFile(book, dir.path());
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->file, dir / "save" / "Player 3.pel");
+  const Result<> saved = ExportPelFile(book, dir.path());
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.why_not().file, dir / "save" / "Player 3.pel");
   EXPECT_EQ(EntryCount(dir.path()), 0u);
 }
 

@@ -127,7 +127,7 @@ const DurableWrite kWrites[] = {
      {kJournalFileName}},
     {"PlayerFile", nullptr, [](const fs::path& dir) { return SavePlayerFile(ChangedBook(), "abc", dir).failure(); },
      {"save/abc.tim"}},
-    {"PelFile", nullptr, [](const fs::path& dir) { return ExportPelFile(ChangedBook(), dir); },
+    {"PelFile", nullptr, [](const fs::path& dir) { return ExportPelFile(ChangedBook(), dir).failure(); },
      {"save/Pel.pel"}},
     {"LevelList", nullptr, [](const fs::path& dir) { return WriteLevelList(ChangedBook(), ViewState{}, dir); },
      {LevelListFileName(0)}},

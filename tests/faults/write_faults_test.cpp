@@ -85,7 +85,7 @@ const WrittenFile kPlayerFile{
     {'s', 'a', 'b', 'c', kEnter, kEsc}};
 const WrittenFile kPelFile{"PelFile",
                            [](const fs::path& dir) { return dir / "save" / "Pel.pel"; },
-                           [](const Book& book, const fs::path& dir) { return ExportPelFile(book, dir); },
+                           [](const Book& book, const fs::path& dir) { return ExportPelFile(book, dir).failure(); },
                            {'x', kEsc}};
 const WrittenFile kLevelList{
     "LevelList",
