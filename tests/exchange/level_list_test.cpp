@@ -48,7 +48,7 @@ TEST(WriteLevelList, WritesTheHeaderAndOneLinePerRankingEntry) {
   SetName(book.PlayerNames[0], "FifteenCharName");
   SetName(book.PlayerNames[1], "");
   book.TimeTable[1][1] = 100;  // another level's time is not this level's
-  ASSERT_FALSE(WriteLevelList(book, session, dir.path()));
+  ASSERT_TRUE(WriteLevelList(book, session, dir.path()));
 
   const auto lines = CrLfLines(ReadText(dir / " 0lvl.txt"));
   ASSERT_EQ(lines.size(), 102u);
@@ -68,7 +68,7 @@ TEST(WriteLevelList, NamesTheFileAndHeaderByTheLevelIndexAndReadsItsSlot) {
   book.CurrentLevel = kOlpTotalSlot;
   for (int slot = kOlpLevels.first; slot < kOlpLevels.end; ++slot) book.TimeTable[0][slot] = 10000;
   WriteText(dir / "91lvl.txt", "an older list that is replaced");
-  ASSERT_FALSE(WriteLevelList(book, session, dir.path()));
+  ASSERT_TRUE(WriteLevelList(book, session, dir.path()));
   const auto lines = CrLfLines(ReadText(dir / "91lvl.txt"));
   ASSERT_EQ(lines.size(), 102u);
   EXPECT_EQ(lines[0], "Level 91");
@@ -91,7 +91,7 @@ TEST(WriteLevelList, RanksTheLevelItselfWithoutADrawFirst) {
   book.TimeTable[10][3] = 500;  // the fastest, but hidden in this preset
   book.ShowPresets[4][10] = 0;
   const Book before = book;
-  ASSERT_FALSE(WriteLevelList(book, session, dir.path()));
+  ASSERT_TRUE(WriteLevelList(book, session, dir.path()));
 
   const auto lines = CrLfLines(ReadText(dir / "90lvl.txt"));
   ASSERT_EQ(lines.size(), 102u);

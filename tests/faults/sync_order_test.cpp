@@ -129,7 +129,7 @@ const DurableWrite kWrites[] = {
      {"save/abc.tim"}},
     {"PelFile", nullptr, [](const fs::path& dir) { return ExportPelFile(ChangedBook(), dir).failure(); },
      {"save/Pel.pel"}},
-    {"LevelList", nullptr, [](const fs::path& dir) { return WriteLevelList(ChangedBook(), ViewState{}, dir); },
+    {"LevelList", nullptr, [](const fs::path& dir) { return WriteLevelList(ChangedBook(), ViewState{}, dir).failure(); },
      {LevelListFileName(0)}},
     {"HistoryPending", nullptr,
      [](const fs::path& dir) {

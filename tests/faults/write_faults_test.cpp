@@ -90,7 +90,7 @@ const WrittenFile kPelFile{"PelFile",
 const WrittenFile kLevelList{
     "LevelList",
     [](const fs::path& dir) { return dir / LevelListFileName(0); },
-    [](const Book& book, const fs::path& dir) { return WriteLevelList(book, ViewState{}, dir); },
+    [](const Book& book, const fs::path& dir) { return WriteLevelList(book, ViewState{}, dir).failure(); },
     {'m', 'x', kEsc}};
 
 // The history's pending file, written at the save before the store file.
