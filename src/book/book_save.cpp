@@ -113,13 +113,14 @@ BookSave SaveBook(const std::filesystem::path& dir, const Book& book, std::span<
     if (now.ok() && now.bytes != on_disk.store) {
       const auto read =
           on_disk.store.empty() ? nullptr : std::make_unique<Book>(DecodeStoreFile(on_disk.store));
-      std::string why_not;
-      save.merged = merge(read.get(), book, RenamesOf(entries), DecodeStoreFile(now.bytes),
-                          RenamesAppended(dir, on_disk), why_not);
-      if (!save.merged) {
-        save.store.book_error = WriteError{dir / kStoreFileName, kChangedUnderSaveReason + why_not};
+      Result<Book> merged = merge(read.get(), book, RenamesOf(entries), DecodeStoreFile(now.bytes),
+                                  RenamesAppended(dir, on_disk));
+      if (!merged) {
+        save.store.book_error =
+            WriteError{dir / kStoreFileName, kChangedUnderSaveReason + merged.why_not().reason};
         return save;
       }
+      save.merged = std::move(merged).value();
       on_disk.store = std::move(now.bytes);
     }
   }

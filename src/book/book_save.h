@@ -71,13 +71,11 @@ std::vector<HistoryEntry> RenamesOf(std::span<const HistoryEntry> entries);
 // was no store file), the book being saved with the renames of the save's
 // entries, and the one on disk with the renames appended to the history on
 // disk since the book was read (nullopt where they cannot be told: the
-// history was rewritten, or there was none); the merged book, or nullopt
-// with why_not (the conflict).
-using MergeOnSave = std::optional<Book> (*)(const Book* read, const Book& saving,
-                                            const std::vector<HistoryEntry>& saving_renames,
-                                            const Book& on_disk,
-                                            const std::optional<std::vector<HistoryEntry>>& on_disk_renames,
-                                            std::string& why_not);
+// history was rewritten, or there was none); the merged book, or why not
+// (the conflict, as the reason; the save names the store file).
+using MergeOnSave = Result<Book> (*)(const Book* read, const Book& saving,
+                                     const std::vector<HistoryEntry>& saving_renames, const Book& on_disk,
+                                     const std::optional<std::vector<HistoryEntry>>& on_disk_renames);
 
 // The start of the reason a save gives where the store file changed on disk
 // and the two books cannot be merged; the conflict follows.

@@ -314,13 +314,11 @@ TEST_F(HistoryDir, TheSameChangesSavedTwiceAreTwoEntries) {
 // otherwise none for that side (the row rule).
 std::vector<HistoryEntry> given_ours;
 std::optional<std::vector<HistoryEntry>> given_theirs;
-std::optional<Book> CaptureMerge(const Book*, const Book&, const std::vector<HistoryEntry>& ours, const Book&,
-                                 const std::optional<std::vector<HistoryEntry>>& theirs,
-                                 std::string& why_not) {
+Result<Book> CaptureMerge(const Book*, const Book&, const std::vector<HistoryEntry>& ours, const Book&,
+                          const std::optional<std::vector<HistoryEntry>>& theirs) {
   given_ours = ours;
   given_theirs = theirs;
-  why_not = "seen";
-  return std::nullopt;
+  return WriteError{{}, "seen"};
 }
 
 TEST_F(HistoryDir, MergeOnSaveIsGivenTheRenamesOfEachSide) {
@@ -350,6 +348,8 @@ TEST_F(HistoryDir, MergeOnSaveIsGivenTheRenamesOfEachSide) {
     given_theirs = std::vector<HistoryEntry>{};
     const BookSave save = SaveBook(dir_.path(), book_x_, first_, on_disk, CaptureMerge);
     ASSERT_TRUE(save.store.book_error);
+    EXPECT_EQ(*save.store.book_error,
+              (WriteError{dir_ / kStoreFileName, std::string(kChangedUnderSaveReason) + "seen"}));
     EXPECT_EQ(given_ours, std::vector<HistoryEntry>{first_[1]});
     EXPECT_EQ(given_theirs, c.theirs);
     EXPECT_EQ(ReadText(dir_ / kStoreFileName).size(), store_y_.size());
