@@ -87,9 +87,8 @@ TEST(OpenBook, OpensOrRefusesByUseAndWhatTheDirectoryHolds) {
 // for it no longer than told.
 TEST(OpenBook, OnlyTheWritersNeedTheLock) {
   const BookDir book(Holds::kBook);
-  BookLock::Refusal refusal;
-  const BookLock held = BookLock::Take(book.dir.path(), refusal);
-  ASSERT_TRUE(held.held());
+  const Result<BookLock, BookLock::Refusal> held = BookLock::Take(book.dir.path());
+  ASSERT_TRUE(held);
   const std::string dir = book.dir.path().string();
   EXPECT_TRUE(OpenBook({.book_dir = dir, .use = BookUse::kRead}).ok());
   for (const BookUse use : {BookUse::kWrite, BookUse::kScreen}) {

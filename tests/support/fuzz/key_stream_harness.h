@@ -162,9 +162,7 @@ class KeyStreamHarness {
           problems += "Ctrl-C left a journal other than the one found at start\n";
       }
     }
-    BookLock::Refusal refusal;
-    if (!BookLock::Take(book_directory(), refusal).held())
-      problems += "the book is still locked after the run\n";
+    if (!BookLock::Take(book_directory())) problems += "the book is still locked after the run\n";
     problems += StrayFiles();
     ResetFixture();
     return problems;
