@@ -121,11 +121,11 @@ class BackupLink {
     if (!temp_.empty()) ::unlink(temp_.c_str());
   }
   bool made() const { return !temp_.empty(); }
-  std::optional<WriteError> Keep() {
+  Result<> Keep() {
     if (::rename(temp_.c_str(), backup_.c_str()) != 0) return WriteError{backup_, std::strerror(errno)};
     temp_.clear();
     SyncDirectory(backup_.parent_path());
-    return std::nullopt;
+    return {};
   }
 
  private:
@@ -177,12 +177,12 @@ StoreFileWrite WriteStoreFile(const std::filesystem::path& dir, std::span<const 
   if (const Result<> written = ReplaceFile(*target, bytes); !written)
     return book_failed(written.why_not().reason);
   // The new book is in place; only now does the old one become the backup.
-  if (link.made())
-    result.backup_error = link.Keep();
-  else if (!old.ok())
-    result.backup_error = WriteError{backup, old.why_not};
-  else
-    result.backup_error = ReplaceFile(backup, old.bytes).failure();
+  const auto keep_old = [&]() -> Result<> {
+    if (link.made()) return link.Keep();
+    if (!old.ok()) return WriteError{backup, old.why_not};
+    return ReplaceFile(backup, old.bytes);
+  };
+  if (const Result<> kept = keep_old(); !kept) result.backup_error = kept.why_not();
   return result;
 }
 
