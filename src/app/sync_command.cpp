@@ -700,9 +700,9 @@ int RunSync(const SyncCommand& command, OpenedBook& opened, const Streams& strea
   RemoveLeftoverTemporaryFiles(*opened.lock, opened.dir);
   // A save cut short between the store file and the history is finished
   // first, so that what is committed holds every entry.
-  std::optional<WriteError> error;
-  StartBookOnDisk(opened.dir, opened.stored_bytes, error);
-  if (error) return Refuse(streams, {kWriteFailedStatus, WriteErrorText(*error)});
+  if (const StartedBookOnDisk started = StartBookOnDisk(opened.dir, opened.stored_bytes);
+      !started.finished_save)
+    return Refuse(streams, {kWriteFailedStatus, WriteErrorText(started.finished_save.why_not())});
   return command.init ? RunInit(command, opened, streams) : RunSyncSteps(opened, streams);
 }
 

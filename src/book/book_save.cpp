@@ -89,14 +89,14 @@ std::vector<HistoryEntry> RenamesOf(std::span<const HistoryEntry> entries) {
   return renames;
 }
 
-BookOnDisk StartBookOnDisk(const std::filesystem::path& dir, std::vector<std::uint8_t> store_bytes,
-                           std::optional<WriteError>& history_error) {
-  BookOnDisk on_disk;
+StartedBookOnDisk StartBookOnDisk(const std::filesystem::path& dir, std::vector<std::uint8_t> store_bytes) {
+  StartedBookOnDisk started;
+  BookOnDisk& on_disk = started.on_disk;
   on_disk.store = std::move(store_bytes);
   on_disk.store_stamp = StoreStamp(dir);
-  history_error = CommitHistoryPending(dir, on_disk.store, on_disk.pending);
+  if (auto error = CommitHistoryPending(dir, on_disk.store, on_disk.pending)) started.finished_save = *error;
   RememberHistory(dir, on_disk);
-  return on_disk;
+  return started;
 }
 
 BookSave SaveBook(const std::filesystem::path& dir, const Book& book, std::span<const HistoryEntry> entries,

@@ -18,6 +18,7 @@
 #include "book/history.h"
 #include "book/store_file.h"
 #include "files/file_io.h"
+#include "files/result.h"
 
 namespace varnatek {
 
@@ -36,10 +37,14 @@ struct BookOnDisk {
 };
 
 // At start, with the store file as read: a save cut short between the store
-// file and the history is finished (CommitHistoryPending). The failure, if
-// any, is a failed write for the caller to report.
-BookOnDisk StartBookOnDisk(const std::filesystem::path& dir, std::vector<std::uint8_t> store_bytes,
-                           std::optional<WriteError>& history_error);
+// file and the history is finished (CommitHistoryPending). What the book
+// directory then holds stands either way; a finish that failed is a failed
+// write for the caller to report.
+struct StartedBookOnDisk {
+  BookOnDisk on_disk;
+  Result<> finished_save;
+};
+StartedBookOnDisk StartBookOnDisk(const std::filesystem::path& dir, std::vector<std::uint8_t> store_bytes);
 
 // What a save did. The book is written unless store.book_error says why
 // not; history_errors are set only where it was written. Where the pending

@@ -332,7 +332,7 @@ class RecordingHooks : public LoopHooks {
   void ReadFailed(const WriteError& error) override {
     reads_failed.push_back(error.file.filename().string());
   }
-  std::optional<WriteError> Save(const Book&) override { return std::nullopt; }
+  Result<> Save(const Book&) override { return {}; }
   void Recovered(RecoveryChoice, Book&) override {}
 
   std::vector<Change> changes;
@@ -429,11 +429,10 @@ class LoopWithSessionHooks : public ::testing::Test {
     request.use = BookUse::kScreen;
     OpenedBook opened = OpenBook(request);
     EXPECT_TRUE(opened.ok()) << opened.refusal;
-    std::string refusal;
-    const std::unique_ptr<BookSession> session = BookSession::Open(std::move(opened), refusal);
-    EXPECT_TRUE(session) << refusal;
+    const Result<std::unique_ptr<BookSession>> session = BookSession::Open(std::move(opened));
+    EXPECT_TRUE(session) << session.why_not().reason;
     if (!session) return -1;
-    return session->Run(console, {[] {}, [] {}}, error_lines);
+    return (*session)->Run(console, {[] {}, [] {}}, error_lines);
   }
   TempDir dir_;
   std::filesystem::path book_dir_ = dir_ / "book";

@@ -341,8 +341,7 @@ TEST_F(HistoryDir, MergeOnSaveIsGivenTheRenamesOfEachSide) {
     SCOPED_TRACE(c.what);
     WriteText(dir_ / kHistoryFileName, head);
     Store(store_x_);
-    std::optional<WriteError> start_error;
-    BookOnDisk on_disk = StartBookOnDisk(dir_.path(), store_x_, start_error);
+    BookOnDisk on_disk = StartBookOnDisk(dir_.path(), store_x_).on_disk;
     Store(store_y_);
     WriteText(dir_ / kHistoryFileName, c.history_after);
     given_theirs = std::vector<HistoryEntry>{};
@@ -419,9 +418,8 @@ TEST_F(HistoryDir, PendingFileThatCannotBeMadeSendsTheEntriesStraightToTheHistor
       fs::remove_all(pending());
       obstacle.make(pending());
       if (!history_writable) fs::create_directory(log());
-      std::optional<WriteError> start_error;
-      BookOnDisk on_disk = StartBookOnDisk(dir_.path(), {}, start_error);
-      const BookSave save = SaveBook(dir_.path(), book_y_, first_, on_disk);
+      StartedBookOnDisk started = StartBookOnDisk(dir_.path(), {});
+      const BookSave save = SaveBook(dir_.path(), book_y_, first_, started.on_disk);
       EXPECT_FALSE(save.store.book_error) << obstacle.what;
       EXPECT_EQ(fs::symlink_status(pending()).type() == fs::file_type::regular, false) << obstacle.what;
       if (history_writable) {
@@ -432,7 +430,7 @@ TEST_F(HistoryDir, PendingFileThatCannotBeMadeSendsTheEntriesStraightToTheHistor
         EXPECT_EQ(save.unwritten_lines, FormatHistoryLines(first_)) << obstacle.what;
       }
       // Every failure is told, at the start or at the save.
-      EXPECT_TRUE(start_error || !save.history_errors.empty()) << obstacle.what;
+      EXPECT_TRUE(!started.finished_save || !save.history_errors.empty()) << obstacle.what;
     }
   }
 }
