@@ -6,7 +6,6 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -55,12 +54,6 @@ class [[nodiscard]] Result {
 
   // Why not; only where !ok().
   const E& why_not() const { return std::get<1>(state_); }
-  // Why not, or nothing: for the layers that still tell a failure as an
-  // optional WriteError.
-  std::optional<E> failure() const {
-    if (ok()) return std::nullopt;
-    return why_not();
-  }
 
  private:
   std::variant<T, E> state_;

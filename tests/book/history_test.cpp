@@ -210,10 +210,10 @@ class HistoryDir : public ::testing::Test {
     PendingHistory pending;
     pending.history_size = HistorySize(dir_.path());
     for (const auto& entries : saves) pending.blocks.push_back({StoreChecksum(store), entries});
-    ASSERT_EQ(WriteHistoryPending(dir_.path(), pending), std::nullopt);
+    ASSERT_TRUE(WriteHistoryPending(dir_.path(), pending));
   }
   // The start on the store file with these bytes.
-  std::optional<WriteError> Start(const std::vector<std::uint8_t>& store) {
+  Result<> Start(const std::vector<std::uint8_t>& store) {
     PendingHistory left;
     return CommitHistoryPending(dir_.path(), store, left);
   }
@@ -221,8 +221,8 @@ class HistoryDir : public ::testing::Test {
 
 TEST_F(HistoryDir, AppendMakesTheFileWithItsFirstLineAndAddsWholeLines) {
   EXPECT_EQ(Read(), std::vector<HistoryEntry>{});
-  ASSERT_EQ(AppendHistory(dir_.path(), first_), std::nullopt);
-  ASSERT_EQ(AppendHistory(dir_.path(), second_), std::nullopt);
+  ASSERT_TRUE(AppendHistory(dir_.path(), first_));
+  ASSERT_TRUE(AppendHistory(dir_.path(), second_));
   EXPECT_EQ(ReadText(log()), kHistoryFirstLine + FormatHistoryLines(first_) + FormatHistoryLines(second_));
 }
 
@@ -234,7 +234,7 @@ TEST_F(HistoryDir, FileCutInItsLastEntryReadsAsBeforeAndTakesTheNextAppendCleanl
   for (std::size_t cut = 0; cut < last.size(); ++cut) {
     WriteText(log(), before + last.substr(0, cut));
     EXPECT_EQ(Read(), first_) << "cut at " << cut;
-    ASSERT_EQ(AppendHistory(dir_.path(), second_), std::nullopt);
+    ASSERT_TRUE(AppendHistory(dir_.path(), second_));
     std::vector<HistoryEntry> expected = first_;
     expected.insert(expected.end(), second_.begin(), second_.end());
     EXPECT_EQ(Read(), expected) << "cut at " << cut;
@@ -247,10 +247,10 @@ TEST_F(HistoryDir, PendingEntriesAreAppendedOnceWhenTheStoreFileIsTheirs) {
   EXPECT_FALSE(fs::exists(log()));
   Store(store_x_);
   // Killed here: the start finds the pending file and the store file it was for.
-  ASSERT_EQ(Start(store_x_), std::nullopt);
+  ASSERT_TRUE(Start(store_x_));
   EXPECT_EQ(Read(), first_);
   EXPECT_FALSE(fs::exists(pending()));
-  ASSERT_EQ(Start(store_x_), std::nullopt);
+  ASSERT_TRUE(Start(store_x_));
   EXPECT_EQ(Read(), first_);
 }
 
@@ -258,7 +258,7 @@ TEST_F(HistoryDir, PendingEntriesOfAStoreFileNeverWrittenAreDropped) {
   Store(store_y_);
   Pending({first_}, store_x_);
   // The replace of the store file did not happen.
-  ASSERT_EQ(Start(store_y_), std::nullopt);
+  ASSERT_TRUE(Start(store_y_));
   EXPECT_EQ(Read(), std::vector<HistoryEntry>{});
   EXPECT_FALSE(fs::exists(pending()));
 }
@@ -283,7 +283,7 @@ TEST_F(HistoryDir, AnAppendAlreadyMadeIsNotMadeAgain) {
       Pending({first_}, store_x_);
       WriteText(log(), earlier + whole.substr(0, made));
       Store(store_x_);
-      ASSERT_EQ(Start(store_x_), std::nullopt);
+      ASSERT_TRUE(Start(store_x_));
       std::vector<HistoryEntry> expected = ParseHistory(earlier);
       expected.insert(expected.end(), first_.begin(), first_.end());
       EXPECT_EQ(Read(), expected) << made << " bytes made after " << earlier.size();
@@ -391,7 +391,7 @@ TEST_F(HistoryDir, HistoryThatCannotBeWrittenKeepsItsEntriesForTheNextSave) {
       expected.insert(expected.end(), second_.begin(), second_.end());
     } else {
       EXPECT_EQ(Read(), std::vector<HistoryEntry>{});
-      ASSERT_EQ(Start(store_x_), std::nullopt);
+      ASSERT_TRUE(Start(store_x_));
     }
     EXPECT_EQ(Read(), expected) << next_save;
     EXPECT_FALSE(fs::exists(pending())) << next_save;
@@ -458,7 +458,7 @@ TEST_F(HistoryDir, ForeignHistoryIsLeftAloneAndAnEmptyOneIsNew) {
     std::string why_not;
     EXPECT_EQ(ReadHistory(dir_.path(), &why_not), std::vector<HistoryEntry>{});
     EXPECT_EQ(why_not, "");
-    ASSERT_EQ(AppendHistory(dir_.path(), first_), std::nullopt);
+    ASSERT_TRUE(AppendHistory(dir_.path(), first_));
     EXPECT_EQ(ReadText(log()), kHistoryFirstLine + FormatHistoryLines(first_)) << '"' << cut << '"';
   }
 }
