@@ -63,7 +63,7 @@ expect_durable "$book" varnatek.log.pending varnatek.dat varnatek.bak varnatek.l
 # A session: a time typed (the journal keeps it) and Esc saves it.
 new_game
 rm -f "$work/trace"
-start_and_type_time "$book" "$traced"
+start_and_type_time "$book" --prefix "$traced"
 journal_written() { [ -f "$book/varnatek.jnl" ]; }
 wait_until "the journal" journal_written
 expect_durable "$book" varnatek.jnl

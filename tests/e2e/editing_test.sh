@@ -4,9 +4,8 @@
 source "$(dirname "$0")/lib.sh"
 
 dir=$(new_dir)
-start_program "$dir"
+start_on "$dir"
 wait_for_text "Player 1"
-wait_for_program
 
 # Level 3 (the cursor two rows down) for Player 1: the entry shows each digit
 # in the cursor cell, then the view shows the time in its own form, compared

@@ -179,9 +179,8 @@ cmp -s "$book/varnatek.dat" "$work/before.dat" || fail "the store file changed"
 
 # While the program has the book open, with a journal of changes not yet
 # saved: the export takes no lock and gives the store file's book.
-start_in "$book" "'$bin'; echo \"[exit \$?]\"; exec sleep 3600"
+start_on "$book"
 wait_for_text "Eero            Cosmin            Ayla"
-wait_for_program
 t send-keys -t "$target" n
 t send-keys -t "$target" -l "Zed"
 t send-keys -t "$target" Enter

@@ -4,17 +4,14 @@
 source "$(dirname "$0")/lib.sh"
 
 dir=$(new_dir)
-start_program "$dir"
-wait_for_text "Press 'H' for help"
-wait_for_program
-t pipe-pane -t "$target" -o "cat >>'$work/bytes'"
+start_on "$dir"
+keep_bytes
 before=$(pane_text)
 t send-keys -t "$target" S
 wait_for_text "Filename:"
 t send-keys -t "$target" abc Enter
 wait_for_no_text "Filename:"
-rang() { [ -f "$work/bytes" ] && grep -q -a -e $'\a' -e $'\033g' "$work/bytes"; }
-wait_until "the bell" rang
+wait_until "the bell" bell_rang
 same_screen() { [ "$(pane_text)" = "$before" ]; }
 wait_until "the view as it was" same_screen
 # The same failure twice is one line.

@@ -20,10 +20,9 @@ echo "[left \$(ls -A | tr '\n' ' ')]"
 exec sleep 3600
 INSIDE
 start_in "$dir" "$as_root sh $work/inside.sh"
-wait_for_text "Press 'H' for help"
-wait_for_program
+wait_for_view
 keep_bytes
-pid=$(pgrep -s "$(pane_format '#{pane_pid}')" -x varnatek)
+pid=$(program_pid)
 
 type_time
 wait_for_journal_bell

@@ -37,9 +37,7 @@ PYTHON
 
 # Beside a running program, which holds the book's lock: the history reads
 # all the same, and nothing in the book directory changes.
-start_program "$book"
-wait_for_text "Press 'H' for help"
-wait_for_program
+start_on "$book"
 listing() { ls -la --time-style=+%s.%N "$book"; }
 before=$(listing)
 status=0

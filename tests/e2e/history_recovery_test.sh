@@ -20,7 +20,6 @@ wait_until "the journal" journal_written
 pid=$(program_pid)
 kill_and_wait KILL "$pid"
 expect_appended ''
-fresh_server
 start_program "$book"
 wait_for_text "It changed 1 time."
 t send-keys -t "$target" r
@@ -104,7 +103,7 @@ type_time
 t send-keys -t "$target" Escape
 wait_until "the store file to be replaced" typed_time_stored
 [ -f "$book/varnatek.log.pending" ] || fail "no pending file while the append waits"
-pid=$(pgrep -s "$(pane_format '#{pane_pid}')" -x varnatek)
+pid=$(program_pid)
 tracer=$(ps -o ppid= -p "$pid" | tr -d ' ')
 # The program is killed while strace still holds it in the open: a process
 # with SIGKILL pending runs none of its own code again, and the held open is

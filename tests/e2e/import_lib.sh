@@ -16,8 +16,7 @@ snapshot() { (cd "$1" && ls -lA --time-style=+%s.%N && find . -type f -exec md5s
 # import_by_keys BOOK_DIR WAIT_TEXT: the full-screen program on the book,
 # I, then Esc once WAIT_TEXT shows the import's result.
 import_by_keys() {
-  fresh_server
-  start_in "$1" "'$bin'; echo \"[exit \$?]\"; exec sleep 3600"
+  start_program "$1"
   wait_for_program
   t send-keys -t "$target" i
   wait_for_text "$2"

@@ -10,9 +10,8 @@ source "$(dirname "$0")/lib.sh"
 
 mkdir "$work/game"
 cp "$src/examples/game/stats.txt" "$work/game/stats.txt"
-start_in "$work" "'$bin' --new game/book; echo \"[exit \$?]\"; exec sleep 3600"
+start_on "$work" --args "--new game/book"
 wait_for_text "World record     Local record       Player 3"
-wait_for_program
 
 # I before any player is named: nothing to take.
 t send-keys -t "$target" i

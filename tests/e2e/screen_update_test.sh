@@ -7,9 +7,7 @@ source "$(dirname "$0")/lib.sh"
 cp -R "$src/examples/game" "$work/game"
 dir="$work/game/book"
 
-start_program "$dir"
-wait_for_text "Press 'H' for help"
-wait_for_program
+start_on "$dir"
 
 # Each step is a few keys and the text that shows they were taken.
 steps=(

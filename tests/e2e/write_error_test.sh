@@ -7,9 +7,7 @@ source "$(dirname "$0")/lib.sh"
 dir=$(new_dir)
 printf 'old book' >"$dir/varnatek.dat"
 # A file-size limit far below the store file's 39410 bytes.
-start_program "$dir" "ulimit -f 8;"
-wait_for_text "Press 'H' for help"
-wait_for_program
+start_on "$dir" --prefix "ulimit -f 8;"
 t send-keys -t "$target" Escape
 wait_for_text "The book could not be saved."
 wait_for_text "varnatek.dat: File too large"
