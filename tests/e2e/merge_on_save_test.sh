@@ -63,8 +63,8 @@ start_on "$a"
 wait_for_text "Player 1"
 t send-keys -t "$target" Down
 type_time 23456 2:34.56
-set_row "$a" 11 ""
-set_row "$a" 30 Newcomer 5 500
+set_row "$a" 12 ""
+set_row "$a" 31 Newcomer 5 500
 cp "$a/varnatek.dat" "$work/changed.dat"
 t send-keys -t "$target" Escape
 wait_for_text "The book could not be saved."

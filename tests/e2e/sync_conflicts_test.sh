@@ -33,14 +33,14 @@ grep -qF '"Ayla" was renamed "Aya" in ours and "Ann" in theirs' "$work/err" || f
 # A 99th player beside the record rows: every row from 3 to 99 in use on
 # both sides, and each side fills row 100 with a new player.
 rm -rf "$work/remote.git" "$work/a" "$work/b"
-names=()
-for i in $(seq 3 99); do names+=("P$i"); done
 shared_keepers
-for i in $(seq 2 98); do set_row "$work/a/book" "$i" "P$i"; done
+names=()
+for i in $(seq 3 99); do names+=(name "$i" "P$i"); done
+book_tool set "$work/a/book" "${names[@]}"
 "$bin" sync "$work/a/book" >/dev/null 2>"$work/err" || fail "sync a: $(cat "$work/err")"
 "$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
-set_row "$work/a/book" 99 Newa 1 100
-set_row "$work/b/book" 99 Newb 1 200
+set_row "$work/a/book" 100 Newa 1 100
+set_row "$work/b/book" 100 Newb 1 200
 "$bin" sync "$work/a/book" >/dev/null 2>"$work/err" || fail "sync a: $(cat "$work/err")"
 status=0
 "$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || status=$?

@@ -12,7 +12,7 @@ need_git
 
 shared_keepers Ayla Borek
 # A world record typed in on level 1, which both keepers' runs lower.
-set_row "$work/a/book" 0 "World record" 1 1200
+set_row "$work/a/book" 1 "World record" 1 1200
 for k in a b; do
   "$bin" sync "$work/$k/book" >/dev/null 2>"$work/err" || fail "sync of $k: $(cat "$work/err")"
 done
