@@ -10,7 +10,7 @@ need_git
 shared_keepers Ayla Borek
 a="$work/a/book"
 keeper_import "$work/b/book" "1 Ayla 1500"
-"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+sync_ok "$work/b/book"
 
 start_on "$a"
 wait_for_text "Player 1"
@@ -32,10 +32,10 @@ log_entries "$a" >"$work/log"
 # program is open: the save follows the rename through the history pulled
 # in with it (the row alone would not tell Borek from Ayla), so Bo keeps
 # Borek's times and the session's time stays its own.
-"$bin" sync "$a" >/dev/null 2>"$work/err" || fail "sync a: $(cat "$work/err")"
-"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+sync_ok "$a"
+sync_ok "$work/b/book"
 keeper_import "$work/b/book" "2 Borek 2500"
-"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+sync_ok "$work/b/book"
 git -C "$a" pull -q >"$work/pull" 2>&1 || fail "git pull: $(cat "$work/pull")"
 start_on "$a"
 wait_for_text "Player 1"
@@ -44,7 +44,7 @@ type_time 45678 4:56.78
 rename_player "$work/b/book" Borek Bo
 keeper_import "$work/b/book" "1 Bo 1000" "2 Bo 900"
 book_text "$work/b/book" | grep -qxF $'Bo\trow 11' || fail "the import did not move Bo up: $(book_text "$work/b/book")"
-"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+sync_ok "$work/b/book"
 git -C "$a" pull -q >"$work/pull" 2>&1 || fail "git pull: $(cat "$work/pull")"
 t send-keys -t "$target" Escape
 expect_exit 0

@@ -14,11 +14,10 @@ make_book "$work/a/book" Ayla Borek Cosmin Dagny
 keeper_import "$work/a/book" "1 Ayla 1500" "1 Borek 2500"
 "$bin" sync --init "$work/remote.git" "$work/a/book" >"$work/out" 2>"$work/err" || fail "init: $(cat "$work/err")"
 grep -q "no identity" "$work/err" || fail "no line about git's identity: $(cat "$work/err")"
-git config --global user.name "Keeper"
-git config --global user.email "keeper@example.org"
+git_identity
 for k in b c; do
   git clone -q "$work/remote.git" "$work/$k/book"
-  "$bin" sync "$work/$k/book" >/dev/null 2>"$work/err" || fail "first sync of $k: $(cat "$work/err")"
+  sync_ok "$work/$k/book"
 done
 
 # Each keeper's times lie in a range of its player's own, so that a time

@@ -87,17 +87,26 @@ set_row() {
   book_tool set "$1" "${fields[@]}"
 }
 
+# git_identity: the keepers' name and address for their commits.
+git_identity() {
+  git config --global user.name "Keeper"
+  git config --global user.email "keeper@example.org"
+}
+
+# sync_ok ARGUMENT...: varnatek sync with those arguments, which must succeed
+# (its standard error in $work/err, named when it fails).
+sync_ok() { "$bin" sync "$@" >/dev/null 2>"$work/err" || fail "sync $*: status $?: $(cat "$work/err")"; }
+
 # shared_keepers NAME...: a remote and the keepers a and b on a book with
 # those players, both in step; identity set.
 shared_keepers() {
-  git config --global user.name "Keeper"
-  git config --global user.email "keeper@example.org"
+  git_identity
   git init -q --bare "$work/remote.git"
   mkdir -p "$work/a" "$work/b"
   make_book "$work/a/book" "$@"
-  "$bin" sync --init "$work/remote.git" "$work/a/book" >/dev/null 2>"$work/err" || fail "init: $(cat "$work/err")"
+  sync_ok --init "$work/remote.git" "$work/a/book"
   git clone -q "$work/remote.git" "$work/b/book"
-  "$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "first sync of b: $(cat "$work/err")"
+  sync_ok "$work/b/book"
 }
 
 # The state a refused sync must leave: the book's files, the branch, the

@@ -7,7 +7,7 @@ need_git
 shared_keepers Ayla Borek
 a="$work/a/book"
 keeper_import "$work/b/book" "1 Ayla 1500"
-"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+sync_ok "$work/b/book"
 
 start_on "$a"
 status=0
