@@ -65,7 +65,7 @@ book_text() { "$bin" merge --textconv "$1/varnatek.dat"; }
 rename_player() {
   local dir=$1 old=$2 new=$3 row level fields
   row=$(book_tool dump "$dir" | awk -F'\t' -v hex="$(printf %s "$old" | od -An -tx1 | tr -d ' \n')" \
-    '$1 >= 3 && $3 == hex { print $1; exit }')
+    '$1 >= 3 && $3 == hex && !row { row = $1 } END { print row }')
   [ -n "$row" ] || fail "no player $old in $dir"
   fields=(name "$row" "$new")
   if [ -z "$new" ]; then
