@@ -64,8 +64,7 @@ expect_durable "$book" varnatek.log.pending varnatek.dat varnatek.bak varnatek.l
 new_game
 rm -f "$work/trace"
 start_and_type_time "$book" --prefix "$traced"
-journal_written() { [ -f "$book/varnatek.jnl" ]; }
-wait_until "the journal" journal_written
+wait_for_journal "$book"
 expect_durable "$book" varnatek.jnl
 leave
 expect_durable "$book" varnatek.log.pending varnatek.dat varnatek.bak varnatek.log

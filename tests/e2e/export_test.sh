@@ -185,7 +185,7 @@ t send-keys -t "$target" n
 t send-keys -t "$target" -l "Zed"
 t send-keys -t "$target" Enter
 wait_for_text "Zed"
-wait_until "the journal" test -f "$book/varnatek.jnl"
+wait_for_journal "$book"
 export_to "$work/open.csv"
 cmp -s "$work/open.csv" "$work/players.csv" || fail "the export while the program runs is not the saved book's"
 t send-keys -t "$target" C-c

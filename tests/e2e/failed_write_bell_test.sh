@@ -22,7 +22,7 @@ wait_for_no_text "Filename:"
 t send-keys -t "$target" Escape
 expect_exit 1
 wait_for_text "varnatek: cannot write save/abc.tim: No such file or directory"
-[ "$(pane_history | grep -c '^varnatek: ')" = 1 ] || fail "expected one error line"
+expect_one_error_line
 [ "$(ls -A "$dir")" = varnatek.dat ] || fail "left: $(ls -A "$dir")"
 
 pass

@@ -36,7 +36,7 @@ wait_until "the program to exit" exit_status_shown
 [ "$(exit_status)" = 1 ] || fail "exit status $(exit_status), expected 1"
 expect_terminal_restored
 wait_for_text "varnatek: cannot write varnatek.jnl: No space left on device"
-[ "$(pane_history | grep -c '^varnatek: ')" = 1 ] || fail "expected one error line"
+expect_one_error_line
 wait_for_text "[first time 8345]"
 wait_for_text "[left varnatek.dat varnatek.log ]"
 

@@ -15,8 +15,7 @@ typed_time_stored() { [ "$(stored_time)" = 8345 ]; }
 new_game
 session
 type_time
-journal_written() { [ -f "$book/varnatek.jnl" ]; }
-wait_until "the journal" journal_written
+wait_for_journal "$book"
 pid=$(program_pid)
 kill_and_wait KILL "$pid"
 expect_appended ''
@@ -77,7 +76,7 @@ session "ulimit -f 100;"
 type_time
 leave 1
 wait_for_text "varnatek: cannot write varnatek.log: File too large"
-[ "$(pane_history | grep -c '^varnatek: ')" = 1 ] || fail "expected one error line"
+expect_one_error_line
 typed_time_stored || fail "the book was not saved"
 [ -f "$book/varnatek.log.pending" ] || fail "the entry is not pending"
 [ "$(appended)" = "" ] || fail "the entry was appended over the limit"

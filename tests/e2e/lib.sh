@@ -227,10 +227,11 @@ book_tool_program=${VARNATEK_BOOK_TOOL:-$(dirname "$bin")/tests/varnatek_book_to
 book_tool() { "$book_tool_program" "$@"; }
 # first_time BOOK: the time in the first cell (row 1 on 1 INT).
 first_time() { book_tool get "$1" time 1 1; }
-# journal_holds DIR TIME: DIR's journal is there, with TIME (in hundredths)
-# in the first cell; wait_for_journal waits for it.
-journal_holds() { [ -f "$1/varnatek.jnl" ] && [ "$(first_time "$1/varnatek.jnl")" = "$2" ]; }
-wait_for_journal() { wait_until "the journal to hold the time $2" journal_holds "$1" "$2"; }
+# journal_holds DIR [TIME]: DIR's journal is there, with TIME (in
+# hundredths) in the first cell where given; wait_for_journal DIR [TIME]
+# waits for it.
+journal_holds() { [ -f "$1/varnatek.jnl" ] && { [ $# -lt 2 ] || [ "$(first_time "$1/varnatek.jnl")" = "$2" ]; }; }
+wait_for_journal() { wait_until "the journal${2:+ to hold the time $2}" journal_holds "$@"; }
 
 # second_program DIR: a second program on DIR, in a window of its own in the
 # same server, run to its end; second_text then holds that window's text,
@@ -413,6 +414,14 @@ expect_size() {
 }
 
 pass() { echo "PASS: $(basename "$0" .sh)"; }
+
+# expect_one_error_line [WHAT]: the pane and its scrollback hold one line of
+# the program's errors ("varnatek: ..."), as a failure told at the exit is.
+expect_one_error_line() {
+  local count
+  count=$(pane_history | grep -c '^varnatek: ') || true
+  [ "$count" = 1 ] || fail "${1:+$1: }expected one error line, got $count"
+}
 
 # expect_links_installed README: every relative link of the installed README
 # (pictures and pages) names a file installed beside it.

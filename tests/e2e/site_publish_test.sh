@@ -22,8 +22,7 @@ rename_to_zed() {
 cp -R "$src/examples/game" "$work/game"
 book=$work/game/book
 rename_to_zed "$book"
-journal_written() { [ -f "$book/varnatek.jnl" ]; }
-wait_until "the journal" journal_written
+wait_for_journal "$book"
 saved=$(cksum <"$book/varnatek.dat")
 publish_site "$work/sample-site" "$book" 2>"$work/err" || fail "publish beside the program: $(cat "$work/err")"
 files=$(find "$work/sample-site" -type f | wc -l)

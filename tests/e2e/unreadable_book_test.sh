@@ -18,7 +18,7 @@ check() {
   start_program "$dir" --prefix "$prefix"
   expect_exit 2
   wait_for_text "varnatek: cannot read varnatek.dat: $reason"
-  [ "$(pane_history | grep -c '^varnatek: ')" = 1 ] || fail "$name: expected one error line"
+  expect_one_error_line "$name"
   [ "$(snapshot "$dir")" = "$before" ] || fail "$name: the book directory changed"
 }
 

@@ -19,7 +19,7 @@ t send-keys -t "$target" C-c
 expect_exit 1
 expect_terminal_restored
 wait_for_text "varnatek: cannot write varnatek.dat: File too large"
-[ "$(pane_history | grep -c '^varnatek: ')" = 1 ] || fail "expected one error line"
+expect_one_error_line
 [ "$(cat "$dir/varnatek.dat")" = "old book" ] || fail "the old store file was changed"
 [ "$(ls -A "$dir")" = varnatek.dat ] || fail "a temporary file was left: $(ls -A "$dir")"
 
