@@ -67,7 +67,7 @@ wait_for_in_row 6 "3 INT       1:23.45            DNF"
 
 t send-keys -t "$target" Escape
 expect_exit 0
-expect_size "$dir/varnatek.dat" 39410
+expect_store_file "$dir"
 # Player 2's time 5999 stays at level 3.
 [ "$(book_tool get "$dir" time 2 3)" = 5999 ] || fail "Player 2's time is not in the store file"
 # Preset 0 hides the second row.

@@ -16,7 +16,7 @@ expect_no_file "$dir/varnatek.dat"
 
 t send-keys -t "$target" Escape
 expect_exit 0
-expect_size "$dir/varnatek.dat" 39410
+expect_store_file "$dir"
 grep -aF "Player 100" "$dir/varnatek.dat" >/dev/null || fail "the default names are not in the store file"
 expect_terminal_restored
 # The last screen was printed again on the normal screen.

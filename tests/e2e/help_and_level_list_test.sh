@@ -51,5 +51,5 @@ t send-keys -t "$target" h
 wait_for_text "ESC: Exit program"
 t send-keys -t "$target" Escape
 expect_exit 0
-expect_size "$dir/varnatek.dat" 39410
+expect_store_file "$dir"
 pass

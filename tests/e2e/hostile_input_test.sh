@@ -31,7 +31,7 @@ within_a_second "$start" "Down after a 4 MB unterminated paste"
 has_text "Player 1         Player 2         Player 3" || fail "the paste reached the view"
 t send-keys -t "$target" Escape
 expect_exit 0
-expect_size "$dir/varnatek.dat" 39410
+expect_store_file "$dir"
 
 # A statistics file of 2 GB with no level header: the import reads it to the end.
 import_running() { ls -l "/proc/$pid/fd" 2>/dev/null | grep -F stats.txt >/dev/null; }

@@ -406,6 +406,11 @@ expect_no_file() {
   [ ! -e "$1" ] || fail "$1 was written"
 }
 
+# The store file's size: a whole book, whatever it holds.
+store_file_bytes=39410
+# expect_store_file DIR: the book directory's store file was written whole.
+expect_store_file() { expect_size "$1/varnatek.dat" "$store_file_bytes"; }
+
 expect_size() {
   local file=$1 want=$2 got
   [ -f "$file" ] || fail "$file was not written"

@@ -75,7 +75,7 @@ t send-keys -t "$target" Enter
 wait_until "save/keep.tim" test -e "$work/missing/game/book/save/keep.tim"
 t send-keys -t "$target" Escape
 expect_exit 0
-expect_size "$work/missing/game/book/varnatek.dat" 39410
+expect_store_file "$work/missing/game/book"
 
 # --new starts the new book, and Esc saves it there: the two names, the
 # default names after them, and not a time (the export lists every row).
@@ -83,7 +83,7 @@ start_on "$work" --args "--new '$game'"
 wait_for_text "World record     Local record       Player 3"
 t send-keys -t "$target" Escape
 expect_exit 0
-expect_size "$game/varnatek.dat" 39410
+expect_store_file "$game"
 "$bin" export --all "$game" >"$work/new.csv" || fail "varnatek export --all: status $?"
 awk -F, 'NR > 1 { print $2 }' "$work/new.csv" >"$work/names"
 { printf '%s\n' "World record" "Local record"; seq -f "Player %g" 3 100; } | cmp -s - "$work/names" ||

@@ -82,7 +82,7 @@ t resize-window -t "$target" -x 80 -y 50
 wait_for_text "Ab            Player 2"
 t send-keys -t "$target" Escape
 wait_until "the store file after the stops" test -s "$dir/varnatek.dat"
-expect_size "$dir/varnatek.dat" 39410
+expect_store_file "$dir"
 grep -a -F "Ab" "$dir/varnatek.dat" >/dev/null || fail "the name typed after a stop is not in the book"
 
 pass

@@ -22,7 +22,7 @@ t resize-window -t "$target" -x 80 -y 23
 wait_for_text "This one is 80x23."
 t send-keys -t "$target" Escape
 expect_exit 0
-expect_size "$dir/varnatek.dat" 39410
+expect_store_file "$dir"
 expect_terminal_restored
 
 dir=$(new_dir)

@@ -68,7 +68,7 @@ for status_file in "$work"/r/*.after-status; do
       ;;
     *) fail "$pages pages free: status $status, expected 1 for a full disk: $(cat "$r.err")" ;;
   esac
-  [ "$(cat "$r.size")" = 39410 ] || fail "$pages pages free: the store file is $(cat "$r.size") bytes"
+  [ "$(cat "$r.size")" = "$store_file_bytes" ] || fail "$pages pages free: the store file is $(cat "$r.size") bytes"
   grep -qxF "$borek" "$r.text" || fail "$pages pages free: b's own change is lost: $(cat "$r.text")"
   [ "$(cat "$r.after-status")" = 0 ] || fail "$pages pages free: the sync with room: status $(cat "$r.after-status"): $(cat "$r.after-err")"
   grep -qxF "$ayla" "$r.after-text" && grep -qxF "$borek" "$r.after-text" ||

@@ -8,7 +8,7 @@ need_git
 shared_keepers Ayla Borek
 a="$work/a/book" b="$work/b/book"
 whole() {
-  [ "$(stat -c %s "$a/varnatek.dat")" = 39410 ] || fail "round $1: the store file is $(stat -c %s "$a/varnatek.dat") bytes"
+  [ "$(stat -c %s "$a/varnatek.dat")" = "$store_file_bytes" ] || fail "round $1: the store file is $(stat -c %s "$a/varnatek.dat") bytes"
   [ ! -e "$a/varnatek.log" ] || head -n 1 "$a/varnatek.log" | grep -qx "varnatek history 1" ||
     fail "round $1: the history's first line is gone"
 }
