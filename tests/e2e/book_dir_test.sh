@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed for the sample game"
 
-cp -R "$src/examples/game" "$work/game"
+sample game >/dev/null
 # The current directory is itself a book directory below a game directory
 # whose statistics give Borek another time on level 1: what the program reads
 # from there shows.

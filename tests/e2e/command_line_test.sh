@@ -81,7 +81,7 @@ done
 
 # An import whose book is saved but whose changes cannot be printed: 1, and
 # the line names standard output, not the save.
-cp -R "$src/examples/game" "$work/full-out"
+sample full-out >/dev/null
 status=0
 "$bin" import "$work/full-out/book" </dev/null >/dev/full 2>"$work/err" || status=$?
 [ "$status" = 1 ] || fail "import into /dev/full exited with $status"

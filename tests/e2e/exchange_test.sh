@@ -5,9 +5,7 @@
 # Esc keeps the imported book.
 source "$(dirname "$0")/lib.sh"
 
-[ -n "$src" ] || fail "the source directory is needed for the sample game"
-cp -r "$src/examples/game" "$work/game"
-book=$work/game/book
+book=$(sample game)
 start_on "$book"
 
 # Before the import the columns show rows 11 to 13 as the sample book has them.

@@ -10,8 +10,7 @@ source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed for the sample game"
 need_tool python3 python3 "reading the exports back"
 
-cp -R "$src/examples/game" "$work/game"
-book=$work/game/book
+book=$(sample game)
 # Into the sample's book: a name with a comma, a quote and bytes 128-255 in
 # row 6, every byte from 1 to 255 in the names of rows 21 to 37, fifteen to a
 # name; on level 1 a time for record row 1, Borek's 1:01.33 beside Ayla's

@@ -3,9 +3,7 @@
 # reads a book that a running program holds, and writes nothing.
 source "$(dirname "$0")/lib.sh"
 
-[ -n "$src" ] || fail "the source directory is needed for the sample game"
-cp -r "$src/examples/game" "$work/game"
-book=$work/game/book
+book=$(sample game)
 
 history() { "$bin" history "$@" </dev/null; }
 

@@ -2,14 +2,6 @@
 # import in tmux (start, I, Esc) to compare with, and snapshots of a book
 # directory. Sourced after lib.sh.
 
-# sample NAME: a fresh copy of the sample game in $work/NAME; prints its book
-# directory.
-sample() {
-  rm -rf "${work:?}/$1"
-  cp -R "$src/examples/game" "$work/$1"
-  echo "$work/$1/book"
-}
-
 # The listing (times to the nanosecond) and the bytes of a book directory.
 snapshot() { (cd "$1" && ls -lA --time-style=+%s.%N && find . -type f -exec md5sum {} + | sort); }
 

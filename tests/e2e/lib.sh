@@ -334,6 +334,15 @@ program_pid() {
   pgrep -P "$pane" -x varnatek || pgrep -s "$pane" -x varnatek
 }
 
+# sample NAME: a fresh copy of the sample game in $work/NAME; prints its book
+# directory.
+sample() {
+  [ -n "$src" ] || fail "the source directory is needed for the sample game"
+  rm -rf "${work:?}/$1"
+  cp -R "$src/examples/game" "$work/$1"
+  echo "$work/$1/book"
+}
+
 # A fresh book directory inside the test's scratch space.
 new_dir() {
   local dir

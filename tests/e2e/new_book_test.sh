@@ -92,7 +92,7 @@ awk -F, 'NR > 1 { for (i = 3; i <= 92; i++) if ($i != "") { print; exit } }' "$w
   fail "a new book holds a time"
 
 # --new on a book that is there opens it as usual.
-cp -R "$src/examples/game" "$work/sample"
+sample sample >/dev/null
 start_on "$work" --args "--new sample/book"
 wait_for_text "Eero            Cosmin            Ayla"
 t send-keys -t "$target" C-c

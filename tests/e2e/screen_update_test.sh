@@ -3,9 +3,7 @@
 # a full repaint (forced by a resize) shows, row for row.
 source "$(dirname "$0")/lib.sh"
 
-[ -d "$src/examples/game" ] || fail "no sample game under $src/examples"
-cp -R "$src/examples/game" "$work/game"
-dir="$work/game/book"
+dir=$(sample game)
 
 start_on "$dir"
 
