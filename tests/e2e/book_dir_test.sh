@@ -22,11 +22,7 @@ wait_for_in_row 4 "59.06          1:01.33          1:06.78"
 # M, X: the level list goes into the book directory too.
 # A file that L cannot read is named at the end from where the program was
 # started, the book directory as typed.
-t send-keys -t "$target" l
-wait_for_text "Filename"
-t send-keys -t "$target" -l nope
-t send-keys -t "$target" Enter
-wait_for_no_text "Filename"
+answer_box l Filename nope
 t send-keys -t "$target" M
 wait_for_text "1 INT"
 t send-keys -t "$target" x Escape

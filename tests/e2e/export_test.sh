@@ -180,9 +180,7 @@ cmp -s "$book/varnatek.dat" "$work/before.dat" || fail "the store file changed"
 # saved: the export takes no lock and gives the store file's book.
 start_on "$book"
 wait_for_text "Eero            Cosmin            Ayla"
-t send-keys -t "$target" n
-t send-keys -t "$target" -l "Zed"
-t send-keys -t "$target" Enter
+answer_box n Name Zed
 wait_for_text "Zed"
 wait_for_journal "$book"
 export_to "$work/open.csv"

@@ -212,6 +212,17 @@ type_time() {
   [ -z "$shown" ] || wait_for_text "$shown"
 }
 
+# answer_box KEY PROMPT TEXT: opens the box of KEY (n, s, l, ...), waits for
+# "PROMPT:", types TEXT as it stands and Enter, and waits for the box to
+# close.
+answer_box() {
+  t send-keys -t "$target" "$1"
+  wait_for_text "$2:"
+  t send-keys -t "$target" -l "$3"
+  t send-keys -t "$target" Enter
+  wait_for_no_text "$2:"
+}
+
 # start_and_type_time DIR [OPTION...]: start_on, then 1:23.45 typed over the
 # first cell and waited for on the screen.
 start_and_type_time() {

@@ -68,10 +68,7 @@ for made in missing missing/game missing/game/book missing/game/book/save; do
   [ -d "$work/$made" ] || fail "--new did not make $made"
   [ "$(stat -c %a "$work/$made")" = 750 ] || fail "$made has mode $(stat -c %a "$work/$made"), not 750 of umask 027"
 done
-t send-keys -t "$target" s
-wait_for_text "Filename"
-t send-keys -t "$target" -l keep
-t send-keys -t "$target" Enter
+answer_box s Filename keep
 wait_until "save/keep.tim" test -e "$work/missing/game/book/save/keep.tim"
 t send-keys -t "$target" Escape
 expect_exit 0

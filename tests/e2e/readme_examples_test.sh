@@ -138,15 +138,11 @@ while IFS= read -r example; do
       # the links are not told again.
       run_screen "$example"
       wait_for_row 1 "World record     Local record       Player 3"
-      t send-keys -t "$target" Right Right n
-      wait_for_text "Name:"
-      t send-keys -t "$target" -l Ayla
-      t send-keys -t "$target" Enter
+      t send-keys -t "$target" Right Right
+      answer_box n Name Ayla
       wait_for_row 1 "World record     Local record         Ayla"
-      t send-keys -t "$target" + n
-      wait_for_text "Name:"
-      t send-keys -t "$target" -l Borek
-      t send-keys -t "$target" Enter
+      t send-keys -t "$target" +
+      answer_box n Name Borek
       wait_for_row 1 "World record     Local record        Borek"
       t send-keys -t "$target" Escape
       expect_exit 0

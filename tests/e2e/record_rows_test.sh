@@ -26,10 +26,8 @@ start_on "$work" --args "--new game/book"
 wait_for_row 1 "World record     Local record       Player 3"
 type_time 11000 ""
 wait_for_in_row 4 "1 INT       1:10.00            DNF"
-t send-keys -t "$target" Right Right n
-wait_for_text "Name:"
-t send-keys -t "$target" -l Ayla
-t send-keys -t "$target" Enter
+t send-keys -t "$target" Right Right
+answer_box n Name Ayla
 wait_for_row 1 "World record     Local record         Ayla"
 t send-keys -t "$target" Escape
 expect_exit 0

@@ -12,9 +12,7 @@ source "$(dirname "$0")/site_lib.sh"
 rename_to_zed() {
   start_on "$1"
   wait_for_text "Eero            Cosmin            Ayla"
-  t send-keys -t "$target" n
-  t send-keys -t "$target" -l Zed
-  t send-keys -t "$target" Enter
+  answer_box n Name Zed
   wait_for_text "Zed"
 }
 
