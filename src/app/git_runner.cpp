@@ -46,6 +46,7 @@ struct Pipe {
 
 std::string GitResult::Reason() const {
   if (!why_not.empty()) return why_not;
+  if (out_errno != 0) return std::strerror(out_errno);
   std::string_view text = err;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   const std::size_t line = text.rfind('\n');

@@ -17,8 +17,10 @@ struct GitResult {
   std::string err;      // standard error
   std::string why_not;  // where git could not be run at all
   int out_errno = 0;    // where standard output went to out_fd: the errno of a write there that failed
-  bool ok() const { return status == 0; }
-  // One line for a message: git's last line of standard error, or why not.
+  // Done, and its output delivered.
+  bool ok() const { return status == 0 && out_errno == 0; }
+  // One line for a message: the failed write of its output, git's last line
+  // of standard error, or why not.
   std::string Reason() const;
 };
 

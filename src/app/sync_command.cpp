@@ -348,7 +348,7 @@ std::optional<WriteError> BlobToFile(const Repository& repo, const std::string& 
   return ReplaceFileWith(file, [&](int fd) {
     GitResult read = repo.Git({"cat-file", "blob", object}, {.out_fd = fd});
     errno = read.out_errno != 0 ? read.out_errno : read.ok() ? 0 : EIO;
-    return read.ok() && read.out_errno == 0;
+    return read.ok();
   });
 }
 
