@@ -581,7 +581,7 @@ int RunInit(const SyncCommand& command, OpenedBook& opened, const Streams& strea
   if (!command.remote)
     return WriteOutput("shared: " + ShownName(dir) + " is a repository; no remote set\n", streams);
   const bool has_origin = repo.Value({"remote", "get-url", kRemoteName}).has_value();
-  GitResult set = repo.Git({"remote", has_origin ? "set-url" : "add", kRemoteName, *command.remote});
+  GitResult set = repo.Git({"remote", has_origin ? "set-url" : "add", kRemoteName, command.git_remote});
   if (!set.ok()) return Refuse(streams, GitWriteFailed("cannot set the remote", set));
   GitResult pushed = repo.Git({"push", "-q", "-u", kRemoteName, "HEAD"});
   if (!pushed.ok())
@@ -702,6 +702,19 @@ Parsed<SyncCommand> ParseSync(const std::vector<std::string>& arguments) {
   return command;
 }
 
+// A remote as git is given it: a URL ("scheme://...") and the "host:path"
+// form of ssh stand as they are; a local path is made absolute from where
+// the command was typed, as git clone takes one, since git runs in the
+// book's directory, where a relative path would name another place.
+std::string RemoteFromHere(const std::string& remote) {
+  if (remote.empty() || remote.find("://") != std::string::npos) return remote;
+  const std::size_t colon = remote.find(':');
+  if (colon != std::string::npos && colon < remote.find('/')) return remote;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(remote, error);
+  return error ? remote : absolute.lexically_normal().string();
+}
+
 SyncCommand ResolveSyncOperands(SyncCommand command) {
   // --init's one operand is the book directory where it holds a book, and
   // otherwise the remote.
@@ -710,6 +723,7 @@ SyncCommand ResolveSyncOperands(SyncCommand command) {
     command.book_dir = std::move(command.remote);
     command.remote.reset();
   }
+  if (command.remote) command.git_remote = RemoteFromHere(*command.remote);
   return command;
 }
 
