@@ -37,10 +37,13 @@ struct ReplayState {
   std::array<std::vector<int>, kLevelCount> set_in;
   std::vector<std::uint32_t> totals;  // each player's sum over all levels
   std::unordered_map<std::string, std::vector<int>> by_name;
+  // By name, every player that has had it where the replay has been.
+  std::unordered_map<std::string, std::vector<int>> carried;
 
   int Add(std::string name, int row) {
     const int player = static_cast<int>(players.size());
     by_name[name].push_back(player);
+    carried[name].push_back(player);
     players.push_back({std::move(name), row});
     for (std::vector<std::uint32_t>& level : times) level.push_back(0);
     for (std::vector<int>& level : set_in) level.push_back(kSetBeforeHistory);
@@ -53,10 +56,16 @@ struct ReplayState {
     players[player].name = name;
     std::vector<int>& named = by_name[name];
     named.insert(std::upper_bound(named.begin(), named.end(), player), player);
+    std::vector<int>& had = carried[name];
+    if (const auto at = std::lower_bound(had.begin(), had.end(), player); at == had.end() || *at != player)
+      had.insert(at, player);
   }
-  const std::vector<int>* Named(const std::string& name) const {
-    const auto it = by_name.find(name);
-    return it == by_name.end() || it->second.empty() ? nullptr : &it->second;
+  const std::vector<int>* Named(const std::string& name) const { return Find(by_name, name); }
+  const std::vector<int>* Carried(const std::string& name) const { return Find(carried, name); }
+  static const std::vector<int>* Find(const std::unordered_map<std::string, std::vector<int>>& map,
+                                      const std::string& name) {
+    const auto it = map.find(name);
+    return it == map.end() || it->second.empty() ? nullptr : &it->second;
   }
   bool IsRecordRow(int player) const {
     return players[player].row >= 0 && players[player].row < kRecordRowCount;
@@ -96,14 +105,38 @@ struct ReplayState {
   }
 };
 
-// The player an entry is about: by name, the one holding the entry's new
-// time first; a player of its own when the book has none of that name.
-int PlayerOf(ReplayState& state, const HistoryEntry& entry) {
-  if (const std::vector<int>* named = state.Named(entry.name)) {
-    for (const int i : *named)
+// Of the players, the one holding the entry's new time first (a time entry),
+// or the first.
+int Choose(const ReplayState& state, const std::vector<int>& players, const HistoryEntry& entry) {
+  if (entry.level)
+    for (const int i : players)
       if (state.times[*entry.level][i] == entry.new_time) return i;
-    return named->front();
+  return players.front();
+}
+
+// A merged history can hold a save made on another keeper's copy, where a
+// player the replay has under another name was renamed to name (the other
+// keeper renamed it too, and the replay has been back over that rename
+// already, or not yet). The players that can be: where the save renames a
+// player to name, those with the rename's old name, or else those that have
+// had name later in the history. None where the save renames no one to it.
+const std::vector<int>* RenamedElsewhere(const ReplayState& state, std::span<const HistoryEntry> save,
+                                         const std::string& name) {
+  for (const HistoryEntry& entry : save) {
+    if (entry.level || entry.name != name) continue;
+    if (const std::vector<int>* named = state.Named(entry.old_name)) return named;
+    return state.Carried(name);
   }
+  return nullptr;
+}
+
+// The player an entry of a save is about: by name, the one holding the
+// entry's new time first; one the save renamed to the name on another copy
+// where the replay has none of that name; a player of its own where neither.
+int PlayerOf(ReplayState& state, std::span<const HistoryEntry> save, const HistoryEntry& entry) {
+  if (const std::vector<int>* named = state.Named(entry.name)) return Choose(state, *named, entry);
+  if (const std::vector<int>* renamed = RenamedElsewhere(state, save, entry.name))
+    return Choose(state, *renamed, entry);
   const int player = state.Add(entry.name, -1);
   state.SetTime(*entry.level, player, entry.new_time);
   return player;
@@ -209,12 +242,15 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
     saves.emplace_back(begin, end);
     const HistoryMoment moment = MomentOf(entries[end - 1]);
 
+    const std::span<const HistoryEntry> save = entries.subspan(begin, end - begin);
     totals_after.clear();
     for (std::size_t i = end; i-- > begin;) {
       const HistoryEntry& entry = entries[i];
       if (!entry.level) {
         // A rename, undone: the player takes the name before it back.
-        if (const std::vector<int>* named = state.Named(entry.name)) {
+        const std::vector<int>* named = state.Named(entry.name);
+        if (!named) named = RenamedElsewhere(state, save, entry.name);
+        if (named) {
           player_of[i] = named->front();
           state.Rename(player_of[i], entry.old_name);
         }
@@ -222,7 +258,7 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
       }
       if (!is_time_entry(entry)) continue;
       const int level = *entry.level;
-      const int player = player_of[i] = PlayerOf(state, entry);
+      const int player = player_of[i] = PlayerOf(state, save, entry);
       if (const int row = state.players[player].row; row >= 0) {
         const bool seen = std::any_of(totals_after.begin(), totals_after.end(),
                                       [player](const auto& t) { return t.first == player; });

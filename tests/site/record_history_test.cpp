@@ -163,6 +163,38 @@ TEST(ReplayHistory, AHolderRenamedLaterKeepsTheNameOfTheSave) {
   EXPECT_EQ(history.addresses.former, (std::vector<FormerAddress>{{"abe", "Abe", 2}}));
 }
 
+// A merged history of two keepers who renamed one player two ways, one
+// typing a time under the new name in the save of the rename: the time is
+// the player's from that save on, named as the save named it, and the
+// player had nothing before the history.
+TEST(ReplayHistory, APlayerRenamedOnTwoCopiesStaysOnePlayer) {
+  Book book = BookOf({{"", 0}, {"", 0}, {"Cosmo", 500}}, 3);
+  book.TimeTable[2][4] = 900;
+  const struct {
+    const char* what;
+    std::vector<HistoryEntry> entries;
+  } cases[] = {
+      {"the rename that typed first",
+       {Rename(1, "Player 3", "Cosmin"), TimeEntry(1, 3, "Cosmin", 0, 500), Rename(2, "Cosmin", "Cosmo"),
+        TimeEntry(2, 4, "Cosmo", 0, 900), Rename(3, "Cosmin", "Cosmi"), Rename(4, "Cosmi", "Cosmo")}},
+      {"the other rename first",
+       {Rename(1, "Player 3", "Cosmin"), TimeEntry(1, 3, "Cosmin", 0, 500), Rename(2, "Cosmin", "Cosmi"),
+        Rename(3, "Cosmin", "Cosmo"), TimeEntry(3, 4, "Cosmo", 0, 900), Rename(4, "Cosmi", "Cosmo")}},
+  };
+  for (const auto& c : cases) {
+    const RecordHistory history = ReplayHistory(book, c.entries);
+    for (const int level : {3, 4}) EXPECT_EQ(history.start[level], LevelRecord{}) << c.what << " " << level;
+    EXPECT_EQ(history.start_totals[2], EmptySum(kAllLevels)) << c.what;
+    ASSERT_EQ(history.steps[3].size(), 1u) << c.what;
+    EXPECT_EQ(history.steps[3][0].record, (LevelRecord{500, "Cosmin"})) << c.what;
+    EXPECT_EQ(history.steps[3][0].row, 2) << c.what;
+    ASSERT_EQ(history.steps[4].size(), 1u) << c.what;
+    EXPECT_EQ(history.steps[4][0].record, (LevelRecord{900, "Cosmo"})) << c.what;
+    EXPECT_EQ(history.steps[4][0].row, 2) << c.what;
+    EXPECT_EQ(history.improvements[2].size(), 2u) << c.what;
+  }
+}
+
 // Equal times: the first to set the time holds the record, whatever the
 // rows; a later equal time is no change; the save each time was set in is
 // kept by row, and a time older than the history is set before it.
