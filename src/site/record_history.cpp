@@ -37,13 +37,10 @@ struct ReplayState {
   std::array<std::vector<int>, kLevelCount> set_in;
   std::vector<std::uint32_t> totals;  // each player's sum over all levels
   std::unordered_map<std::string, std::vector<int>> by_name;
-  // By name, every player that has had it where the replay has been.
-  std::unordered_map<std::string, std::vector<int>> carried;
 
   int Add(std::string name, int row) {
     const int player = static_cast<int>(players.size());
     by_name[name].push_back(player);
-    carried[name].push_back(player);
     players.push_back({std::move(name), row});
     for (std::vector<std::uint32_t>& level : times) level.push_back(0);
     for (std::vector<int>& level : set_in) level.push_back(kSetBeforeHistory);
@@ -56,16 +53,10 @@ struct ReplayState {
     players[player].name = name;
     std::vector<int>& named = by_name[name];
     named.insert(std::upper_bound(named.begin(), named.end(), player), player);
-    std::vector<int>& had = carried[name];
-    if (const auto at = std::lower_bound(had.begin(), had.end(), player); at == had.end() || *at != player)
-      had.insert(at, player);
   }
-  const std::vector<int>* Named(const std::string& name) const { return Find(by_name, name); }
-  const std::vector<int>* Carried(const std::string& name) const { return Find(carried, name); }
-  static const std::vector<int>* Find(const std::unordered_map<std::string, std::vector<int>>& map,
-                                      const std::string& name) {
-    const auto it = map.find(name);
-    return it == map.end() || it->second.empty() ? nullptr : &it->second;
+  const std::vector<int>* Named(const std::string& name) const {
+    const auto it = by_name.find(name);
+    return it == by_name.end() || it->second.empty() ? nullptr : &it->second;
   }
   bool IsRecordRow(int player) const {
     return players[player].row >= 0 && players[player].row < kRecordRowCount;
@@ -114,28 +105,69 @@ int Choose(const ReplayState& state, const std::vector<int>& players, const Hist
   return players.front();
 }
 
-// A merged history can hold a save made on another keeper's copy, where a
-// player the replay has under another name was renamed to name (the other
-// keeper renamed it too, and the replay has been back over that rename
-// already, or not yet). The players that can be: where the save renames a
-// player to name, those with the rename's old name, or else those that have
-// had name later in the history. None where the save renames no one to it.
-const std::vector<int>* RenamedElsewhere(const ReplayState& state, std::span<const HistoryEntry> save,
-                                         const std::string& name) {
-  for (const HistoryEntry& entry : save) {
-    if (entry.level || entry.name != name) continue;
-    if (const std::vector<int>* named = state.Named(entry.old_name)) return named;
-    return state.Carried(name);
+// A merged history can hold a save made on another keeper's copy, which
+// renamed a player that the other keeper renamed too: going back, the
+// replay meets the save with the player under another name, one that the
+// renames older than the save tie to the save's (the player's name before
+// the save, or one the other keeper gave it). The renames of the history,
+// by both their names, lead from one name to those it is tied to.
+class OtherCopies {
+ public:
+  explicit OtherCopies(std::span<const HistoryEntry> entries) : entries_(entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].level) continue;
+      renames_[entries[i].old_name].push_back(i);
+      renames_[entries[i].name].push_back(i);
+    }
   }
-  return nullptr;
-}
+
+  // The players the save [begin, end) can be about under name, which the
+  // replay has no player of: where the save renames one from or to name,
+  // those under the rename's old name, or else under the name nearest to it
+  // among those the older renames tie to it. None where the save renames no
+  // one from or to name, or no player has such a name.
+  const std::vector<int>* Renamed(const ReplayState& state, std::size_t begin, std::size_t end,
+                                  const std::string& name) const {
+    for (std::size_t i = begin; i < end; ++i) {
+      const HistoryEntry& entry = entries_[i];
+      if (entry.level || (entry.name != name && entry.old_name != name)) continue;
+      if (const std::vector<int>* named = state.Named(entry.old_name)) return named;
+      // The names tied to the old name, the newest renames first, and few:
+      // a history of many such saves is not read over and over.
+      std::vector<const std::string*> tied{&entry.old_name};
+      int looked = 0;
+      for (std::size_t at = 0; at < tied.size(); ++at) {
+        const auto it = renames_.find(*tied[at]);
+        if (it == renames_.end()) continue;
+        const std::vector<std::size_t>& renames = it->second;
+        for (auto k = std::lower_bound(renames.begin(), renames.end(), begin); k != renames.begin();) {
+          if (++looked > kMostLooked) return nullptr;
+          const HistoryEntry& rename = entries_[*--k];
+          const std::string& other = rename.name == *tied[at] ? rename.old_name : rename.name;
+          if (const std::vector<int>* named = state.Named(other)) return named;
+          if (std::none_of(tied.begin(), tied.end(), [&](const std::string* t) { return *t == other; }))
+            tied.push_back(&other);
+        }
+      }
+      return nullptr;
+    }
+    return nullptr;
+  }
+
+ private:
+  static constexpr int kMostLooked = 64;
+  std::span<const HistoryEntry> entries_;
+  // By name, the renames from it or to it, in the order of the file.
+  std::unordered_map<std::string, std::vector<std::size_t>> renames_;
+};
 
 // The player an entry of a save is about: by name, the one holding the
 // entry's new time first; one the save renamed to the name on another copy
 // where the replay has none of that name; a player of its own where neither.
-int PlayerOf(ReplayState& state, std::span<const HistoryEntry> save, const HistoryEntry& entry) {
+int PlayerOf(ReplayState& state, const OtherCopies& others, std::size_t begin, std::size_t end,
+             const HistoryEntry& entry) {
   if (const std::vector<int>* named = state.Named(entry.name)) return Choose(state, *named, entry);
-  if (const std::vector<int>* renamed = RenamedElsewhere(state, save, entry.name))
+  if (const std::vector<int>* renamed = others.Renamed(state, begin, end, entry.name))
     return Choose(state, *renamed, entry);
   const int player = state.Add(entry.name, -1);
   state.SetTime(*entry.level, player, entry.new_time);
@@ -233,6 +265,7 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
   // save did to a player's total and times is seen here, as the state after
   // it (where the replay stands) against the state before.
   std::vector<int> player_of(entries.size(), -1);
+  const OtherCopies others(entries);
   std::vector<std::pair<std::size_t, std::size_t>> saves;  // [begin, end) of each, newest first
   std::vector<std::pair<int, std::uint32_t>> totals_after;
   std::size_t end = entries.size();
@@ -242,23 +275,24 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
     saves.emplace_back(begin, end);
     const HistoryMoment moment = MomentOf(entries[end - 1]);
 
-    const std::span<const HistoryEntry> save = entries.subspan(begin, end - begin);
     totals_after.clear();
     for (std::size_t i = end; i-- > begin;) {
       const HistoryEntry& entry = entries[i];
       if (!entry.level) {
-        // A rename, undone: the player takes the name before it back.
-        const std::vector<int>* named = state.Named(entry.name);
-        if (!named) named = RenamedElsewhere(state, save, entry.name);
-        if (named) {
+        // A rename, undone: the player takes the name before it back. One
+        // made on another copy keeps the name it has here, which the older
+        // entries name it by.
+        if (const std::vector<int>* named = state.Named(entry.name)) {
           player_of[i] = named->front();
           state.Rename(player_of[i], entry.old_name);
+        } else if (const std::vector<int>* renamed = others.Renamed(state, begin, end, entry.name)) {
+          player_of[i] = renamed->front();
         }
         continue;
       }
       if (!is_time_entry(entry)) continue;
       const int level = *entry.level;
-      const int player = player_of[i] = PlayerOf(state, save, entry);
+      const int player = player_of[i] = PlayerOf(state, others, begin, end, entry);
       if (const int row = state.players[player].row; row >= 0) {
         const bool seen = std::any_of(totals_after.begin(), totals_after.end(),
                                       [player](const auto& t) { return t.first == player; });

@@ -173,20 +173,27 @@ TEST(ReplayHistory, APlayerRenamedOnTwoCopiesStaysOnePlayer) {
   const struct {
     const char* what;
     std::vector<HistoryEntry> entries;
+    const char* first_holder;  // of 3 INT
   } cases[] = {
       {"the rename that typed first",
        {Rename(1, "Player 3", "Cosmin"), TimeEntry(1, 3, "Cosmin", 0, 500), Rename(2, "Cosmin", "Cosmo"),
-        TimeEntry(2, 4, "Cosmo", 0, 900), Rename(3, "Cosmin", "Cosmi"), Rename(4, "Cosmi", "Cosmo")}},
+        TimeEntry(2, 4, "Cosmo", 0, 900), Rename(3, "Cosmin", "Cosmi"), Rename(4, "Cosmi", "Cosmo")},
+       "Cosmin"},
       {"the other rename first",
        {Rename(1, "Player 3", "Cosmin"), TimeEntry(1, 3, "Cosmin", 0, 500), Rename(2, "Cosmin", "Cosmi"),
-        Rename(3, "Cosmin", "Cosmo"), TimeEntry(3, 4, "Cosmo", 0, 900), Rename(4, "Cosmi", "Cosmo")}},
+        Rename(3, "Cosmin", "Cosmo"), TimeEntry(3, 4, "Cosmo", 0, 900), Rename(4, "Cosmi", "Cosmo")},
+       "Cosmin"},
+      {"the other rename first, a time typed before the rename and one after",
+       {Rename(1, "Player 3", "Cosmin"), Rename(2, "Cosmin", "Cosmi"), TimeEntry(3, 3, "Cosmin", 0, 500),
+        Rename(3, "Cosmin", "Cosmo"), TimeEntry(3, 4, "Cosmo", 0, 900), Rename(4, "Cosmi", "Cosmo")},
+       "Cosmo"},
   };
   for (const auto& c : cases) {
     const RecordHistory history = ReplayHistory(book, c.entries);
     for (const int level : {3, 4}) EXPECT_EQ(history.start[level], LevelRecord{}) << c.what << " " << level;
     EXPECT_EQ(history.start_totals[2], EmptySum(kAllLevels)) << c.what;
     ASSERT_EQ(history.steps[3].size(), 1u) << c.what;
-    EXPECT_EQ(history.steps[3][0].record, (LevelRecord{500, "Cosmin"})) << c.what;
+    EXPECT_EQ(history.steps[3][0].record, (LevelRecord{500, c.first_holder})) << c.what;
     EXPECT_EQ(history.steps[3][0].row, 2) << c.what;
     ASSERT_EQ(history.steps[4].size(), 1u) << c.what;
     EXPECT_EQ(history.steps[4][0].record, (LevelRecord{900, "Cosmo"})) << c.what;
