@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -163,21 +164,69 @@ HistoryTime HistoryTimeNow() {
           static_cast<std::int32_t>(now % 1000)};
 }
 
-std::optional<HistoryLine> ReadHistoryLine(std::string_view line) {
-  // The fields split in one walk over the line: a search per field costs
-  // more than the few bytes each holds.
-  std::array<std::string_view, kFieldCount> fields;
-  std::size_t count = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != '\t') continue;
-    if (count == kFieldCount - 1) return std::nullopt;
-    fields[count++] = line.substr(start, i - start);
-    start = i + 1;
-  }
-  if (count != kFieldCount - 1) return std::nullopt;
+namespace {
+
+// The bytes of x that are tabs, as their top bits: exact, no byte next to a
+// tab is taken for one.
+constexpr std::uint64_t TabBytes(std::uint64_t x) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t y = x ^ 0x0909090909090909ull;
+  return ~(((y & kLow7) + kLow7) | y | kLow7);
+}
+
+// Eight bytes of text from at, the first in the lowest bits.
+std::uint64_t Word(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// Splits line at its tabs into fields; false where it has another count of
+// them. Eight bytes are looked at a step: the tabs are what a line is read
+// by, a million times for a long history.
+bool SplitFields(std::string_view line, std::array<std::string_view, kFieldCount>& fields) {
+  const char* const text = line.data();
+  std::size_t count = 0, start = 0, i = 0;
+  const auto tab = [&](std::size_t at) {
+    if (count == kFieldCount - 1) return false;
+    fields[count++] = std::string_view(text + start, at - start);
+    start = at + 1;
+    return true;
+  };
+  for (; i + 8 <= line.size(); i += 8)
+    for (std::uint64_t tabs = TabBytes(Word(text + i)); tabs != 0; tabs &= tabs - 1)
+      if (!tab(i + static_cast<std::size_t>(std::countr_zero(tabs)) / 8)) return false;
+  for (; i < line.size(); ++i)
+    if (text[i] == '\t' && !tab(i)) return false;
+  if (count != kFieldCount - 1) return false;
   fields[count] = line.substr(start);
-  HistoryLine read;
+  return true;
+}
+
+// The cause a word names; nullopt for any other text.
+std::optional<ChangeCause> CauseOfWord(std::string_view word) {
+  // Told apart by their first letter and length before a comparison.
+  for (std::size_t cause = 0; cause < kCauseWords.size(); ++cause)
+    if (kCauseWords[cause].size() == word.size() && kCauseWords[cause][0] == word[0] &&
+        kCauseWords[cause] == word)
+      return static_cast<ChangeCause>(cause);
+  return std::nullopt;
+}
+
+// The glyphs of a name's script form, as ScriptNameLength counts them; a
+// name of plain letters, the most of them, is counted by its bytes.
+std::optional<std::size_t> NameLength(std::string_view text) {
+  if (text.size() <= static_cast<std::size_t>(kNameMaxLength) &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+    return text.size();
+  return ScriptNameLength(text);
+}
+
+// Reads line into read; false where it is no whole entry.
+bool ReadFields(std::string_view line, HistoryLine& read) {
+  std::array<std::string_view, kFieldCount> fields;
+  if (!SplitFields(line, fields)) return false;
   read.when_text = fields[0];
   read.level_text = fields[1];
   read.name_text = fields[2];
@@ -185,28 +234,37 @@ std::optional<HistoryLine> ReadHistoryLine(std::string_view line) {
   read.new_text = fields[4];
   read.cause_text = fields[5];
   const auto when = ParseScriptWhen(fields[0]);
-  if (!when) return std::nullopt;
+  if (!when) return false;
   read.moment = *when;
-  std::size_t cause = 0;
-  while (cause < kCauseWords.size() && kCauseWords[cause] != fields[5]) ++cause;
-  if (cause == kCauseWords.size()) return std::nullopt;
-  read.cause = static_cast<ChangeCause>(cause);
-  const auto name_length = ScriptNameLength(fields[2]);
-  if (!name_length) return std::nullopt;
+  const auto cause = CauseOfWord(fields[5]);
+  if (!cause) return false;
+  read.cause = *cause;
+  const auto name_length = NameLength(fields[2]);
+  if (!name_length) return false;
   read.name_length = *name_length;
   if (read.cause == ChangeCause::kRenamed) {
-    const auto old_name_length = ScriptNameLength(fields[3]);
-    if (!fields[1].empty() || !old_name_length || fields[4] != fields[2]) return std::nullopt;
+    const auto old_name_length = NameLength(fields[3]);
+    if (!fields[1].empty() || !old_name_length || fields[4] != fields[2]) return false;
     read.old_name_length = *old_name_length;
-    return read;
+    return true;
   }
   read.level = ParseLevelHeading(fields[1]);
   const auto old_time = ParseTimeText(fields[3]);
   const auto new_time = ParseTimeText(fields[4]);
-  if (!read.level || !old_time || !new_time) return std::nullopt;
+  if (!read.level || !old_time || !new_time) return false;
   read.old_time = *old_time;
   read.new_time = *new_time;
-  return read;
+  return true;
+}
+
+}  // namespace
+
+std::optional<HistoryLine> ReadHistoryLine(std::string_view line) {
+  // Made in place where the caller keeps it, and emptied where the line is
+  // no entry: a line is read a million times over for a long history.
+  std::optional<HistoryLine> result(std::in_place);
+  if (!ReadFields(line, *result)) result.reset();
+  return result;
 }
 
 std::optional<HistoryEntry> ParseHistoryLine(std::string_view line) {
