@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -86,9 +87,9 @@ struct Filter {
 
 // The entry's line, from where its moment starts: a line the moment puts
 // before --since is passed over before the rest of it is read.
-bool BeforeSince(std::string_view line, const Filter& filter) {
+bool BeforeSince(std::string_view line, const Filter& filter, HistoryLineParser& parser) {
   if (!filter.since) return false;
-  const std::optional<ScriptMoment> moment = ParseScriptWhen(line.substr(0, line.find('\t')));
+  const std::optional<ScriptMoment> moment = parser.Moment(line.substr(0, line.find('\t')));
   return moment && moment->when < *filter.since;
 }
 
@@ -97,10 +98,11 @@ bool BeforeSince(std::string_view line, const Filter& filter) {
 // only the lines that hold its text are read as entries; with --since, a
 // line whose moment is earlier goes before its other fields are read.
 template <typename Take>
-void FilteredEntries(std::string_view text, const Filter& filter, std::string_view needle, Take take) {
+void FilteredEntries(std::string_view text, const Filter& filter, std::string_view needle,
+                     HistoryLineParser& parser, Take take) {
   auto line = [&](std::string_view line) {
-    if (BeforeSince(line, filter)) return;
-    if (auto entry = ReadHistoryLine(line); entry && filter.Passes(*entry)) take(*entry);
+    if (BeforeSince(line, filter, parser)) return;
+    if (auto entry = parser.Read(line); entry && filter.Passes(*entry)) take(*entry);
   };
   if (needle.empty()) {
     std::size_t start = 0;
@@ -194,7 +196,7 @@ class TextForm {
     Write(out, {{"When", "Level", "Player", "Old", "New"}, {4, 5, 6, 3, 3}, true, "Cause"});
   }
   void Write(Output& out, const Row& r) const {
-    std::size_t room = r.cause.size() + 1;
+    std::size_t room = r.cause.size() + 1 + kBlanks.size();
     for (std::size_t i = 0; i < 5; ++i) room += r.fields[i].size() + widths_[i] + 2;
     char* at = out.Room(room);
     // The level and a time entry's times stand to the right; the rest, and
@@ -213,8 +215,14 @@ class TextForm {
   }
 
  private:
+  // Blanks are put down a whole run of kBlanks at a time, past what is
+  // counted: no field of an entry is wider than a moment's 29 bytes.
+  static constexpr std::string_view kBlanks = "                                ";
   static char* Blanks(char* at, std::size_t count) {
-    std::memset(at, ' ', count);
+    if (count > kBlanks.size()) [[unlikely]]
+      std::memset(at, ' ', count);
+    else
+      std::memcpy(at, kBlanks.data(), kBlanks.size());
     return at + count;
   }
   std::size_t widths_[5] = {4, 5, 6, 3, 3};
@@ -238,11 +246,11 @@ class HeldRows {
   }
 
   void Add(const TextForm::Row& row) {
-    const std::size_t used = held_.size();
     std::size_t size = kHeader + row.cause.size();
     for (const std::string_view field : row.fields) size += field.size();
-    held_.resize(used + size);
-    char* at = held_.data() + used;
+    if (capacity_ < used_ + size) Grow(used_ + size);
+    char* at = held_.get() + used_;
+    used_ += size;
     for (std::size_t i = 0; i < 5; ++i) {
       *at++ = static_cast<char>(row.fields[i].size());
       *at++ = static_cast<char>(row.glyphs[i]);
@@ -251,7 +259,7 @@ class HeldRows {
     *at++ = row.rename ? 1 : 0;
     for (const std::string_view field : row.fields) at = Output::Copy(at, field);
     Output::Copy(at, row.cause);
-    if (held_.size() >= kHeldInMemory && Spill()) held_.clear();
+    if (used_ >= kHeldInMemory && Spill()) used_ = 0;
   }
 
   // Calls each with every row held, in order. False when the temporary
@@ -259,17 +267,18 @@ class HeldRows {
   template <typename Each>
   bool ForEach(Each each) {
     if (!file_) {
-      EachRow(held_, each);
+      EachRow(std::string_view(held_.get(), used_), each);
       return true;
     }
     if (!Spill() || std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) return false;
-    held_.clear();
-    std::string chunk(kHeldInMemory, '\0');
+    used_ = 0;
+    // The buffer the rows were held in reads them back.
+    char* const chunk = held_.get();
     std::size_t kept = 0;
-    for (std::size_t n; (n = std::fread(chunk.data() + kept, 1, chunk.size() - kept, file_)) > 0;) {
-      const std::size_t whole = EachRow(std::string_view(chunk.data(), kept + n), each);
+    for (std::size_t n; (n = std::fread(chunk + kept, 1, capacity_ - kept, file_)) > 0;) {
+      const std::size_t whole = EachRow(std::string_view(chunk, kept + n), each);
       kept = kept + n - whole;
-      std::memmove(chunk.data(), chunk.data() + whole, kept);
+      std::memmove(chunk, chunk + whole, kept);
     }
     return std::ferror(file_) == 0;
   }
@@ -277,6 +286,8 @@ class HeldRows {
  private:
   static constexpr std::size_t kHeldInMemory = 1 << 22;
   static constexpr std::size_t kHeader = 12;
+  // More than any row: a byte for each field's size.
+  static constexpr std::size_t kRowRoom = kHeader + 6 * 255;
 
   // Calls each with every whole row of text; the bytes they take.
   template <typename Each>
@@ -310,10 +321,22 @@ class HeldRows {
       failed_ = true;
       return false;
     }
-    return std::fwrite(held_.data(), 1, held_.size(), file_) == held_.size();
+    return std::fwrite(held_.get(), 1, used_, file_) == used_;
   }
 
-  std::string held_;
+  // Room for at least count bytes, the held ones kept; never filled in
+  // before the rows are put there.
+  void Grow(std::size_t count) {
+    const std::size_t capacity = std::max({count, 2 * capacity_, kHeldInMemory + kRowRoom});
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used_ > 0) std::memcpy(grown.get(), held_.get(), used_);
+    held_ = std::move(grown);
+    capacity_ = capacity;
+  }
+
+  // The rows held in memory, the first used_ bytes of capacity_.
+  std::unique_ptr<char[]> held_;
+  std::size_t capacity_ = 0, used_ = 0;
   std::FILE* file_ = nullptr;
   bool failed_ = false;
 };
@@ -443,9 +466,11 @@ int RunHistory(const HistoryCommand& command, const OpenedBook& opened, const St
   std::string why_not;
   // The history is read once, as a stream; what one line cannot be read
   // stops the command before anything is written.
+  HistoryLineParser parser;
   const auto pass = [&](const auto& take) {
     return ReadHistoryChunks(
-        opened.dir, [&](std::string_view lines) { FilteredEntries(lines, filter, needle, take); }, why_not);
+        opened.dir, [&](std::string_view lines) { FilteredEntries(lines, filter, needle, parser, take); },
+        why_not);
   };
   bool read = true;
   switch (command.format) {

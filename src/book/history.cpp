@@ -204,6 +204,13 @@ bool SplitFields(std::string_view line, std::array<std::string_view, kFieldCount
   return true;
 }
 
+// Two digits at at, into value; false where they are not both digits.
+bool TwoDigitsAt(std::string_view text, std::size_t at, unsigned& value) {
+  const unsigned tens = static_cast<unsigned>(text[at] - '0'), ones = static_cast<unsigned>(text[at + 1] - '0');
+  value = tens * 10 + ones;
+  return tens <= 9 && ones <= 9;
+}
+
 // The cause a word names; nullopt for any other text.
 std::optional<ChangeCause> CauseOfWord(std::string_view word) {
   // Told apart by their first letter and length before a comparison.
@@ -223,8 +230,41 @@ std::optional<std::size_t> NameLength(std::string_view text) {
   return ScriptNameLength(text);
 }
 
-// Reads line into read; false where it is no whole entry.
-bool ReadFields(std::string_view line, HistoryLine& read) {
+}  // namespace
+
+std::optional<ScriptMoment> HistoryLineParser::Moment(std::string_view text) {
+  // The minutes and seconds of a moment at the hour read before, and its
+  // millisecond where it has one: "MM:SS+01:00" or "MM:SS.120+01:00" past
+  // the hour's text.
+  const std::size_t zone = text.size() == 29 ? 23 : 19;
+  if (have_hour_ && (text.size() == 25 || (text.size() == 29 && text[19] == '.')) &&
+      std::memcmp(text.data(), hour_, sizeof hour_) == 0 &&
+      std::memcmp(text.data() + zone, zone_, sizeof zone_) == 0 && text[13] == ':' && text[16] == ':') {
+    unsigned minute = 0, second = 0, hundreds = 0, rest = 0;
+    if (!TwoDigitsAt(text, 14, minute) || !TwoDigitsAt(text, 17, second) ||
+        minute > 59 || second > 59)
+      return std::nullopt;
+    std::int32_t millisecond = kWholeSecond;
+    if (zone == 23) {
+      if (!TwoDigitsAt(text, 20, hundreds) || !TwoDigitsAt(text, 21, rest))
+        return std::nullopt;
+      millisecond = static_cast<std::int32_t>(hundreds * 10 + rest % 10);
+    }
+    return ScriptMoment{hour_start_ + minute * 60 + second, utc_offset_, millisecond};
+  }
+  const std::optional<ScriptMoment> moment = ParseScriptWhen(text);
+  if (moment) {
+    std::memcpy(hour_, text.data(), sizeof hour_);
+    std::memcpy(zone_, text.data() + zone, sizeof zone_);
+    const auto digit = [&](std::size_t at) { return static_cast<std::int64_t>(text[at] - '0'); };
+    hour_start_ = moment->when - (digit(14) * 10 + digit(15)) * 60 - (digit(17) * 10 + digit(18));
+    utc_offset_ = moment->utc_offset;
+    have_hour_ = true;
+  }
+  return moment;
+}
+
+bool HistoryLineParser::ReadFields(std::string_view line, HistoryLine& read) {
   std::array<std::string_view, kFieldCount> fields;
   if (!SplitFields(line, fields)) return false;
   read.when_text = fields[0];
@@ -233,7 +273,7 @@ bool ReadFields(std::string_view line, HistoryLine& read) {
   read.old_text = fields[3];
   read.new_text = fields[4];
   read.cause_text = fields[5];
-  const auto when = ParseScriptWhen(fields[0]);
+  const auto when = Moment(fields[0]);
   if (!when) return false;
   read.moment = *when;
   const auto cause = CauseOfWord(fields[5]);
@@ -257,15 +297,15 @@ bool ReadFields(std::string_view line, HistoryLine& read) {
   return true;
 }
 
-}  // namespace
-
-std::optional<HistoryLine> ReadHistoryLine(std::string_view line) {
+std::optional<HistoryLine> HistoryLineParser::Read(std::string_view line) {
   // Made in place where the caller keeps it, and emptied where the line is
   // no entry: a line is read a million times over for a long history.
   std::optional<HistoryLine> result(std::in_place);
   if (!ReadFields(line, *result)) result.reset();
   return result;
 }
+
+std::optional<HistoryLine> ReadHistoryLine(std::string_view line) { return HistoryLineParser().Read(line); }
 
 std::optional<HistoryEntry> ParseHistoryLine(std::string_view line) {
   const std::optional<HistoryLine> read = ReadHistoryLine(line);

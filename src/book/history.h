@@ -118,6 +118,28 @@ std::optional<HistoryLine> ReadHistoryLine(std::string_view line);
 // The same as an entry.
 std::optional<HistoryEntry> ParseHistoryLine(std::string_view line);
 
+// Reads the lines of one file one after another, each as ReadHistoryLine
+// reads it, in less time: a moment in the same hour and offset as the one
+// before it is read from its minutes on, since the rest was read already.
+class HistoryLineParser {
+ public:
+  std::optional<HistoryLine> Read(std::string_view line);
+  // The moment of a line's first field alone, as ParseScriptWhen reads it.
+  std::optional<ScriptMoment> Moment(std::string_view text);
+
+ private:
+  bool ReadFields(std::string_view line, HistoryLine& read);
+
+  // The hour of the last moment read whole: its text up to the minutes
+  // ("2026-12-22T18"), its offset's text ("+01:00"), and the instant it
+  // began at.
+  char hour_[13] = {};
+  char zone_[6] = {};
+  std::int64_t hour_start_ = 0;
+  std::int32_t utc_offset_ = 0;
+  bool have_hour_ = false;
+};
+
 // The moment of a save as its entries carry it, to the millisecond: the
 // local time's offset is taken to whole minutes, as the file writes it
 // (ScriptWhen). Each call gives a later moment than the one before it in
