@@ -485,7 +485,8 @@ int RunHistory(const HistoryCommand& command, const OpenedBook& opened, const St
       if (!read || form.count() == 0) break;
       form.Heading(output);
       if (!held.ForEach([&](const TextForm::Row& row) { form.Write(output, row); })) {
-        PrintError(err, std::string("cannot read back the rows kept in a temporary file: ") + std::strerror(errno));
+        PrintError(
+            err, std::string("cannot read back the rows kept in a temporary file: ") + std::strerror(errno));
         return kNotDoneStatus;
       }
       break;

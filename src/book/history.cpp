@@ -206,7 +206,8 @@ bool SplitFields(std::string_view line, std::array<std::string_view, kFieldCount
 
 // Two digits at at, into value; false where they are not both digits.
 bool TwoDigitsAt(std::string_view text, std::size_t at, unsigned& value) {
-  const unsigned tens = static_cast<unsigned>(text[at] - '0'), ones = static_cast<unsigned>(text[at + 1] - '0');
+  const unsigned tens = static_cast<unsigned>(text[at] - '0'),
+                 ones = static_cast<unsigned>(text[at + 1] - '0');
   value = tens * 10 + ones;
   return tens <= 9 && ones <= 9;
 }
@@ -241,13 +242,11 @@ std::optional<ScriptMoment> HistoryLineParser::Moment(std::string_view text) {
       std::memcmp(text.data(), hour_, sizeof hour_) == 0 &&
       std::memcmp(text.data() + zone, zone_, sizeof zone_) == 0 && text[13] == ':' && text[16] == ':') {
     unsigned minute = 0, second = 0, hundreds = 0, rest = 0;
-    if (!TwoDigitsAt(text, 14, minute) || !TwoDigitsAt(text, 17, second) ||
-        minute > 59 || second > 59)
+    if (!TwoDigitsAt(text, 14, minute) || !TwoDigitsAt(text, 17, second) || minute > 59 || second > 59)
       return std::nullopt;
     std::int32_t millisecond = kWholeSecond;
     if (zone == 23) {
-      if (!TwoDigitsAt(text, 20, hundreds) || !TwoDigitsAt(text, 21, rest))
-        return std::nullopt;
+      if (!TwoDigitsAt(text, 20, hundreds) || !TwoDigitsAt(text, 21, rest)) return std::nullopt;
       millisecond = static_cast<std::int32_t>(hundreds * 10 + rest % 10);
     }
     return ScriptMoment{hour_start_ + minute * 60 + second, utc_offset_, millisecond};

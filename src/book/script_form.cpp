@@ -27,7 +27,8 @@ std::optional<unsigned> Digits(std::string_view text, std::size_t at, std::size_
 
 // Two digits at at, into value.
 [[gnu::always_inline]] inline bool TwoDigits(std::string_view text, std::size_t at, unsigned& value) {
-  const unsigned tens = static_cast<unsigned>(text[at] - '0'), ones = static_cast<unsigned>(text[at + 1] - '0');
+  const unsigned tens = static_cast<unsigned>(text[at] - '0'),
+                 ones = static_cast<unsigned>(text[at + 1] - '0');
   value = tens * 10 + ones;
   return tens <= 9 && ones <= 9;
 }
@@ -116,7 +117,8 @@ std::optional<std::uint32_t> ParseTimeText(std::string_view text) {
   if (!TwoDigits(text, n - 2, hundredths) || !TwoDigits(text, n - 5, seconds) || seconds > 59)
     return std::nullopt;
   std::uint64_t total = seconds * kSecond + hundredths;
-  if (n == 5) return total == 0 ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(total));
+  if (n == 5)
+    return total == 0 ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(total));
   if (text[n - 6] != ':' || n == 6) return std::nullopt;
   if (n == 7) {
     const unsigned minute = static_cast<unsigned>(text[0] - '0');
@@ -126,8 +128,9 @@ std::optional<std::uint32_t> ParseTimeText(std::string_view text) {
   unsigned minutes = 0;
   if (!TwoDigits(text, n - 8, minutes) || minutes > 59) return std::nullopt;
   total += minutes * kMinute;
-  if (n == 8) return minutes < 10 ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(total));
-  if (text[n - 9] != ':' || text[0] == '0') return std::nullopt;
+  if (n == 8)
+    return minutes < 10 ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(total));
+  if (n < 10 || text[n - 9] != ':' || text[0] == '0') return std::nullopt;
   const auto hours = Digits(text, 0, n - 9);
   if (!hours) return std::nullopt;
   total += std::uint64_t{*hours} * kHour;
@@ -181,7 +184,8 @@ bool ForEachNameByte(std::string_view text, Put put) {
 
 std::optional<std::string> NameFromScript(std::string_view text) {
   std::string name;
-  if (!ForEachNameByte(text, [&](std::uint8_t byte) { name += static_cast<char>(byte); })) return std::nullopt;
+  if (!ForEachNameByte(text, [&](std::uint8_t byte) { name += static_cast<char>(byte); }))
+    return std::nullopt;
   return name;
 }
 
@@ -259,15 +263,15 @@ std::optional<ScriptMoment> ParseScriptWhen(std::string_view text) {
       !TwoDigits(text, zone + 4, offset_minutes))
     return std::nullopt;
   year += century * 100;
-  if (month < 1 || month > 12 || day < 1 || static_cast<int>(day) > DaysInMonth(static_cast<int>(year), static_cast<int>(month)))
+  if (month < 1 || month > 12 || day < 1 ||
+      static_cast<int>(day) > DaysInMonth(static_cast<int>(year), static_cast<int>(month)))
     return std::nullopt;
   if (hour > 23 || minute > 59 || second > 59 || offset_minutes > 59) return std::nullopt;
   const std::int32_t offset =
       (text[zone] == '-' ? -1 : 1) * static_cast<std::int32_t>(offset_hours * 3600 + offset_minutes * 60);
   // "-00:00" is written "+00:00".
   if (offset == 0 && text[zone] == '-') return std::nullopt;
-  const std::int64_t local =
-      DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  const std::int64_t local = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
   return ScriptMoment{local - offset, offset, millisecond};
 }
 
@@ -298,9 +302,8 @@ char* PutJsonString(char* at, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   *at++ = '"';
   // Most texts need no escape: a walk over the bytes, then one copy.
-  if (std::none_of(text.begin(), text.end(), [](char c) {
-        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-      })) {
+  if (std::none_of(text.begin(), text.end(),
+                   [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; })) {
     std::memcpy(at, text.data(), text.size());
     at += text.size();
     *at++ = '"';
