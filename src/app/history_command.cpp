@@ -100,9 +100,10 @@ bool BeforeSince(std::string_view line, const Filter& filter, HistoryLineParser&
 template <typename Take>
 void FilteredEntries(std::string_view text, const Filter& filter, std::string_view needle,
                      HistoryLineParser& parser, Take take) {
+  HistoryLine entry;
   auto line = [&](std::string_view line) {
     if (BeforeSince(line, filter, parser)) return;
-    if (auto entry = parser.Read(line); entry && filter.Passes(*entry)) take(*entry);
+    if (parser.Read(line, entry) && filter.Passes(entry)) take(entry);
   };
   if (needle.empty()) {
     std::size_t start = 0;

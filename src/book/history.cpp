@@ -263,7 +263,7 @@ std::optional<ScriptMoment> HistoryLineParser::Moment(std::string_view text) {
   return moment;
 }
 
-bool HistoryLineParser::ReadFields(std::string_view line, HistoryLine& read) {
+bool HistoryLineParser::Read(std::string_view line, HistoryLine& read) {
   std::array<std::string_view, kFieldCount> fields;
   if (!SplitFields(line, fields)) return false;
   read.when_text = fields[0];
@@ -285,8 +285,11 @@ bool HistoryLineParser::ReadFields(std::string_view line, HistoryLine& read) {
     const auto old_name_length = NameLength(fields[3]);
     if (!fields[1].empty() || !old_name_length || fields[4] != fields[2]) return false;
     read.old_name_length = *old_name_length;
+    read.level.reset();
+    read.old_time = read.new_time = 0;
     return true;
   }
+  read.old_name_length = 0;
   read.level = ParseLevelHeading(fields[1]);
   const auto old_time = ParseTimeText(fields[3]);
   const auto new_time = ParseTimeText(fields[4]);
@@ -300,7 +303,7 @@ std::optional<HistoryLine> HistoryLineParser::Read(std::string_view line) {
   // Made in place where the caller keeps it, and emptied where the line is
   // no entry: a line is read a million times over for a long history.
   std::optional<HistoryLine> result(std::in_place);
-  if (!ReadFields(line, *result)) result.reset();
+  if (!Read(line, *result)) result.reset();
   return result;
 }
 

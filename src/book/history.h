@@ -124,11 +124,14 @@ std::optional<HistoryEntry> ParseHistoryLine(std::string_view line);
 class HistoryLineParser {
  public:
   std::optional<HistoryLine> Read(std::string_view line);
+  // The same into read, every member of it set: false where line is no
+  // whole entry (read is then of no use). A reader of a long history keeps
+  // one HistoryLine for all its lines.
+  bool Read(std::string_view line, HistoryLine& read);
   // The moment of a line's first field alone, as ParseScriptWhen reads it.
   std::optional<ScriptMoment> Moment(std::string_view text);
 
  private:
-  bool ReadFields(std::string_view line, HistoryLine& read);
 
   // The hour of the last moment read whole: its text up to the minutes
   // ("2026-12-22T18"), its offset's text ("+01:00"), and the instant it

@@ -222,13 +222,16 @@ TEST(HistoryFile, TheReaderTakesWhatThePlainReadingTakes) {
   std::size_t taken = 0, refused = 0;
   for (int round = 0; round < 300; ++round) {
     const std::string damaged = Damaged(lines, static_cast<int>(next() % 40), bytes, next);
-    HistoryLineParser parser;
+    HistoryLineParser parser, into_one;
+    HistoryLine kept;  // read into line after line, as a long history is
     for (std::size_t start = 0, end; (end = damaged.find('\n', start)) != std::string::npos;
          start = end + 1) {
       const std::string_view line = std::string_view(damaged).substr(start, end - start);
       const std::optional<HistoryLine> read = parser.Read(line);
       ASSERT_EQ(testing::HistoryLineDifference(read, testing::PlainHistoryLine(line)), "") << line;
       ASSERT_EQ(testing::HistoryLineDifference(ReadHistoryLine(line), read), "") << line;
+      const bool into = into_one.Read(line, kept);
+      ASSERT_EQ(testing::HistoryLineDifference(into ? std::optional(kept) : std::nullopt, read), "") << line;
       ++(read ? taken : refused);
     }
   }
