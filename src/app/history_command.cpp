@@ -196,24 +196,35 @@ class TextForm {
   void Heading(Output& out) const {
     Write(out, {{"When", "Level", "Player", "Old", "New"}, {4, 5, 6, 3, 3}, true, "Cause"});
   }
-  void Write(Output& out, const Row& r) const {
-    std::size_t room = r.cause.size() + 1 + kBlanks.size();
+  // A row into out. Where held, the row's fields are in a buffer with
+  // kShortField bytes to spare after each, and a short one is copied as a
+  // whole run of that many.
+  void Write(Output& out, const Row& r, bool held = false) const {
+    std::size_t room = r.cause.size() + 1 + kBlanks.size() + kShortField;
     for (std::size_t i = 0; i < 5; ++i) room += r.fields[i].size() + widths_[i] + 2;
     char* at = out.Room(room);
+    const auto copy = [&](std::string_view field) {
+      if (held && field.size() <= kShortField)
+        std::memcpy(at, field.data(), kShortField);
+      else
+        std::memcpy(at, field.data(), field.size());
+      at += field.size();
+    };
     // The level and a time entry's times stand to the right; the rest, and
     // a rename's names, to the left.
     const bool right[5] = {false, true, false, !r.rename, !r.rename};
     for (std::size_t i = 0; i < 5; ++i) {
       const std::size_t blanks = widths_[i] - r.glyphs[i];
       if (right[i]) at = Blanks(at, blanks);
-      at = Output::Copy(at, r.fields[i]);
+      copy(r.fields[i]);
       if (!right[i]) at = Blanks(at, blanks);
       at = Blanks(at, 2);
     }
-    at = Output::Copy(at, r.cause);
+    copy(r.cause);
     *at++ = '\n';
     out.Put(at);
   }
+  static constexpr std::size_t kShortField = 32;
 
  private:
   // Blanks are put down a whole run of kBlanks at a time, past what is
@@ -235,8 +246,8 @@ class TextForm {
 // so that the history is read once and the memory stays bounded however
 // many rows pass. Where no temporary file can be made, they stay in memory.
 // A row is held as its fields' sizes and glyphs, a byte each (no field of
-// an entry is longer than 255 bytes), then the fields' bytes, so that it is
-// written out again without being split or counted a second time.
+// an entry is longer than 255 bytes), then its line, so that it is written
+// out again without being split or counted a second time.
 class HeldRows {
  public:
   HeldRows() = default;
@@ -246,9 +257,12 @@ class HeldRows {
     if (file_) std::fclose(file_);
   }
 
+  // A row whose fields are those of one line, in their order between its
+  // tabs: the line is held whole, in one copy.
   void Add(const TextForm::Row& row) {
-    std::size_t size = kHeader + row.cause.size();
-    for (const std::string_view field : row.fields) size += field.size();
+    const char* const line = row.fields[0].data();
+    const std::size_t line_size = static_cast<std::size_t>(row.cause.data() + row.cause.size() - line);
+    const std::size_t size = kHeader + line_size;
     if (capacity_ < used_ + size) Grow(used_ + size);
     char* at = held_.get() + used_;
     used_ += size;
@@ -258,8 +272,7 @@ class HeldRows {
     }
     *at++ = static_cast<char>(row.cause.size());
     *at++ = row.rename ? 1 : 0;
-    for (const std::string_view field : row.fields) at = Output::Copy(at, field);
-    Output::Copy(at, row.cause);
+    std::memcpy(at, line, line_size);
     if (used_ >= kHeldInMemory && Spill()) used_ = 0;
   }
 
@@ -298,14 +311,14 @@ class HeldRows {
     while (text.size() - at >= kHeader) {
       const char* header = text.data() + at;
       TextForm::Row row;
-      std::size_t size = kHeader + byte(header[10]);
+      std::size_t size = kHeader + 5 + byte(header[10]);  // the line's five tabs
       for (std::size_t i = 0; i < 5; ++i) size += byte(header[2 * i]);
       if (text.size() - at < size) break;
       const char* field = header + kHeader;
       for (std::size_t i = 0; i < 5; ++i) {
         row.fields[i] = std::string_view(field, byte(header[2 * i]));
         row.glyphs[i] = byte(header[2 * i + 1]);
-        field += row.fields[i].size();
+        field += row.fields[i].size() + 1;
       }
       row.cause = std::string_view(field, byte(header[10]));
       row.rename = header[11] != 0;
@@ -325,11 +338,12 @@ class HeldRows {
     return std::fwrite(held_.get(), 1, used_, file_) == used_;
   }
 
-  // Room for at least count bytes, the held ones kept; never filled in
-  // before the rows are put there.
+  // Room for at least count bytes, the held ones kept, and the bytes to
+  // spare that a short field is copied out with; never filled in before the
+  // rows are put there.
   void Grow(std::size_t count) {
     const std::size_t capacity = std::max({count, 2 * capacity_, kHeldInMemory + kRowRoom});
-    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity + TextForm::kShortField);
     if (used_ > 0) std::memcpy(grown.get(), held_.get(), used_);
     held_ = std::move(grown);
     capacity_ = capacity;
@@ -485,7 +499,7 @@ int RunHistory(const HistoryCommand& command, const OpenedBook& opened, const St
       });
       if (!read || form.count() == 0) break;
       form.Heading(output);
-      if (!held.ForEach([&](const TextForm::Row& row) { form.Write(output, row); })) {
+      if (!held.ForEach([&](const TextForm::Row& row) { form.Write(output, row, true); })) {
         PrintError(
             err, std::string("cannot read back the rows kept in a temporary file: ") + std::strerror(errno));
         return kNotDoneStatus;

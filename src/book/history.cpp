@@ -182,22 +182,32 @@ std::uint64_t Word(const char* at) {
   return word;
 }
 
-// Splits line at its tabs into fields; false where it has another count of
-// them. Eight bytes are looked at a step: the tabs are what a line is read
-// by, a million times for a long history.
+// Splits a line at its tabs into its six fields; false where it has another
+// count of them. The moment is 25 or 29 bytes and a level none or 5 or 6,
+// and every byte of theirs is checked by its reader, so their tabs are
+// looked for only where they may stand; the other three are found eight
+// bytes a step. A line is read a million times over for a long history.
 bool SplitFields(std::string_view line, std::array<std::string_view, kFieldCount>& fields) {
   const char* const text = line.data();
-  std::size_t count = 0, start = 0, i = 0;
+  const std::size_t size = line.size();
+  const auto tab_at = [&](std::size_t at) { return at < size && text[at] == '\t'; };
+  const std::size_t when = tab_at(25) ? 25 : tab_at(29) ? 29 : 0;
+  if (when == 0) return false;
+  const std::size_t level = tab_at(when + 1) ? 0 : tab_at(when + 6) ? 5 : tab_at(when + 7) ? 6 : 7;
+  if (level == 7) return false;
+  fields[0] = std::string_view(text, when);
+  fields[1] = std::string_view(text + when + 1, level);
+  std::size_t count = 2, start = when + level + 2, i = start;
   const auto tab = [&](std::size_t at) {
     if (count == kFieldCount - 1) return false;
     fields[count++] = std::string_view(text + start, at - start);
     start = at + 1;
     return true;
   };
-  for (; i + 8 <= line.size(); i += 8)
+  for (; i + 8 <= size; i += 8)
     for (std::uint64_t tabs = TabBytes(Word(text + i)); tabs != 0; tabs &= tabs - 1)
       if (!tab(i + static_cast<std::size_t>(std::countr_zero(tabs)) / 8)) return false;
-  for (; i < line.size(); ++i)
+  for (; i < size; ++i)
     if (text[i] == '\t' && !tab(i)) return false;
   if (count != kFieldCount - 1) return false;
   fields[count] = line.substr(start);
