@@ -478,16 +478,14 @@ int RunHistory(const HistoryCommand& command, const OpenedBook& opened, const St
     needle = '\t' + ScriptLevel(*command.level) + '\t';
   }
   Output output(streams.out);
-  std::string why_not;
   // The history is read once, as a stream; what one line cannot be read
   // stops the command before anything is written.
   HistoryLineParser parser;
   const auto pass = [&](const auto& take) {
     return ReadHistoryChunks(
-        opened.dir, [&](std::string_view lines) { FilteredEntries(lines, filter, needle, parser, take); },
-        why_not);
+        opened.dir, [&](std::string_view lines) { FilteredEntries(lines, filter, needle, parser, take); });
   };
-  bool read = true;
+  Result<> read;
   switch (command.format) {
     case HistoryCommand::Format::kText: {
       TextForm form;
@@ -522,7 +520,7 @@ int RunHistory(const HistoryCommand& command, const OpenedBook& opened, const St
     }
   }
   if (!read) {
-    PrintError(err, ReadRefusalText(opened.dir / kHistoryFileName, why_not));
+    PrintError(err, ReadRefusalText(read.why_not().file, read.why_not().reason));
     return kNotDoneStatus;
   }
   if (!output.Finish()) return OutputFailed(streams);

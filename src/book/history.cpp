@@ -28,8 +28,6 @@ constexpr std::string_view kPendingStoreWord = "store";
 // without this line (from an earlier version) is appended as if nothing of
 // it had been made.
 constexpr std::string_view kPendingSizeWord = "history";
-// What the history is read in: far more than a line, far less than a file.
-constexpr std::size_t kReadChunkSize = 1 << 20;
 constexpr std::size_t kFieldCount = 6;
 constexpr char kCutShortEnding[] = "\t(cut short)\n";  // when, level, name, old, new, cause
 
@@ -86,10 +84,8 @@ ssize_t ReadAt(int fd, char* bytes, std::size_t count, std::uint64_t at) {
 // What a history file's first bytes say it is.
 enum class Head { kOurs, kNew, kForeign };
 Head HeadOf(std::string_view first_bytes, std::uint64_t size) {
-  const std::string_view line = kHistoryFirstLine;
-  if (size == 0) return Head::kNew;
-  if (size < line.size()) return line.starts_with(first_bytes) ? Head::kNew : Head::kForeign;
-  return first_bytes == line ? Head::kOurs : Head::kForeign;
+  if (!LooksLikeHistory(first_bytes)) return Head::kForeign;
+  return size < std::string_view(kHistoryFirstLine).size() ? Head::kNew : Head::kOurs;
 }
 
 // The start of a file's head, as many bytes as the first line has.
@@ -146,6 +142,11 @@ std::string AppendPrefix(std::string_view head, std::uint64_t size, char last) {
 }
 
 }  // namespace
+
+bool LooksLikeHistory(std::string_view first_bytes) {
+  const std::string_view line = kHistoryFirstLine;
+  return first_bytes.size() < line.size() ? line.starts_with(first_bytes) : first_bytes.starts_with(line);
+}
 
 std::string_view CauseWord(ChangeCause cause) { return kCauseWords[static_cast<std::size_t>(cause)]; }
 
@@ -356,95 +357,141 @@ std::vector<HistoryEntry> ParseHistory(std::string_view text) {
   return entries;
 }
 
-bool ReadHistoryChunks(const std::filesystem::path& dir,
-                       const std::function<void(std::string_view lines)>& chunk, std::string& why_not) {
-  OpenedFile opened = OpenRegularFile(dir / kHistoryFileName);
-  if (opened.missing) return true;
-  if (!opened.ok()) {
-    why_not = opened.why_not;
-    return false;
+Result<> HistoryLines::Open(const std::filesystem::path& file) {
+  file_ = file;
+  OpenedFile opened = OpenRegularFile(file);
+  if (opened.missing) {
+    missing_ = true;
+    return {};
   }
-  const int fd = opened.fd.get();
+  if (!opened.ok()) return WriteError{file, opened.why_not};
+  fd_ = std::move(opened.fd);
+  const auto failure = [&] { return WriteError{file, std::strerror(errno)}; };
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    why_not = std::strerror(errno);
-    return false;
-  }
-  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (::fstat(fd_.get(), &info) != 0) return failure();
+  size_ = static_cast<std::uint64_t>(info.st_size);
   std::string head;
-  if (!ReadHead(fd, size, head)) {
-    why_not = std::strerror(errno);
-    return false;
-  }
-  switch (HeadOf(head, size)) {
+  if (!ReadHead(fd_.get(), size_, head)) return failure();
+  switch (HeadOf(head, size_)) {
     case Head::kNew:
-      return true;
+      head_size_ = size_;  // no lines
+      break;
     case Head::kForeign:
-      why_not = kForeignHistoryReason;
-      return false;
+      return WriteError{file, kForeignHistoryReason};
     case Head::kOurs:
+      head_size_ = head.size();
       break;
   }
-  // The buffer holds what is left of a line from the last read in front of
-  // the next; a line longer than the buffer is no entry and is passed over.
-  std::string buffer(kReadChunkSize, '\0');
-  std::size_t kept = 0;
-  bool skipping = false;
-  for (std::uint64_t at = head.size(); at < size;) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size() - kept, size - at));
-    const ssize_t n = ReadAt(fd, buffer.data() + kept, want, at);
-    if (n < 0) {
-      why_not = std::strerror(errno);
-      return false;
-    }
-    if (n == 0) break;  // the file got shorter: what it had is read
-    at += static_cast<std::uint64_t>(n);
-    std::string_view run(buffer.data(), kept + static_cast<std::size_t>(n));
-    if (skipping) {
-      const std::size_t end = run.find('\n');
-      if (end == std::string_view::npos) {
-        kept = 0;
-        continue;
-      }
-      run.remove_prefix(end + 1);
-      skipping = false;
-    }
-    const std::size_t last = run.rfind('\n');
-    const std::size_t whole = last == std::string_view::npos ? 0 : last + 1;
-    if (whole > 0) chunk(run.substr(0, whole));
-    const std::string_view rest = run.substr(whole);
-    if (rest.size() == buffer.size()) {
-      skipping = true;
-      kept = 0;
-    } else {
-      std::memmove(buffer.data(), rest.data(), rest.size());
-      kept = rest.size();
-    }
+  at_ = head_size_;
+  buffer_.resize(kLongestHistoryLine);
+  return {};
+}
+
+void HistoryLines::SeekTo(std::uint64_t offset) {
+  at_ = std::max(offset, head_size_);
+  begin_ = end_ = 0;
+  skipping_ = false;
+}
+
+Result<bool> HistoryLines::Refill() {
+  if (!fd_.valid() || at_ >= size_) return false;
+  // What is left of a line goes in front; a line that fills the buffer
+  // without its end is too long to be one.
+  const std::size_t kept = end_ - begin_;
+  if (kept == buffer_.size()) {
+    skipping_ = true;
+    begin_ = end_ = 0;
+  } else {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, kept);
+    begin_ = 0;
+    end_ = kept;
   }
+  const std::size_t want =
+      static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - end_, size_ - at_));
+  const ssize_t n = ReadAt(fd_.get(), buffer_.data() + end_, want, at_);
+  if (n < 0) return WriteError{file_, std::strerror(errno)};
+  if (n == 0) {
+    size_ = at_;  // the file got shorter: what it had is read
+    return false;
+  }
+  at_ += static_cast<std::uint64_t>(n);
+  end_ += static_cast<std::size_t>(n);
   return true;
+}
+
+void HistoryLines::SkipLongLine() {
+  const auto* line_end = static_cast<const char*>(std::memchr(buffer_.data() + begin_, '\n', end_ - begin_));
+  if (!line_end) {
+    begin_ = end_;
+    return;
+  }
+  begin_ = static_cast<std::size_t>(line_end - buffer_.data()) + 1;
+  skipping_ = false;
+}
+
+Result<std::string_view> HistoryLines::NextRun() {
+  for (;;) {
+    if (skipping_) SkipLongLine();
+    if (!skipping_ && begin_ < end_) {
+      const auto* last = static_cast<const char*>(::memrchr(buffer_.data() + begin_, '\n', end_ - begin_));
+      if (last) {
+        const std::size_t run_end = static_cast<std::size_t>(last - buffer_.data()) + 1;
+        const std::string_view run(buffer_.data() + begin_, run_end - begin_);
+        begin_ = run_end;
+        return run;
+      }
+    }
+    const Result<bool> more = Refill();
+    if (!more) return more.why_not();
+    if (!*more) return std::string_view();
+  }
+}
+
+Result<std::string_view> HistoryLines::NextLine() {
+  for (;;) {
+    if (skipping_) SkipLongLine();
+    if (!skipping_ && begin_ < end_) {
+      const auto* line_end =
+          static_cast<const char*>(std::memchr(buffer_.data() + begin_, '\n', end_ - begin_));
+      if (line_end) {
+        const std::size_t next = static_cast<std::size_t>(line_end - buffer_.data()) + 1;
+        const std::string_view line(buffer_.data() + begin_, next - begin_);
+        begin_ = next;
+        return line;
+      }
+    }
+    const Result<bool> more = Refill();
+    if (!more) return more.why_not();
+    if (!*more) return std::string_view();
+  }
+}
+
+Result<> ReadHistoryChunks(const std::filesystem::path& dir,
+                           const std::function<void(std::string_view lines)>& chunk) {
+  HistoryLines lines;
+  if (Result<> opened = lines.Open(dir / kHistoryFileName); !opened) return opened;
+  for (;;) {
+    const Result<std::string_view> run = lines.NextRun();
+    if (!run) return run.why_not();
+    if (run->empty()) return {};
+    chunk(*run);
+  }
 }
 
 std::vector<HistoryEntry> ReadHistory(const std::filesystem::path& dir, std::string* why_not) {
   // The lines are counted first, so that the entries are made room for once:
   // a vector that doubles as it goes holds half as much again at its peak.
   std::size_t lines = 0;
-  std::string why;
-  if (!ReadHistoryChunks(
-          dir,
-          [&](std::string_view text) {
-            lines += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-          },
-          why)) {
-    if (why_not) *why_not = why;
-    return {};
-  }
+  Result<> read = ReadHistoryChunks(dir, [&](std::string_view text) {
+    lines += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  });
   std::vector<HistoryEntry> entries;
-  entries.reserve(lines);
-  const bool read = ReadHistoryChunks(
-      dir, [&](std::string_view lines) { AppendEntries(lines, entries); }, why);
+  if (read) {
+    entries.reserve(lines);
+    read = ReadHistoryChunks(dir, [&](std::string_view lines) { AppendEntries(lines, entries); });
+  }
   if (read) return entries;
-  if (why_not) *why_not = why;
+  if (why_not) *why_not = read.why_not().reason;
   return {};
 }
 

@@ -587,6 +587,63 @@ TEST_F(HistoryDir, ReadOnlyHistoryIsAFailedWrite) {
 
 // A history read as a stream is the history read whole, however its lines
 // fall on the reads' boundaries; a line longer than a read is passed over.
+// What a line of the history is, for every reader: the bytes up to and with
+// its '\n' after the first line, a CR its own, a last line without '\n' and
+// a line too long none. Lines one by one and in runs are the same bytes.
+TEST_F(HistoryDir, LinesAreSplitByOneRule) {
+  const std::string good = "2026-12-22T18:04:11+01:00\t4 INT\tDagny\t1:02.33\t59.06\ttyped\n";
+  const std::string crlf = "2026-12-22T18:04:11+01:00\t4 INT\tDagny\t1:02.33\t59.06\ttyped\r\n";
+  const std::string longest = std::string(kLongestHistoryLine - 1, 'x') + "\n";
+  const std::string too_long = std::string(kLongestHistoryLine, 'y') + "\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::string head = kHistoryFirstLine;
+  const Case cases[] = {
+      {"empty", "", {}},
+      {"the first line cut short", head.substr(0, 9), {}},
+      {"the first line alone", head, {}},
+      {"a CR is the line's own", head + crlf + good, {crlf, good}},
+      {"a last line without its end is none", head + good + good.substr(0, 30), {good}},
+      {"a blank line is a line", head + "\n" + good, {"\n", good}},
+      {"the longest line is one", head + good + longest + good, {good, longest, good}},
+      {"a longer one is passed over", head + good + too_long + good + too_long, {good, good}},
+  };
+  for (const Case& c : cases) {
+    WriteText(log(), c.bytes);
+    HistoryLines lines, runs;
+    ASSERT_TRUE(lines.Open(log()).ok() && runs.Open(log()).ok()) << c.what;
+    std::vector<std::string> read;
+    for (Result<std::string_view> line = lines.NextLine(); line.ok() && !line->empty();
+         line = lines.NextLine())
+      read.emplace_back(*line);
+    EXPECT_EQ(read, c.lines) << c.what;
+    std::string in_runs, joined;
+    for (Result<std::string_view> run = runs.NextRun(); run.ok() && !run->empty(); run = runs.NextRun())
+      in_runs += *run;
+    for (const std::string& line : c.lines) joined += line;
+    EXPECT_EQ(in_runs, joined) << c.what;
+  }
+  // From a line's start on; a missing file has no lines, a foreign one is refused.
+  WriteText(log(), head + good + crlf);
+  HistoryLines from;
+  ASSERT_TRUE(from.Open(log()).ok());
+  from.SeekTo(head.size() + good.size());
+  EXPECT_EQ(from.NextLine().value_or("?"), crlf);
+  EXPECT_EQ(from.NextLine().value_or("?"), "");
+  fs::remove(log());
+  HistoryLines none;
+  EXPECT_TRUE(none.Open(log()).ok());
+  EXPECT_TRUE(none.missing());
+  EXPECT_EQ(none.NextLine().value_or("?"), "");
+  WriteText(log(), "some other log\n" + good);
+  const Result<> foreign = HistoryLines().Open(log());
+  ASSERT_FALSE(foreign.ok());
+  EXPECT_EQ(foreign.why_not().reason, kForeignHistoryReason);
+}
+
 TEST_F(HistoryDir, StreamReadsEveryEntryAcrossItsChunks) {
   std::vector<HistoryEntry> entries;
   for (int i = 0; i < 40000; ++i)
