@@ -429,35 +429,18 @@ void HistoryLines::SkipLongLine() {
   skipping_ = false;
 }
 
-Result<std::string_view> HistoryLines::NextRun() {
+Result<std::string_view> HistoryLines::Next(bool run) {
   for (;;) {
     if (skipping_) SkipLongLine();
     if (!skipping_ && begin_ < end_) {
-      const auto* last = static_cast<const char*>(::memrchr(buffer_.data() + begin_, '\n', end_ - begin_));
+      const char* const from = buffer_.data() + begin_;
+      const std::size_t count = end_ - begin_;
+      const auto* last =
+          static_cast<const char*>(run ? ::memrchr(from, '\n', count) : std::memchr(from, '\n', count));
       if (last) {
-        const std::size_t run_end = static_cast<std::size_t>(last - buffer_.data()) + 1;
-        const std::string_view run(buffer_.data() + begin_, run_end - begin_);
-        begin_ = run_end;
-        return run;
-      }
-    }
-    const Result<bool> more = Refill();
-    if (!more) return more.why_not();
-    if (!*more) return std::string_view();
-  }
-}
-
-Result<std::string_view> HistoryLines::NextLine() {
-  for (;;) {
-    if (skipping_) SkipLongLine();
-    if (!skipping_ && begin_ < end_) {
-      const auto* line_end =
-          static_cast<const char*>(std::memchr(buffer_.data() + begin_, '\n', end_ - begin_));
-      if (line_end) {
-        const std::size_t next = static_cast<std::size_t>(line_end - buffer_.data()) + 1;
-        const std::string_view line(buffer_.data() + begin_, next - begin_);
-        begin_ = next;
-        return line;
+        const std::string_view lines(from, static_cast<std::size_t>(last - from) + 1);
+        begin_ += lines.size();
+        return lines;
       }
     }
     const Result<bool> more = Refill();

@@ -107,11 +107,12 @@ class HistoryLines {
   // line), offset being where a line begins.
   void SeekTo(std::uint64_t offset);
   // The next run of whole lines, in file order; empty at the end.
-  Result<std::string_view> NextRun();
+  Result<std::string_view> NextRun() { return Next(true); }
   // The next line; empty at the end. It stays as it is until the next call.
-  Result<std::string_view> NextLine();
+  Result<std::string_view> NextLine() { return Next(false); }
 
  private:
+  Result<std::string_view> Next(bool run);
   // More of the file behind what is left of the buffer: false at its end.
   Result<bool> Refill();
   // Past the rest of a line too long to be one.
