@@ -275,10 +275,42 @@ std::optional<ScriptMoment> ParseScriptWhen(std::string_view text) {
   return ScriptMoment{local - offset, offset, millisecond};
 }
 
+namespace {
+
+// Words of eight bytes, for a look at a text eight bytes a step: every
+// output row is made of a few short fields, a million times over for a long
+// history.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+constexpr std::uint64_t Every(unsigned char byte) { return kOnes * byte; }
+// Whether a byte of x is 0, or below n (n at most 128): exact, as a whole.
+constexpr bool HasZero(std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; }
+constexpr bool HasBelow(std::uint64_t x, unsigned char n) { return ((x - Every(n)) & ~x & kHighs) != 0; }
+
+// Whether text holds a byte that word_has finds in a word of eight of its
+// bytes, or byte_is in one of the last few.
+template <typename WordHas, typename ByteIs>
+bool HoldsAny(std::string_view text, WordHas word_has, ByteIs byte_is) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word_has(word)) return true;
+  }
+  for (; i < text.size(); ++i)
+    if (byte_is(text[i])) return true;
+  return false;
+}
+
+}  // namespace
+
 char* PutCsvField(char* at, std::string_view field) {
-  // A walk over the bytes: find_first_of searches the set once per byte.
-  const bool plain = std::none_of(field.begin(), field.end(),
-                                  [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+  const bool plain = !HoldsAny(
+      field,
+      [](std::uint64_t w) {
+        return HasZero(w ^ Every(',')) || HasZero(w ^ Every('"')) || HasZero(w ^ Every('\r')) ||
+               HasZero(w ^ Every('\n'));
+      },
+      [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
   if (plain) {
     std::memcpy(at, field.data(), field.size());
     return at + field.size();
@@ -302,8 +334,12 @@ char* PutJsonString(char* at, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   *at++ = '"';
   // Most texts need no escape: a walk over the bytes, then one copy.
-  if (std::none_of(text.begin(), text.end(),
-                   [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; })) {
+  if (!HoldsAny(
+          text,
+          [](std::uint64_t w) {
+            return HasZero(w ^ Every('"')) || HasZero(w ^ Every('\\')) || HasBelow(w, 0x20);
+          },
+          [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; })) {
     std::memcpy(at, text.data(), text.size());
     at += text.size();
     *at++ = '"';
