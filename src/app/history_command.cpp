@@ -245,9 +245,14 @@ class TextForm {
 // the last ones: in memory up to kHeldInMemory, then in a temporary file,
 // so that the history is read once and the memory stays bounded however
 // many rows pass. Where no temporary file can be made, they stay in memory.
-// A row is held as its fields' sizes and glyphs, a byte each (no field of
-// an entry is longer than 255 bytes), then its line, so that it is written
-// out again without being split or counted a second time.
+// A row is held in half its line or less, so that it is written out again
+// without being split or counted a second time, and little is written to
+// the temporary file and read back: a byte for what the row is (a rename,
+// a moment to the millisecond, one in the hour and offset of the row before
+// it), its cause and its level, the sizes and glyphs of its name and times
+// (no field of an entry is longer than 255 bytes), then its moment (only
+// the minutes on, where it is in the hour before) and those three fields.
+// The cause and the level are the one text of each, made again from them.
 class HeldRows {
  public:
   HeldRows() = default;
@@ -257,22 +262,35 @@ class HeldRows {
     if (file_) std::fclose(file_);
   }
 
-  // A row whose fields are those of one line, in their order between its
-  // tabs: the line is held whole, in one copy.
-  void Add(const TextForm::Row& row) {
-    const char* const line = row.fields[0].data();
-    const std::size_t line_size = static_cast<std::size_t>(row.cause.data() + row.cause.size() - line);
-    const std::size_t size = kHeader + line_size;
+  void Add(const HistoryLine& e, const TextForm::Row& row) {
+    const std::string_view when = e.when_text;
+    const bool exact = when.size() == kExactWhen;
+    const bool same_hour =
+        when.size() == when_size_ && std::memcmp(when.data(), when_, kHourText) == 0 &&
+        std::memcmp(when.data() + when.size() - kZoneText, when_ + when_size_ - kZoneText, kZoneText) == 0;
+    const std::string_view moment =
+        same_hour ? when.substr(kHourText, when.size() - kHourText - kZoneText) : when;
+    const std::size_t size =
+        kHeader + moment.size() + e.name_text.size() + e.old_text.size() + e.new_text.size();
     if (capacity_ < used_ + size) Grow(used_ + size);
     char* at = held_.get() + used_;
     used_ += size;
-    for (std::size_t i = 0; i < 5; ++i) {
+    *at++ =
+        static_cast<char>((row.rename ? kRename : 0) | (exact ? kExact : 0) | (same_hour ? kSameHour : 0));
+    *at++ = static_cast<char>(e.cause);
+    *at++ = static_cast<char>(e.level.value_or(0));
+    for (std::size_t i = 2; i < 5; ++i) {
       *at++ = static_cast<char>(row.fields[i].size());
       *at++ = static_cast<char>(row.glyphs[i]);
     }
-    *at++ = static_cast<char>(row.cause.size());
-    *at++ = row.rename ? 1 : 0;
-    std::memcpy(at, line, line_size);
+    at = Output::Copy(at, moment);
+    at = Output::Copy(at, e.name_text);
+    at = Output::Copy(at, e.old_text);
+    Output::Copy(at, e.new_text);
+    if (!same_hour) {
+      std::memcpy(when_, when.data(), when.size());
+      when_size_ = when.size();
+    }
     if (used_ >= kHeldInMemory && Spill()) used_ = 0;
   }
 
@@ -280,8 +298,9 @@ class HeldRows {
   // file cannot be read back.
   template <typename Each>
   bool ForEach(Each each) {
+    Texts texts;
     if (!file_) {
-      EachRow(std::string_view(held_.get(), used_), each);
+      EachRow(std::string_view(held_.get(), used_), texts, each);
       return true;
     }
     if (!Spill() || std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) return false;
@@ -290,7 +309,7 @@ class HeldRows {
     char* const chunk = held_.get();
     std::size_t kept = 0;
     for (std::size_t n; (n = std::fread(chunk + kept, 1, capacity_ - kept, file_)) > 0;) {
-      const std::size_t whole = EachRow(std::string_view(chunk, kept + n), each);
+      const std::size_t whole = EachRow(std::string_view(chunk, kept + n), texts, each);
       kept = kept + n - whole;
       std::memmove(chunk, chunk + whole, kept);
     }
@@ -299,29 +318,70 @@ class HeldRows {
 
  private:
   static constexpr std::size_t kHeldInMemory = 1 << 22;
-  static constexpr std::size_t kHeader = 12;
+  static constexpr std::size_t kHeader = 9;
   // More than any row: a byte for each field's size.
-  static constexpr std::size_t kRowRoom = kHeader + 6 * 255;
+  static constexpr std::size_t kRowRoom = kHeader + 4 * 255;
+  static constexpr std::size_t kExactWhen = 29;                // a moment to the millisecond; else 25 bytes
+  static constexpr std::size_t kHourText = 13, kZoneText = 6;  // "2026-12-22T18", "+01:00"
+  static constexpr char kRename = 1, kExact = 2, kSameHour = 4;
+
+  // The texts a row is made again from: its moment, and every level's and
+  // cause's text, each with TextForm::kShortField bytes to spare after it.
+  struct Texts {
+    Texts() {
+      for (int slot = 0; slot < kLevelCount; ++slot) {
+        const std::string text = ScriptLevel(slot);
+        levels[slot] = Text{};
+        std::memcpy(levels[slot].bytes, text.data(), text.size());
+        levels[slot].size = text.size();
+      }
+      for (std::size_t i = 0; i < std::size(causes); ++i) {
+        const std::string_view word = CauseWord(static_cast<ChangeCause>(i));
+        std::memcpy(causes[i].bytes, word.data(), word.size());
+        causes[i].size = word.size();
+      }
+    }
+    struct Text {
+      char bytes[16 + TextForm::kShortField] = {};
+      std::size_t size = 0;
+      std::string_view view() const { return {bytes, size}; }
+    };
+    Text levels[kLevelCount];
+    Text causes[static_cast<std::size_t>(ChangeCause::kRecord) + 1];
+    char when[kExactWhen + TextForm::kShortField] = {};
+  };
 
   // Calls each with every whole row of text; the bytes they take.
   template <typename Each>
-  static std::size_t EachRow(std::string_view text, Each& each) {
+  static std::size_t EachRow(std::string_view text, Texts& texts, Each& each) {
     const auto byte = [](char c) { return static_cast<std::size_t>(static_cast<unsigned char>(c)); };
     std::size_t at = 0;
     while (text.size() - at >= kHeader) {
       const char* header = text.data() + at;
-      TextForm::Row row;
-      std::size_t size = kHeader + 5 + byte(header[10]);  // the line's five tabs
-      for (std::size_t i = 0; i < 5; ++i) size += byte(header[2 * i]);
+      const std::size_t flags = byte(header[0]);
+      const std::size_t when_size = flags & kExact ? kExactWhen : kExactWhen - 4;
+      const std::size_t moment_size = flags & kSameHour ? when_size - kHourText - kZoneText : when_size;
+      const std::size_t size = kHeader + moment_size + byte(header[3]) + byte(header[5]) + byte(header[7]);
       if (text.size() - at < size) break;
       const char* field = header + kHeader;
-      for (std::size_t i = 0; i < 5; ++i) {
-        row.fields[i] = std::string_view(field, byte(header[2 * i]));
-        row.glyphs[i] = byte(header[2 * i + 1]);
-        field += row.fields[i].size() + 1;
+      if (flags & kSameHour) {
+        std::memcpy(texts.when + kHourText, field, moment_size);
+      } else {
+        std::memcpy(texts.when, field, moment_size);
       }
-      row.cause = std::string_view(field, byte(header[10]));
-      row.rename = header[11] != 0;
+      field += moment_size;
+      TextForm::Row row;
+      row.rename = (flags & kRename) != 0;
+      row.fields[0] = std::string_view(texts.when, when_size);
+      row.fields[1] = texts.levels[byte(header[2])].view().substr(0, row.rename ? 0 : std::string_view::npos);
+      row.glyphs[0] = row.fields[0].size();
+      row.glyphs[1] = row.fields[1].size();
+      for (std::size_t i = 2; i < 5; ++i) {
+        row.fields[i] = std::string_view(field, byte(header[2 * i - 1]));
+        row.glyphs[i] = byte(header[2 * i]);
+        field += row.fields[i].size();
+      }
+      row.cause = texts.causes[byte(header[1])].view();
       each(row);
       at += size;
     }
@@ -352,6 +412,9 @@ class HeldRows {
   // The rows held in memory, the first used_ bytes of capacity_.
   std::unique_ptr<char[]> held_;
   std::size_t capacity_ = 0, used_ = 0;
+  // The moment of the last row held whole.
+  char when_[kExactWhen] = {};
+  std::size_t when_size_ = 0;
   std::FILE* file_ = nullptr;
   bool failed_ = false;
 };
@@ -493,7 +556,7 @@ int RunHistory(const HistoryCommand& command, const OpenedBook& opened, const St
       read = pass([&](const HistoryLine& e) {
         const TextForm::Row row = TextForm::RowOf(e);
         form.Measure(row);
-        held.Add(row);
+        held.Add(e, row);
       });
       if (!read || form.count() == 0) break;
       form.Heading(output);
