@@ -174,7 +174,9 @@ TEST(HistoryCommand, TextRowsBeyondMemoryKeepTheirOrderAndWidths) {
     const std::string when = ScriptWhen(MomentOf(e));
     ASSERT_EQ(lines[i].substr(0, when.size()), when) << i;
     ASSERT_EQ(lines[i].substr(cause_column), CauseWord(e.cause)) << i;
-    if (e.level) ASSERT_NE(lines[i].find("  " + ScriptLevel(*e.level) + "  "), std::string::npos) << i;
+    if (e.level) {
+      ASSERT_NE(lines[i].find("  " + ScriptLevel(*e.level) + "  "), std::string::npos) << i;
+    }
   }
   EXPECT_NE(lines.back().find("Fifteen letters"), std::string::npos);
 }
