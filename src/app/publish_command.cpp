@@ -2,6 +2,7 @@
 // on the site's pages and folder.
 #include "app/publish_command.h"
 
+#include <memory>
 #include <new>
 
 #include "app/book_opener.h"
@@ -9,6 +10,7 @@
 #include "site/record_history.h"
 #include "site/site_folder.h"
 #include "site/site_pages.h"
+#include "site/site_state.h"
 
 namespace varnatek {
 namespace {
@@ -46,6 +48,20 @@ enum PublishOptionCode : int {
   kRefreshCode,
 };
 
+// What the site is made from, for the state beside its manifest: the
+// program, the book's bytes, the history as the file system sees it, the
+// title (in hexadecimal, as it may hold any byte) and the refresh.
+std::string SiteInputs(const OpenedBook& opened, const std::string& title, int refresh_seconds) {
+  std::string hex;
+  for (const unsigned char c : title) {
+    hex += "0123456789abcdef"[c >> 4];
+    hex += "0123456789abcdef"[c & 15];
+  }
+  return std::string("program\t") + kPackageVersion + "\t" + kVersionText + "\n" +
+         "book\t" + StoreChecksum(opened.stored_bytes) + "\n" + HistoryStamp(opened.dir / kHistoryFileName) +
+         "title\t" + hex + "\nrefresh\t" + std::to_string(refresh_seconds) + "\n";
+}
+
 // The publish of a book opened for reading, as last saved: the site into
 // out_dir (as typed) with the title (the default where none or empty).
 int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
@@ -65,22 +81,31 @@ int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
   // history is named as what could not be read: the site is left as it was
   // where that came before the first page there already was written anew,
   // and otherwise no page links to one that is not there.
-  try {
+  const std::string title = title_asked && !title_asked->empty() ? *title_asked : kDefaultSiteTitle;
+  options.inputs = SiteInputs(opened, title, refresh_seconds);
+  // The history is read only once the folder is locked, and only where the
+  // state there does not show the site made from this book and history.
+  const auto make_plan = [&]() -> Result<SitePlan> {
     std::string why_not;
     std::vector<HistoryEntry> history = ReadHistory(opened.dir, &why_not);
-    if (!why_not.empty()) {
-      PrintError(streams.err, ReadRefusalText(history_file, why_not));
-      return kNotDoneStatus;
-    }
+    if (!why_not.empty()) return WriteError{history_file, why_not};
     // The entries are let go once replayed: the pages need only what the
     // replay keeps of them.
-    const RecordHistory replayed = ReplayHistory(*opened.book, history);
+    auto replayed = std::make_shared<const RecordHistory>(ReplayHistory(*opened.book, history));
     std::vector<HistoryEntry>().swap(history);
-    const std::string title = title_asked && !title_asked->empty() ? *title_asked : kDefaultSiteTitle;
-    report = WriteSite(out_dir, PlanReplayedSite(*opened.book, replayed, title, refresh_seconds), options);
+    SitePlan plan = PlanReplayedSite(*opened.book, *replayed, title, refresh_seconds);
+    plan.make = [make = std::move(plan.make), replayed](std::size_t i) { return make(i); };
+    return plan;
+  };
+  try {
+    report = WriteSite(out_dir, make_plan, options);
   } catch (const std::bad_alloc&) {
     PrintError(streams.err,
                ReadRefusalText(history_file, "too long to replay in the memory this program may take"));
+    return kNotDoneStatus;
+  }
+  if (report.unread) {
+    PrintError(streams.err, ReadRefusalText(history_file, report.unread->reason));
     return kNotDoneStatus;
   }
   if (report.refusal) {

@@ -17,6 +17,7 @@
 
 #include "site/page_threads.h"
 #include "site/site_data.h"
+#include "site/site_state.h"
 
 namespace varnatek {
 namespace {
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 
 constexpr char kManifestFirstLine[] = "varnatek site: the files the last publish made";
 constexpr std::size_t kLargestManifest = 1 << 20;
+constexpr std::size_t kLargestState = 1 << 20;
 
 std::string_view ManifestText(const FileBytes& read) {
   return {reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()};
@@ -258,7 +260,7 @@ void RemoveLeftovers(const SiteFolder& folder, SiteWriteReport& report) {
       const std::optional<std::string> target = TemporaryFileTarget(name);
       if (!target) continue;
       const std::string path = folder_name.empty() ? *target : folder_name + "/" + *target;
-      if (!IsSitePath(path) && path != kSiteManifestName) continue;
+      if (!IsSitePath(path) && path != kSiteManifestName && path != kSiteStateName) continue;
       const std::string leftover = folder_name.empty() ? name : folder_name + "/" + name;
       if (auto failed = RemoveSiteFile(dir_fd, name, folder.shown / leftover)) {
         if (!report.error) report.error = failed;
@@ -267,6 +269,54 @@ void RemoveLeftovers(const SiteFolder& folder, SiteWriteReport& report) {
       report.leftovers.push_back(leftover);
     }
   }
+}
+
+// A regular file (never a link) of the site as the file system tells it.
+std::optional<SiteFileStamp> StampOf(const SiteFolder& folder, const std::string& path) {
+  std::string name;
+  const int dir_fd = folder.For(path, name);
+  struct stat info {};
+  if (::fstatat(dir_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+    return std::nullopt;
+  return SiteFileStamp{path, static_cast<std::uint64_t>(info.st_size),
+                       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                       static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// Whether the state beside the manifest was left for these inputs, and
+// every file it names, the manifest's and the manifest, stands as it was
+// left: then the site is what a publish would make.
+bool StateStands(const SiteFolder& folder, const std::string& inputs, const std::set<std::string>& manifest) {
+  const FileBytes read = ReadFileBytesIn(folder.out.get(), kSiteStateName, kLargestState);
+  if (!read.ok()) return false;
+  const std::optional<SiteState> state =
+      ParseSiteState({reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()});
+  if (!state || state->inputs != inputs || state->files.size() != manifest.size() + 1) return false;
+  std::set<std::string> named;
+  for (const SiteFileStamp& file : state->files) {
+    if (file.path != kSiteManifestName && manifest.count(file.path) == 0) return false;
+    if (!named.insert(file.path).second || StampOf(folder, file.path) != file) return false;
+  }
+  return true;
+}
+
+// The state for inputs once the site's files are written: each file as it
+// stands, the manifest too.
+Result<> LeaveState(const SiteFolder& folder, const std::string& inputs, const std::set<std::string>& paths) {
+  SiteState state{inputs, {}};
+  std::vector<std::string> all(paths.begin(), paths.end());
+  all.emplace_back(kSiteManifestName);
+  for (const std::string& path : all) {
+    std::optional<SiteFileStamp> stamp = StampOf(folder, path);
+    if (!stamp) return WriteError{folder.shown / path, "it is no longer a regular file"};
+    state.files.push_back(std::move(*stamp));
+  }
+  const std::string bytes = SiteStateBytes(state);
+  if (auto error = ReplaceFileIn(folder.out.get(), kSiteStateName,
+                                 {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                                 Flush::kToDisk, folder.shown / kSiteStateName))
+    return *error;
+  return {};
 }
 
 }  // namespace
@@ -295,6 +345,11 @@ SiteWriteReport WriteSite(const fs::path& out_dir, std::span<const SiteFile> fil
 }
 
 SiteWriteReport WriteSite(const fs::path& out_dir, const SitePlan& plan, const SiteFolderOptions& options) {
+  return WriteSite(out_dir, [&plan]() -> Result<SitePlan> { return plan; }, options);
+}
+
+SiteWriteReport WriteSite(const fs::path& out_dir, const std::function<Result<SitePlan>()>& make_plan,
+                          const SiteFolderOptions& options) {
   SiteWriteReport report;
   SiteFolder folder;
   folder.shown = out_dir;
@@ -344,8 +399,29 @@ SiteWriteReport WriteSite(const fs::path& out_dir, const SitePlan& plan, const S
 
     manifest_was_there = IsRegularFile(folder.out.get(), kSiteManifestName);
     old_paths = ReadManifest(folder, old_manifest);
+    if (options.inputs) {
+      if (manifest_was_there && StateStands(folder, *options.inputs, old_paths)) {
+        report.files = old_paths.size() + 2;
+        report.unchanged = true;
+        return report;
+      }
+      // Set aside before anything is written: a publish that fails or is
+      // killed from here on leaves the next one the whole work.
+      if (auto error = RemoveSiteFile(folder.out.get(), kSiteStateName, out_dir / kSiteStateName)) {
+        report.error = error;
+        take_back();
+        return report;
+      }
+    }
+    Result<SitePlan> made = make_plan();
+    if (!made) {
+      report.unread = made.why_not();
+      take_back();
+      return report;
+    }
+    const SitePlan& plan = *made;
     const std::set<std::string> new_paths(plan.paths.begin(), plan.paths.end());
-    report.files = new_paths.size() + 1;
+    report.files = new_paths.size() + (options.inputs ? 2 : 1);
     // The manifest names the new files before any is written, so that a
     // publish killed half way leaves none that the next one does not know of.
     std::set<std::string> both = old_paths;
@@ -415,6 +491,12 @@ SiteWriteReport WriteSite(const fs::path& out_dir, const SitePlan& plan, const S
     if (auto error = WriteIfChanged(folder, kSiteManifestName, ManifestBytes(new_paths), manifest_writes))
       report.error = error;
     if (!manifest_writes.empty()) report.written.push_back(kSiteManifestName);
+    if (!report.error && options.inputs) {
+      if (Result<> left = LeaveState(folder, *options.inputs, new_paths); !left)
+        report.error = left.why_not();
+      else
+        report.written.push_back(kSiteStateName);
+    }
     return report;
   } catch (...) {
     if (taking_back) take_back();

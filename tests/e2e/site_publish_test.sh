@@ -41,13 +41,22 @@ mkdir "$work/full"
 site_tool full-book "$work/full" || fail "cannot write the full book"
 out=$work/full-site
 publish_site "$out" "$work/full" || fail "the first publish"
-[ "$(find "$out" -type f | wc -l)" = 193 ] || fail "$(find "$out" -type f | wc -l) files, not 193 (no page for the record rows)"
-files_and_times() { find "$out" -type f -printf '%T@ %P\n' | sort -k2; }
+[ "$(find "$out" -type f | wc -l)" = 194 ] || fail "$(find "$out" -type f | wc -l) files, not 194 (no page for the record rows)"
+# The pages and the manifest; the state beside them tells each one's time,
+# so a publish over pages touched since writes it anew.
+files_and_times() { find "$out" -type f ! -name varnatek-site-state.txt -printf '%T@ %P\n' | sort -k2; }
 find "$out" -type f -exec touch -d '2 days ago' {} +
 files_and_times >"$work/aged"
 publish_site "$out" "$work/full" || fail "the second publish"
 files_and_times >"$work/again"
 cmp -s "$work/aged" "$work/again" || fail "the second publish wrote: $(diff "$work/aged" "$work/again")"
+# Nothing new since: not even the state is written, and the history is not read.
+all_files() { find "$out" -type f -printf '%T@ %i %P\n' | sort -k3; }
+all_files >"$work/left"
+publish_site "$out" "$work/full" 2>"$work/err" || fail "the third publish"
+all_files >"$work/third"
+cmp -s "$work/left" "$work/third" || fail "the third publish wrote: $(diff "$work/left" "$work/third")"
+grep -E ' \(0 changed\)$' "$work/err" >/dev/null || fail "the third publish said: $(cat "$work/err")"
 
 # One time a hundredth better: the index, the level and the player's page.
 player=$(site_tool slowest "$work/full" 10) || fail "cannot change a time"
