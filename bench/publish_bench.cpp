@@ -40,15 +40,16 @@ struct Measured {
   long peak_kb = 0;
 };
 
-// One run of args, its output into /dev/null, to its end; exits where it
-// cannot be run or fails.
-Measured Run(const std::vector<std::string>& args) {
+// One run of args, its output into a file (/dev/null unless named: grep
+// stops at its first match where its output is /dev/null), to its end;
+// exits where it cannot be run or fails.
+Measured Run(const std::vector<std::string>& args, const std::string& output = "/dev/null") {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
@@ -71,12 +72,13 @@ Measured Run(const std::vector<std::string>& args) {
 // The median time and the highest peak of runs of what prepare readies and
 // args then does.
 template <typename Prepare>
-Measured Median(int runs, Prepare prepare, const std::vector<std::string>& args) {
+Measured Median(int runs, Prepare prepare, const std::vector<std::string>& args,
+                const std::string& output = "/dev/null") {
   std::vector<double> times;
   long peak = 0;
   for (int i = 0; i < runs; ++i) {
     prepare();
-    const Measured one = Run(args);
+    const Measured one = Run(args, output);
     times.push_back(one.seconds);
     peak = std::max(peak, one.peak_kb);
   }
@@ -138,7 +140,8 @@ int Measure(const std::string& varnatek, const fs::path& dir, int runs) {
     const Measured again = Median(runs, nothing, publish);
     const Measured after = Median(runs, ten_more, publish);
     const Measured cp = Median(runs, [&] { fs::remove_all(copy); }, {"cp", "-r", site.string(), copy.string()});
-    const Measured grep = Median(runs, nothing, {"grep", "-F", "-c", "Dagny", log.string()});
+    const Measured grep =
+        Median(runs, nothing, {"grep", "-F", "-c", "Dagny", log.string()}, (dir / "bench-grep.txt").string());
     std::fprintf(stderr, "publish%s: first %.0f ms %ld KB, again %.0f ms %ld KB, after ten %.0f ms %ld KB; "
                          "cp -r %.0f ms, grep -F %.0f ms\n",
                  on.c_str(), first.seconds * 1000, first.peak_kb, again.seconds * 1000, again.peak_kb,
@@ -155,6 +158,7 @@ int Measure(const std::string& varnatek, const fs::path& dir, int runs) {
   ::sched_setaffinity(0, sizeof all, &all);
   fs::remove_all(site);
   fs::remove_all(copy);
+  fs::remove(dir / "bench-grep.txt");
   return 0;
 }
 

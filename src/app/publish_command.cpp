@@ -7,6 +7,7 @@
 
 #include "app/book_opener.h"
 #include "book/history.h"
+#include "site/compact_history.h"
 #include "site/record_history.h"
 #include "site/site_folder.h"
 #include "site/site_pages.h"
@@ -86,13 +87,14 @@ int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
   // The history is read only once the folder is locked, and only where the
   // state there does not show the site made from this book and history.
   const auto make_plan = [&]() -> Result<SitePlan> {
-    std::string why_not;
-    std::vector<HistoryEntry> history = ReadHistory(opened.dir, &why_not);
-    if (!why_not.empty()) return WriteError{history_file, why_not};
-    // The entries are let go once replayed: the pages need only what the
-    // replay keeps of them.
-    auto replayed = std::make_shared<const RecordHistory>(ReplayHistory(*opened.book, history));
-    std::vector<HistoryEntry>().swap(history);
+    std::shared_ptr<const RecordHistory> replayed;
+    {
+      // The entries are let go once replayed: the pages need only what the
+      // replay keeps of them.
+      Result<CompactHistory> history = ReadCompactHistory(opened.dir);
+      if (!history) return history.why_not();
+      replayed = std::make_shared<const RecordHistory>(ReplayHistory(*opened.book, *history));
+    }
     SitePlan plan = PlanReplayedSite(*opened.book, *replayed, title, refresh_seconds);
     plan.make = [make = std::move(plan.make), replayed](std::size_t i) { return make(i); };
     return plan;

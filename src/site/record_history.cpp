@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "exchange/book_merge.h"
+#include "site/compact_history.h"
 #include "times/slots.h"
 
 namespace varnatek {
@@ -16,7 +17,7 @@ namespace {
 // has reached, and the row it stands in now (none for a player the book no
 // longer has).
 struct ReplayPlayer {
-  std::string name;
+  std::uint32_t name = 0;  // its number in the names
   int row = -1;
 };
 
@@ -31,32 +32,37 @@ struct Holder {
 // that a level's record is one pass over its times, and by name where each
 // player stands (names repeat: a list each).
 struct ReplayState {
+  explicit ReplayState(NameTable& table) : names(table) {}
+  NameTable& names;
   std::vector<ReplayPlayer> players;
   std::array<std::vector<std::uint32_t>, kLevelCount> times;
   // The save each time was set in (kSetBeforeHistory: before the oldest).
   std::array<std::vector<int>, kLevelCount> set_in;
-  std::vector<std::uint32_t> totals;  // each player's sum over all levels
-  std::unordered_map<std::string, std::vector<int>> by_name;
+  std::vector<std::vector<int>> by_name;  // by the name's number
 
-  int Add(std::string name, int row) {
+  const std::string& NameOf(int player) const { return names.Name(players[player].name); }
+  std::vector<int>& Named(std::uint32_t name) {
+    if (name >= by_name.size()) by_name.resize(names.size());
+    return by_name[name];
+  }
+  int Add(std::uint32_t name, int row) {
     const int player = static_cast<int>(players.size());
-    by_name[name].push_back(player);
-    players.push_back({std::move(name), row});
+    Named(name).push_back(player);
+    players.push_back({name, row});
     for (std::vector<std::uint32_t>& level : times) level.push_back(0);
     for (std::vector<int>& level : set_in) level.push_back(kSetBeforeHistory);
-    totals.push_back(EmptySum(kAllLevels));
     return player;
   }
-  void Rename(int player, const std::string& name) {
-    std::vector<int>& old = by_name[players[player].name];
+  void Rename(int player, std::uint32_t name) {
+    std::vector<int>& old = Named(players[player].name);
     old.erase(std::find(old.begin(), old.end(), player));
     players[player].name = name;
-    std::vector<int>& named = by_name[name];
+    std::vector<int>& named = Named(name);
     named.insert(std::upper_bound(named.begin(), named.end(), player), player);
   }
-  const std::vector<int>* Named(const std::string& name) const {
-    const auto it = by_name.find(name);
-    return it == by_name.end() || it->second.empty() ? nullptr : &it->second;
+  const std::vector<int>* NamedAny(std::uint32_t name) {
+    const std::vector<int>& named = Named(name);
+    return named.empty() ? nullptr : &named;
   }
   bool IsRecordRow(int player) const {
     return players[player].row >= 0 && players[player].row < kRecordRowCount;
@@ -66,54 +72,51 @@ struct ReplayState {
                        [player](const auto& level) { return level[player] != 0; });
   }
 
+  // Whether a's time on the level comes before b's by the site's order of
+  // ties (both have one, a may be none: -1).
+  bool Before(int level, int a, int b) const {
+    if (b < 0) return true;
+    const std::uint32_t time = times[level][a], other = times[level][b];
+    if (time != other) return time < other;
+    return TieOrder(IsRecordRow(a), set_in[level][a], a) < TieOrder(IsRecordRow(b), set_in[level][b], b);
+  }
   // The best time, and among equal ones by the site's order of ties.
   Holder RecordOf(int level) const {
     const std::vector<std::uint32_t>& level_times = times[level];
-    const auto key = [&](int player) { return TieOrder(IsRecordRow(player), set_in[level][player], player); };
-    Holder holder;
-    for (int player = 0; player < static_cast<int>(level_times.size()); ++player) {
-      const std::uint32_t time = level_times[player];
-      if (time == 0) continue;
-      if (holder.player < 0 || time < holder.time ||
-          (time == holder.time && key(player) < key(holder.player)))
-        holder = {time, player};
-    }
-    return holder;
+    int best = -1;
+    for (int player = 0; player < static_cast<int>(level_times.size()); ++player)
+      if (level_times[player] != 0 && Before(level, player, best)) best = player;
+    return best < 0 ? Holder{} : Holder{level_times[best], best};
   }
   LevelRecord Record(Holder holder) const {
     if (holder.player < 0) return {};
-    return {holder.time, players[holder.player].name};
+    return {holder.time, NameOf(holder.player)};
   }
-  std::uint32_t TotalOf(int player) const { return totals[player]; }
   // Whether the player is on the site: a name other than a default one, or
   // a time (RowInUse).
-  bool InUse(int player) const { return !IsDefaultName(players[player].name) || HasTime(player); }
-  // A time changes, and with it the player's total, in the same wrapping
-  // arithmetic as PenalisedSum.
-  void SetTime(int level, int player, std::uint32_t time) {
-    totals[player] += PenalisedTime(time) - PenalisedTime(times[level][player]);
-    times[level][player] = time;
-  }
+  bool InUse(int player) const { return !IsDefaultName(NameOf(player)) || HasTime(player); }
+  void SetTime(int level, int player, std::uint32_t time) { times[level][player] = time; }
 };
 
 // The player an entry is about: by name, the one holding the entry's new
 // time first; a player of its own when the book has none of that name.
-int PlayerOf(ReplayState& state, const HistoryEntry& entry) {
-  if (const std::vector<int>* named = state.Named(entry.name)) {
+int PlayerOf(ReplayState& state, const CompactEntry& entry) {
+  if (const std::vector<int>* named = state.NamedAny(entry.name)) {
     for (const int i : *named)
-      if (state.times[*entry.level][i] == entry.new_time) return i;
+      if (state.times[entry.level][i] == entry.new_time) return i;
     return named->front();
   }
   const int player = state.Add(entry.name, -1);
-  state.SetTime(*entry.level, player, entry.new_time);
+  state.SetTime(entry.level, player, entry.new_time);
   return player;
 }
 
 // The entries of one save follow one another in the file and share their
 // moment, to the millisecond; lines written in whole seconds cannot tell two
 // saves in one second apart, and are taken as one.
-bool SameSave(const HistoryEntry& a, const HistoryEntry& b) {
-  return a.when == b.when && a.millisecond == b.millisecond && a.utc_offset == b.utc_offset;
+bool SameSave(const CompactEntry& a, const CompactEntry& b) {
+  return a.when_low == b.when_low && a.when_high == b.when_high && a.millisecond == b.millisecond &&
+         a.utc_offset == b.utc_offset;
 }
 
 // The players on the site before the oldest entry take their addresses
@@ -129,7 +132,7 @@ void GiveStartAddresses(const ReplayState& state, const std::vector<int>& player
     if (state.InUse(player)) present.push_back(player);
   std::stable_sort(present.begin(), present.end(),
                    [&](int a, int b) { return first_named[a] < first_named[b]; });
-  for (const int player : present) addresses.InUse(player, state.players[player].name);
+  for (const int player : present) addresses.InUse(player, state.NameOf(player));
 }
 
 // The addresses last: the rows in use that the history never met take theirs
@@ -140,8 +143,8 @@ void GiveRowAddresses(const Book& book, ReplayState& state, AddressGiver& addres
   for (int row = 0; row < kPlayerCount; ++row) {
     const std::string_view name = NameText(book.PlayerNames[row]);
     paged[row] = !name.empty() && RowInUse(book, row);
-    if (state.players[row].name != name) {
-      state.Rename(row, std::string(name));
+    if (state.NameOf(row) != name) {
+      state.Rename(row, state.names.Number(name));
       addresses.Renamed(row, name, paged[row]);
     } else if (paged[row]) {
       addresses.InUse(row, name);
@@ -175,11 +178,17 @@ std::vector<RecordFall> RecordFalls(const RecordHistory& history) {
 }
 
 RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entries) {
+  CompactHistory compact = Compact(entries);
+  return ReplayHistory(book, compact);
+}
+
+RecordHistory ReplayHistory(const Book& book, CompactHistory& compact) {
+  const EntryList& entries = compact.entries;
   RecordHistory history;
   for (auto& row : history.set_in) row.fill(kSetBeforeHistory);
-  ReplayState state;
+  ReplayState state(compact.names);
   for (int row = 0; row < kPlayerCount; ++row) {
-    state.Add(std::string(NameText(book.PlayerNames[row])), row);
+    state.Add(compact.names.Number(NameText(book.PlayerNames[row])), row);
     for (int level = 0; level < kLevelCount; ++level) state.SetTime(level, row, book.TimeTable[row][level]);
   }
   AddressGiver addresses;
@@ -191,57 +200,34 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
   // The file holds its entries in the order the saves appended them.
   history.first = MomentOf(entries.front());
   history.last = MomentOf(entries.back());
-  const auto is_time_entry = [](const HistoryEntry& entry) {
-    return entry.level && *entry.level >= 0 && *entry.level < kLevelCount;
-  };
 
   // From the newest save back to the state before the oldest: each entry is
-  // undone and the player it is about kept for the way forward again. What a
-  // save did to a player's total and times is seen here, as the state after
-  // it (where the replay stands) against the state before.
+  // undone and the player it is about kept for the way forward again.
   std::vector<int> player_of(entries.size(), -1);
-  std::vector<std::pair<std::size_t, std::size_t>> saves;  // [begin, end) of each, newest first
-  std::vector<std::pair<int, std::uint32_t>> totals_after;
   std::size_t end = entries.size();
   while (end > 0) {
     std::size_t begin = end - 1;
     while (begin > 0 && SameSave(entries[begin - 1], entries[end - 1])) --begin;
-    saves.emplace_back(begin, end);
-    const HistoryMoment moment = MomentOf(entries[end - 1]);
-
-    totals_after.clear();
     for (std::size_t i = end; i-- > begin;) {
-      const HistoryEntry& entry = entries[i];
-      if (!entry.level) {
+      const CompactEntry& entry = entries[i];
+      if (entry.level == kRenameLevel) {
         // A rename, undone: the player takes the name before it back.
-        if (const std::vector<int>* named = state.Named(entry.name)) {
+        if (const std::vector<int>* named = state.NamedAny(entry.name)) {
           player_of[i] = named->front();
-          state.Rename(player_of[i], entry.old_name);
+          state.Rename(player_of[i], entry.OldName());
         }
         continue;
       }
-      if (!is_time_entry(entry)) continue;
-      const int level = *entry.level;
+      if (entry.level == kOtherLevel) continue;
+      const int level = entry.level;
       const int player = player_of[i] = PlayerOf(state, entry);
-      if (const int row = state.players[player].row; row >= 0) {
-        const bool seen = std::any_of(totals_after.begin(), totals_after.end(),
-                                      [player](const auto& t) { return t.first == player; });
-        if (!seen) totals_after.emplace_back(player, state.TotalOf(player));
-        if (entry.cause == ChangeCause::kImport || entry.cause == ChangeCause::kTyped ||
-            entry.cause == ChangeCause::kPlayerFile)
-          history.own_times[row] = true;
-      }
+      if (const int row = state.players[player].row;
+          row >= 0 && (entry.cause == ChangeCause::kImport || entry.cause == ChangeCause::kTyped ||
+                       entry.cause == ChangeCause::kPlayerFile))
+        history.own_times[row] = true;
       state.SetTime(level, player, entry.old_time);
     }
-    for (const auto& [player, total] : totals_after) {
-      if (state.TotalOf(player) != total)
-        history.totals[state.players[player].row].push_back({moment, total});
-    }
     end = begin;
-  }
-  for (int row = 0; row < kPlayerCount; ++row) {
-    history.start_totals[row] = state.TotalOf(row);
-    std::reverse(history.totals[row].begin(), history.totals[row].end());
   }
 
   // From the oldest save forward: each save's entries are done again, and a
@@ -257,25 +243,36 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
   };
   for (int level = 0; level < kLevelCount; ++level) history.start_rows[level] = row_of(holders[level]);
   GiveStartAddresses(state, player_of, addresses);
+  // The levels a save changed a time on, and the players whose time there it
+  // changed: a record is found again among them and its holder, unless the
+  // holder's own time changed.
   std::vector<int> levels;
-  for (int save = 0; save < static_cast<int>(saves.size()); ++save) {
-    const auto [begin, end] = saves[saves.size() - 1 - save];
+  std::array<std::vector<int>, kLevelCount> changed;
+  std::array<bool, kLevelCount> holder_changed{};
+  for (std::size_t begin = 0, end = 0, save = 0; begin < entries.size(); begin = end, ++save) {
+    end = begin + 1;
+    while (end < entries.size() && SameSave(entries[end], entries[begin])) ++end;
     const HistoryMoment moment = MomentOf(entries[begin]);
     levels.clear();
     for (std::size_t i = begin; i < end; ++i) {
-      const HistoryEntry& entry = entries[i];
+      const CompactEntry& entry = entries[i];
       const int player = player_of[i];
       if (player < 0) continue;
-      if (!entry.level) {
+      if (entry.level == kRenameLevel) {
         // The name it had keeps an address where it had a page (a player's
         // own name, or a default one that held times).
         if (!addresses.HasAddress(player) && state.InUse(player))
-          addresses.InUse(player, state.players[player].name);
+          addresses.InUse(player, state.NameOf(player));
         state.Rename(player, entry.name);
-        addresses.Renamed(player, entry.name, state.InUse(player));
+        addresses.Renamed(player, state.NameOf(player), state.InUse(player));
         continue;
       }
-      const int level = *entry.level;
+      const int level = entry.level;
+      if (std::find(levels.begin(), levels.end(), level) == levels.end()) {
+        levels.push_back(level);
+        changed[level].clear();
+        holder_changed[level] = false;
+      }
       // An entry made on another keeper's copy of the book (a merged
       // history) can start from a time the replay no longer has there: the
       // slot then ends as the merge of the two copies left it.
@@ -286,15 +283,24 @@ RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entr
             row >= 0 && merged != 0 && (time == 0 || merged < time))
           history.improvements[row].push_back({moment, level, time, merged});
         state.SetTime(level, player, merged);
-        state.set_in[level][player] = save;
+        state.set_in[level][player] = static_cast<int>(save);
+        changed[level].push_back(player);
+        if (player == holders[level].player) holder_changed[level] = true;
       }
       if (!addresses.HasAddress(player) && state.InUse(player))
-        addresses.InUse(player, state.players[player].name);
-      if (std::find(levels.begin(), levels.end(), level) == levels.end()) levels.push_back(level);
+        addresses.InUse(player, state.NameOf(player));
     }
     std::sort(levels.begin(), levels.end());
     for (const int level : levels) {
-      const Holder holder = state.RecordOf(level);
+      Holder holder;
+      if (holder_changed[level] || holders[level].player < 0) {
+        holder = state.RecordOf(level);
+      } else {
+        int best = holders[level].player;
+        for (const int player : changed[level])
+          if (state.times[level][player] != 0 && state.Before(level, player, best)) best = player;
+        holder = {state.times[level][best], best};
+      }
       if (holder == holders[level]) continue;
       const LevelRecord record = state.Record(holder);
       history.steps[level].push_back(

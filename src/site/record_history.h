@@ -16,6 +16,8 @@
 
 namespace varnatek {
 
+struct CompactHistory;
+
 // A moment as the history wrote it: the time and the offset of its zone.
 using HistoryMoment = HistoryTime;
 
@@ -50,12 +52,6 @@ struct Improvement {
   std::uint32_t new_time = 0;
 };
 
-// A player's sum over all 90 levels (the player view's "Total") from a moment on.
-struct TotalStep {
-  HistoryMoment moment;
-  std::uint32_t total = 0;
-};
-
 // The save a row's time was set in, counted from the oldest save on; a time
 // the history does not tell the save of (it stood before the oldest entry).
 inline constexpr int kSetBeforeHistory = -1;
@@ -68,10 +64,7 @@ struct RecordHistory {
   std::array<LevelRecord, kLevelCount> start{};
   std::array<int, kLevelCount> start_rows{};  // the rows its holders stand in now, as a step's
   std::array<std::vector<RecordStep>, kLevelCount> steps;
-  // By the row a player stands in now: the total at the oldest entry, its
-  // changes, and the improvements, oldest first.
-  std::array<std::uint32_t, kPlayerCount> start_totals{};
-  std::array<std::vector<TotalStep>, kPlayerCount> totals;
+  // By the row a player stands in now: the improvements, oldest first.
   std::array<std::vector<Improvement>, kPlayerCount> improvements;
   // By row and level: the save the row's time there was set in, so that
   // equal times can be told apart by who had the time first.
@@ -111,5 +104,8 @@ std::vector<RecordFall> RecordFalls(const RecordHistory& history);
 // renamed without a rename entry) stands for a player of its own. The
 // players' addresses are given on the way forward, oldest save first.
 RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entries);
+// The same for the history held compactly; the book's names are added to
+// its names.
+RecordHistory ReplayHistory(const Book& book, CompactHistory& history);
 
 }  // namespace varnatek

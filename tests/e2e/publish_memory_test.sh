@@ -32,7 +32,7 @@ capped_publish() {
   (ulimit -v $(($1 * 1000)) && exec "$bin" publish "$2" "$book") </dev/null >"$work/out" 2>"$work/err" || status=$?
 }
 seen=" "
-for cap in 150 300 450 650; do
+for cap in 50 100 150 300; do
   for over in new sample; do
     rm -rf "$work/site"
     [ "$over" = new ] || cp -a "$work/sample-site" "$work/site"

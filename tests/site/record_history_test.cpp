@@ -98,9 +98,6 @@ TEST(ReplayHistory, RenamedAndEmptiedPlayers) {
   // Row 2's improvement is its first time, on the first day.
   ASSERT_EQ(history.improvements[2].size(), 1u);
   EXPECT_EQ(history.improvements[2][0].new_time, 5000u);
-  EXPECT_EQ(history.start_totals[2], EmptySum(kAllLevels));
-  ASSERT_EQ(history.totals[2].size(), 1u);
-  EXPECT_EQ(history.totals[2][0].total, EmptySum(kAllLevels) - kMissingTimePenalty + 5000);
 }
 
 // Two saves in one second: told apart by their milliseconds, each its own
