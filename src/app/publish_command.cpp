@@ -9,6 +9,7 @@
 #include "book/history.h"
 #include "site/compact_history.h"
 #include "site/record_history.h"
+#include "site/replay_carry.h"
 #include "site/site_folder.h"
 #include "site/site_pages.h"
 #include "site/site_state.h"
@@ -85,18 +86,38 @@ int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
   const std::string title = title_asked && !title_asked->empty() ? *title_asked : kDefaultSiteTitle;
   options.inputs = SiteInputs(opened, title, refresh_seconds);
   // The history is read only once the folder is locked, and only where the
-  // state there does not show the site made from this book and history.
-  const auto make_plan = [&]() -> Result<SitePlan> {
-    std::shared_ptr<const RecordHistory> replayed;
-    {
+  // state there does not show the site made from this book and history; and
+  // only its part after what the last publish replayed, where that publish
+  // left its replay and the book comes back to it.
+  const std::string program = std::string(kPackageVersion) + " " + kVersionText;
+  const auto make_plan = [&](const FileDescriptor& carried) -> Result<SitePlan> {
+    auto replayed = std::make_shared<RecordHistory>();
+    auto carry = std::make_shared<ReplayCarry>();
+    std::uint64_t read_to = 0;
+    bool onward = false;
+    if (std::optional<CarriedReplay> read = carried.valid() ? ReadCarriedReplay(carried.get(), program) : std::nullopt;
+        read && CheckHistoryPart(opened.dir, read->part.size) == read->part) {
+      Result<CompactHistory> added = ReadCompactHistory(opened.dir, read->part.size, &read_to);
+      if (!added) return added.why_not();
+      onward = ReplayOnward(*opened.book, *added, read->carry, read->history);
+      if (onward) {
+        *replayed = std::move(read->history);
+        *carry = std::move(read->carry);
+      }
+    }
+    if (!onward) {
       // The entries are let go once replayed: the pages need only what the
       // replay keeps of them.
-      Result<CompactHistory> history = ReadCompactHistory(opened.dir);
+      Result<CompactHistory> history = ReadCompactHistory(opened.dir, 0, &read_to);
       if (!history) return history.why_not();
-      replayed = std::make_shared<const RecordHistory>(ReplayHistory(*opened.book, *history));
+      *replayed = ReplayHistory(*opened.book, *history, carry.get());
     }
     SitePlan plan = PlanReplayedSite(*opened.book, *replayed, title, refresh_seconds);
     plan.make = [make = std::move(plan.make), replayed](std::size_t i) { return make(i); };
+    if (const std::optional<HistoryPart> part = CheckHistoryPart(opened.dir, read_to); part && replayed->present)
+      plan.carry = [replayed, carry, part = *part, program](int fd) {
+        return WriteCarriedReplay(fd, program, part, *carry, *replayed);
+      };
     return plan;
   };
   try {

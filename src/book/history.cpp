@@ -247,7 +247,9 @@ std::vector<HistoryEntry> ParseHistory(std::string_view text) {
 }
 
 bool ReadHistoryChunks(const std::filesystem::path& dir,
-                       const std::function<void(std::string_view lines)>& chunk, std::string& why_not) {
+                       const std::function<void(std::string_view lines)>& chunk, std::string& why_not,
+                       std::uint64_t from, std::uint64_t* read_to) {
+  if (read_to != nullptr) *read_to = 0;
   OpenedFile opened = OpenRegularFile(dir / kHistoryFileName);
   if (opened.missing) return true;
   if (!opened.ok()) {
@@ -280,7 +282,9 @@ bool ReadHistoryChunks(const std::filesystem::path& dir,
   std::string buffer(kReadChunkSize, '\0');
   std::size_t kept = 0;
   bool skipping = false;
-  for (std::uint64_t at = head.size(); at < size;) {
+  std::uint64_t line_end = std::max<std::uint64_t>(head.size(), from);
+  if (read_to != nullptr) *read_to = line_end;
+  for (std::uint64_t at = line_end; at < size;) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size() - kept, size - at));
     const ssize_t n = ReadAt(fd, buffer.data() + kept, want, at);
@@ -291,6 +295,7 @@ bool ReadHistoryChunks(const std::filesystem::path& dir,
     if (n == 0) break;  // the file got shorter: what it had is read
     at += static_cast<std::uint64_t>(n);
     std::string_view run(buffer.data(), kept + static_cast<std::size_t>(n));
+    std::uint64_t run_at = at - run.size();
     if (skipping) {
       const std::size_t end = run.find('\n');
       if (end == std::string_view::npos) {
@@ -298,11 +303,15 @@ bool ReadHistoryChunks(const std::filesystem::path& dir,
         continue;
       }
       run.remove_prefix(end + 1);
+      run_at += end + 1;
+      line_end = run_at;
       skipping = false;
     }
     const std::size_t last = run.rfind('\n');
     const std::size_t whole = last == std::string_view::npos ? 0 : last + 1;
     if (whole > 0) chunk(run.substr(0, whole));
+    if (whole > 0) line_end = run_at + whole;
+    if (read_to != nullptr) *read_to = line_end;
     const std::string_view rest = run.substr(whole);
     if (rest.size() == buffer.size()) {
       skipping = true;

@@ -87,8 +87,12 @@ inline constexpr char kForeignHistoryReason[] =
 // appending meanwhile is not half seen. False, with why_not, when the file
 // exists but cannot be read or is not a history; a missing file is an empty
 // history.
+// From a byte offset on (the end of a whole line an earlier read gave), where
+// from is set; read_to, where given, is set to the offset just past the last
+// line end read.
 bool ReadHistoryChunks(const std::filesystem::path& dir,
-                       const std::function<void(std::string_view lines)>& chunk, std::string& why_not);
+                       const std::function<void(std::string_view lines)>& chunk, std::string& why_not,
+                       std::uint64_t from = 0, std::uint64_t* read_to = nullptr);
 
 // The entries of dir/varnatek.log; empty when it does not exist. why_not is
 // set when it exists but cannot be read or is not a history.

@@ -201,16 +201,18 @@ class PartsInOrder {
 
 }  // namespace
 
-Result<CompactHistory> ReadCompactHistory(const std::filesystem::path& dir) {
+Result<CompactHistory> ReadCompactHistory(const std::filesystem::path& dir, std::uint64_t from,
+                                          std::uint64_t* read_to) {
   CompactHistory history;
   std::string why_not;
   bool read = false;
   const unsigned threads = PageThreadCount();
   if (threads < 2) {
-    read = ReadHistoryChunks(dir, [&](std::string_view lines) { Append(history, ParseLines(lines)); }, why_not);
+    read = ReadHistoryChunks(
+        dir, [&](std::string_view lines) { Append(history, ParseLines(lines)); }, why_not, from, read_to);
   } else {
     PartsInOrder parts(history, threads);
-    read = ReadHistoryChunks(dir, [&](std::string_view lines) { parts.Add(lines); }, why_not);
+    read = ReadHistoryChunks(dir, [&](std::string_view lines) { parts.Add(lines); }, why_not, from, read_to);
     parts.Finish();
   }
   if (!read) return WriteError{dir / kHistoryFileName, why_not};

@@ -94,8 +94,11 @@ inline ScriptMoment MomentOf(const CompactEntry& entry) {
 
 CompactHistory Compact(std::span<const HistoryEntry> entries);
 
-// The entries of dir/varnatek.log, read once; none where there is none.
-// Why not, where the file is there but cannot be read or is not a history.
-Result<CompactHistory> ReadCompactHistory(const std::filesystem::path& dir);
+// The entries of dir/varnatek.log, read once, from the byte offset from on
+// (the end of a line an earlier read ended with); none where there is none.
+// read_to, where given, is set to the end of the last whole line read. Why
+// not, where the file is there but cannot be read or is not a history.
+Result<CompactHistory> ReadCompactHistory(const std::filesystem::path& dir, std::uint64_t from = 0,
+                                          std::uint64_t* read_to = nullptr);
 
 }  // namespace varnatek

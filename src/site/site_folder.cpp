@@ -17,6 +17,7 @@
 
 #include "site/page_threads.h"
 #include "site/site_data.h"
+#include "site/replay_carry.h"
 #include "site/site_state.h"
 
 namespace varnatek {
@@ -260,7 +261,8 @@ void RemoveLeftovers(const SiteFolder& folder, SiteWriteReport& report) {
       const std::optional<std::string> target = TemporaryFileTarget(name);
       if (!target) continue;
       const std::string path = folder_name.empty() ? *target : folder_name + "/" + *target;
-      if (!IsSitePath(path) && path != kSiteManifestName && path != kSiteStateName) continue;
+      if (!IsSitePath(path) && path != kSiteManifestName && path != kSiteStateName && path != kSiteReplayName)
+        continue;
       const std::string leftover = folder_name.empty() ? name : folder_name + "/" + name;
       if (auto failed = RemoveSiteFile(dir_fd, name, folder.shown / leftover)) {
         if (!report.error) report.error = failed;
@@ -345,10 +347,11 @@ SiteWriteReport WriteSite(const fs::path& out_dir, std::span<const SiteFile> fil
 }
 
 SiteWriteReport WriteSite(const fs::path& out_dir, const SitePlan& plan, const SiteFolderOptions& options) {
-  return WriteSite(out_dir, [&plan]() -> Result<SitePlan> { return plan; }, options);
+  return WriteSite(out_dir, [&plan](const FileDescriptor&) -> Result<SitePlan> { return plan; }, options);
 }
 
-SiteWriteReport WriteSite(const fs::path& out_dir, const std::function<Result<SitePlan>()>& make_plan,
+SiteWriteReport WriteSite(const fs::path& out_dir,
+                          const std::function<Result<SitePlan>(const FileDescriptor& carried)>& make_plan,
                           const SiteFolderOptions& options) {
   SiteWriteReport report;
   SiteFolder folder;
@@ -401,19 +404,24 @@ SiteWriteReport WriteSite(const fs::path& out_dir, const std::function<Result<Si
     old_paths = ReadManifest(folder, old_manifest);
     if (options.inputs) {
       if (manifest_was_there && StateStands(folder, *options.inputs, old_paths)) {
-        report.files = old_paths.size() + 2;
+        report.files = old_paths.size() + 1;
         report.unchanged = true;
         return report;
       }
-      // Set aside before anything is written: a publish that fails or is
-      // killed from here on leaves the next one the whole work.
-      if (auto error = RemoveSiteFile(folder.out.get(), kSiteStateName, out_dir / kSiteStateName)) {
+    }
+    // What the last publish left to go on from is read while it is set
+    // aside, with the state, before anything is written: a publish that
+    // fails or is killed from here on leaves the next one the whole work.
+    const FileDescriptor carried(
+        ::openat(folder.out.get(), kSiteReplayName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    for (const char* name : {kSiteStateName, kSiteReplayName}) {
+      if (auto error = RemoveSiteFile(folder.out.get(), name, out_dir / name)) {
         report.error = error;
         take_back();
         return report;
       }
     }
-    Result<SitePlan> made = make_plan();
+    Result<SitePlan> made = make_plan(carried);
     if (!made) {
       report.unread = made.why_not();
       take_back();
@@ -421,7 +429,7 @@ SiteWriteReport WriteSite(const fs::path& out_dir, const std::function<Result<Si
     }
     const SitePlan& plan = *made;
     const std::set<std::string> new_paths(plan.paths.begin(), plan.paths.end());
-    report.files = new_paths.size() + (options.inputs ? 2 : 1);
+    report.files = new_paths.size() + 1;
     // The manifest names the new files before any is written, so that a
     // publish killed half way leaves none that the next one does not know of.
     std::set<std::string> both = old_paths;
@@ -491,11 +499,13 @@ SiteWriteReport WriteSite(const fs::path& out_dir, const std::function<Result<Si
     if (auto error = WriteIfChanged(folder, kSiteManifestName, ManifestBytes(new_paths), manifest_writes))
       report.error = error;
     if (!manifest_writes.empty()) report.written.push_back(kSiteManifestName);
+    if (!report.error && plan.carry) {
+      if (auto error = ReplaceFileInWith(folder.out.get(), kSiteReplayName, plan.carry, Flush::kToDisk,
+                                         out_dir / kSiteReplayName))
+        report.error = error;
+    }
     if (!report.error && options.inputs) {
-      if (Result<> left = LeaveState(folder, *options.inputs, new_paths); !left)
-        report.error = left.why_not();
-      else
-        report.written.push_back(kSiteStateName);
+      if (Result<> left = LeaveState(folder, *options.inputs, new_paths); !left) report.error = left.why_not();
     }
     return report;
   } catch (...) {

@@ -33,7 +33,7 @@ bool IsSitePath(std::string_view path);
 inline constexpr std::chrono::seconds kSiteLockWait{60};
 
 struct SiteWriteReport {
-  std::size_t files = 0;               // the files the site has, manifest and state included
+  std::size_t files = 0;               // the files the site has, manifest included
   std::vector<std::string> written;    // the files whose bytes changed, manifest included
   std::vector<std::string> removed;    // pages of the last site that this one has not
   std::vector<std::string> leftovers;  // temporary files of a publish that was killed
@@ -87,7 +87,11 @@ SiteWriteReport WriteSite(const std::filesystem::path& out_dir, const SitePlan& 
 // The same where the plan is made only once the folder is locked, and only
 // where the state does not show the site standing already; a plan that
 // cannot be made is told in report.unread.
-SiteWriteReport WriteSite(const std::filesystem::path& out_dir, const std::function<Result<SitePlan>()>& make_plan,
+// make_plan is handed what the last publish left to go on from
+// (kSiteReplayName, open for reading; not valid where there is none), and
+// the plan's own is left in its place once the site stands.
+SiteWriteReport WriteSite(const std::filesystem::path& out_dir,
+                          const std::function<Result<SitePlan>(const FileDescriptor& carried)>& make_plan,
                           const SiteFolderOptions& options = {});
 // The same for files made already.
 SiteWriteReport WriteSite(const std::filesystem::path& out_dir, std::span<const SiteFile> files,

@@ -58,7 +58,7 @@ exec 9>&-
 entry_for "$book" "1 INT" Borek DNF 1:01.33 || fail "the watch's import was not saved"
 grep -qF "1:01.33" "$work/gone-site/level/01.html" || fail "the watch's import was not published"
 [ "$(cat "$work/gone.err")" = "$epipe_line
-varnatek: published 104 files in gone-site (104 changed)
+varnatek: published 103 files in gone-site (103 changed)
 varnatek: standard output's reader is gone; the watch ends" ] || fail "the watch said: $(cat "$work/gone.err")"
 
 # The watch | head -1: head takes the first import's first line and goes;
@@ -81,7 +81,7 @@ entry_for "$book" "1 INT" Ayla 59.06 58.89 || fail "the run after head left was 
 grep -qF "58.89" "$work/head-site/level/01.html" || fail "the run after head left was not published"
 tail -n 3 "$work/head.err" | sed 's/ ([0-9]* changed)$//' >"$work/head.last"
 [ "$(cat "$work/head.last")" = "$epipe_line
-varnatek: published 104 files in head-site
+varnatek: published 103 files in head-site
 varnatek: standard output's reader is gone; the watch ends" ] || fail "the watch | head -1 said: $(cat "$work/head.err")"
 
 # Standard output and error closed: the watch waits for a change, imports

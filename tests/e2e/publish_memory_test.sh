@@ -47,7 +47,7 @@ for cap in 50 100 150 300; do
             fail "under $cap MB over $over, the site published: $(head -n 3 "$work/faults")"
           links_checked=yes
         fi
-        [ "$(find "$work/site" -type f ! -name varnatek-site-state.txt | wc -l)" = "$(wc -l <"$work/site/varnatek-site.txt")" ] ||
+        [ "$(find "$work/site" -type f ! -name varnatek-site-state.txt ! -name varnatek-site-replay.bin | wc -l)" = "$(wc -l <"$work/site/varnatek-site.txt")" ] ||
           fail "under $cap MB over $over, the site is not what its manifest lists"
         ;;
       2)

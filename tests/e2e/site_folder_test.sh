@@ -18,17 +18,17 @@ site_complete() {
   [ -f "$out/varnatek-site.txt" ] || return 1
   ! find "$out" -name '*.vtk-tmp-*' | grep -q . || return 1
   diff <( (tail -n +2 "$out/varnatek-site.txt"; echo varnatek-site.txt; echo varnatek-site-state.txt) | sort) \
-    <(cd "$out" && find . -type f -printf '%P\n' | sort) >/dev/null
+    <(cd "$out" && find . -type f ! -name varnatek-site-replay.bin -printf '%P\n' | sort) >/dev/null
 }
 umask 022
 
 # The line after success names OUT as typed, the files (no page for the two
 # record rows), and those changed.
 publish_site out book 2>err || fail "the first publish: $(cat err)"
-[ "$(cat err)" = "varnatek: published 194 files in out (194 changed)" ] || fail "first publish said: $(cat err)"
+[ "$(cat err)" = "varnatek: published 193 files in out (193 changed)" ] || fail "first publish said: $(cat err)"
 site_complete out || fail "the first site is not complete"
 publish_site ./out book 2>err || fail "the second publish: $(cat err)"
-[ "$(cat err)" = "varnatek: published 194 files in out (0 changed)" ] || fail "second publish said: $(cat err)"
+[ "$(cat err)" = "varnatek: published 193 files in out (0 changed)" ] || fail "second publish said: $(cat err)"
 
 # player/ a link to a folder outside, which holds a page the manifest names;
 # index.html a link to a setuid file. A player then goes from the book.
@@ -50,7 +50,7 @@ publish_site out book 2>err || fail "the publish over links: $(cat err)"
 [ "$(stat -c %a out/index.html)" = 644 ] || fail "index.html has mode $(stat -c %a out/index.html)"
 [ ! -e out/player/full057.html ] || fail "the gone player's page is in the site"
 site_complete out || fail "the site over links is not complete"
-grep -E '^varnatek: published 193 files in out \([0-9]+ changed, 1 removed\)$' err >/dev/null ||
+grep -E '^varnatek: published 192 files in out \([0-9]+ changed, 1 removed\)$' err >/dev/null ||
   fail "the publish over links said: $(cat err)"
 
 # OUT that is no directory: refused by name, status 2, nothing written.
@@ -76,7 +76,7 @@ for round in 1 2 3 4 5 6; do
   done
   for n in 1 2 3 4; do
     wait "${pids[$((n - 1))]}" || fail "round $round, publish $n: $(cat "err-$round-$n")"
-    grep -E "^varnatek: published 193 files in at-once-$round " "err-$round-$n" >/dev/null ||
+    grep -E "^varnatek: published 192 files in at-once-$round " "err-$round-$n" >/dev/null ||
       fail "round $round, publish $n said: $(cat "err-$round-$n")"
   done
   site_complete "at-once-$round" || fail "round $round left an incomplete site"
@@ -96,14 +96,14 @@ mkdir modes/player/full003.html
 printf 'mine' >modes/player/full003.html/notes.txt
 site_tool empty-row book 3 || fail "cannot empty row 3"
 publish_site modes book 2>err || fail "the publish over the modes: $(cat err)"
-grep -E '^varnatek: published 192 files in modes \([0-9]+ changed\)$' err >/dev/null ||
+grep -E '^varnatek: published 191 files in modes \([0-9]+ changed\)$' err >/dev/null ||
   fail "the publish over the modes said: $(cat err)"
 [ "$(stat -c %a modes/style.css modes/index.html modes/level/01.html | tr '\n' ' ')" = "755 755 644 " ] ||
   fail "modes after the publish: $(stat -c %a modes/style.css modes/index.html modes/level/01.html)"
 [ "$(cat modes/player/full003.html/notes.txt)" = mine ] || fail "the directory in a page's place changed"
 ! grep -x player/full003.html modes/varnatek-site.txt >/dev/null || fail "the manifest lists the directory"
 publish_site modes book 2>err || fail "the publish after the modes: $(cat err)"
-[ "$(cat err)" = "varnatek: published 192 files in modes (0 changed)" ] || fail "the publish after said: $(cat err)"
+[ "$(cat err)" = "varnatek: published 191 files in modes (0 changed)" ] || fail "the publish after said: $(cat err)"
 
 # A publish while another holds the folder says it waits, writes nothing,
 # and goes on when the folder is free.

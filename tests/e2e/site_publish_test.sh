@@ -27,7 +27,7 @@ journal_written() { [ -f "$book/varnatek.jnl" ]; }
 wait_until "the journal" journal_written
 saved=$(cksum <"$book/varnatek.dat")
 publish_site "$work/sample-site" "$book" 2>"$work/err" || fail "publish beside the program: $(cat "$work/err")"
-files=$(find "$work/sample-site" -type f | wc -l)
+files=$(find "$work/sample-site" -type f ! -name varnatek-site-state.txt ! -name varnatek-site-replay.bin | wc -l)
 [ "$(cat "$work/err")" = "varnatek: published $files files in $work/sample-site ($files changed)" ] ||
   fail "publish said: $(cat "$work/err")"
 [ -f "$work/sample-site/player/eero.html" ] || fail "the saved name has no page"
@@ -41,10 +41,13 @@ mkdir "$work/full"
 site_tool full-book "$work/full" || fail "cannot write the full book"
 out=$work/full-site
 publish_site "$out" "$work/full" || fail "the first publish"
-[ "$(find "$out" -type f | wc -l)" = 194 ] || fail "$(find "$out" -type f | wc -l) files, not 194 (no page for the record rows)"
+site_files() { find "$out" -type f ! -name varnatek-site-state.txt ! -name varnatek-site-replay.bin; }
+[ "$(site_files | wc -l)" = 193 ] || fail "$(site_files | wc -l) files, not 193 (no page for the record rows)"
 # The pages and the manifest; the state beside them tells each one's time,
 # so a publish over pages touched since writes it anew.
-files_and_times() { find "$out" -type f ! -name varnatek-site-state.txt -printf '%T@ %P\n' | sort -k2; }
+files_and_times() {
+  find "$out" -type f ! -name varnatek-site-state.txt ! -name varnatek-site-replay.bin -printf '%T@ %P\n' | sort -k2
+}
 find "$out" -type f -exec touch -d '2 days ago' {} +
 files_and_times >"$work/aged"
 publish_site "$out" "$work/full" || fail "the second publish"

@@ -12,6 +12,7 @@
 #include "app/messages.h"
 #include "app/publish_command.h"
 #include "exchange/ordering.h"
+#include "site/replay_carry.h"
 #include "site/site_folder.h"
 #include "site/site_state.h"
 #include "support/book_shortcuts.h"
@@ -41,11 +42,12 @@ PublishRun Publish(const fs::path& out, const fs::path& book_dir, const std::str
   return {status, text};
 }
 
-// Every file of a site but the state, by path.
+// Every file of a site but what publish leaves for the next one, by path.
 std::map<std::string, std::string> SiteFiles(const fs::path& out) {
   std::map<std::string, std::string> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out))
-    if (entry.is_regular_file() && entry.path().filename() != kSiteStateName)
+    if (entry.is_regular_file() && entry.path().filename() != kSiteStateName &&
+        entry.path().filename() != kSiteReplayName)
       files[fs::relative(entry.path(), out).string()] = ReadText(entry.path());
   return files;
 }
