@@ -1,5 +1,6 @@
 // varnatek publish on a long history beside what copying its site costs: a
 // first publish, a republish with nothing new, and a publish after an import
+// (varnatek import, of a statistics file with ten better times of Dagny's)
 // that added ten entries, each beside cp -r of the whole site (and the first
 // beside grep -F over the history too), their wall times and peak resident
 // memory, on two processors and on all of them. Every run is a process of
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "book/history.h"
+#include "book/store_file.h"
 
 namespace varnatek {
 namespace {
@@ -86,12 +88,41 @@ Measured Median(int runs, Prepare prepare, const std::vector<std::string>& args,
   return {times[times.size() / 2], peak};
 }
 
-// Ten more entries at the history's end, as an import of ten times appends.
-void AppendTen(const fs::path& log, int& round) {
-  std::ofstream out(log, std::ios::app);
-  for (int i = 0; i < 10; ++i, ++round)
-    out << "2031-01-02T21:" << (10 + round / 60 % 50) << ':' << (10 + round % 50) << "+01:00\t" << 1 + i
-        << " INT\tDagny\t0:5" << i << ".00\t0:4" << i << '.' << 10 + round % 80 << "\timport\n";
+// A row of the book named Dagny, with the rename in the history, where no
+// row is: the imports follow the players by name.
+void NameDagny(const fs::path& dir) {
+  Result<LoadedBook> loaded = LoadStoreFile(dir);
+  if (!loaded) {
+    std::fprintf(stderr, "cannot read the book in %s\n", dir.c_str());
+    std::exit(1);
+  }
+  Book book = loaded->book;
+  for (int row = 0; row < kPlayerCount; ++row)
+    if (NameText(book.PlayerNames[row]) == "Dagny") return;
+  const std::string old_name(NameText(book.PlayerNames[kRecordRowCount]));
+  SetName(book.PlayerNames[kRecordRowCount], "Dagny");
+  const HistoryEntry rename{1924000000, 3600, ChangeCause::kRenamed, std::nullopt, "Dagny", old_name, 0, 0};
+  if (WriteStoreFile(dir, EncodeStoreFile(book), loaded->bytes).book_error ||
+      AppendHistoryLines(dir, FormatHistoryLines({&rename, 1}))) {
+    std::fprintf(stderr, "cannot name Dagny in %s\n", dir.c_str());
+    std::exit(1);
+  }
+}
+
+// Ten more entries at the history's end: an import of ten of Dagny's times,
+// each a hundredth better than the round before.
+void ImportTen(const std::string& varnatek, const fs::path& dir, int& round) {
+  const fs::path stats = dir / "bench-stats.txt";
+  {
+    std::ofstream out(stats);
+    out << "Game statistics\n===============\n\nBest times of every player, level by level.\n"
+           "Times are minutes:seconds:hundredths.\nPlayers: 1\nLevels: 10\n\n";
+    const int hundredths = 999 - ++round;
+    for (int level = 1; level <= 10; ++level)
+      out << "Level " << level << "\n    00:0" << hundredths / 100 << ':' << hundredths % 100 / 10
+          << hundredths % 10 << "    Dagny\n\n";
+  }
+  Run({varnatek, "import", "--stats", stats.string(), dir.string()});
 }
 
 void Row(const std::string& label, double ours, double floor, const std::string& floor_is, double target) {
@@ -128,7 +159,8 @@ int Measure(const std::string& varnatek, const fs::path& dir, int runs) {
   const auto no_site = [&] { fs::remove_all(site); };
   const auto nothing = [] {};
   int round = 0;
-  const auto ten_more = [&] { AppendTen(log, round); };
+  NameDagny(dir);
+  const auto ten_more = [&] { ImportTen(varnatek, dir, round); };
   cpu_set_t all;
   CPU_ZERO(&all);
   ::sched_getaffinity(0, sizeof all, &all);
@@ -159,6 +191,7 @@ int Measure(const std::string& varnatek, const fs::path& dir, int runs) {
   fs::remove_all(site);
   fs::remove_all(copy);
   fs::remove(dir / "bench-grep.txt");
+  fs::remove(dir / "bench-stats.txt");
   return 0;
 }
 

@@ -188,7 +188,7 @@ std::optional<HistoryPart> CheckHistoryPart(const std::filesystem::path& dir, st
   struct stat info {};
   if (!opened.ok() || ::fstat(opened.fd.get(), &info) != 0 || static_cast<std::uint64_t>(info.st_size) < size)
     return std::nullopt;
-  HistoryPart part{size, 0, 0};
+  HistoryPart part{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), size, 0, 0};
   const auto check = [&](std::uint64_t from, std::uint64_t& hash) {
     std::string bytes(static_cast<std::size_t>(std::min(kCheckedBytes, size - from)), '\0');
     if (::pread(opened.fd.get(), bytes.data(), bytes.size(), static_cast<off_t>(from)) !=
@@ -206,6 +206,8 @@ bool WriteCarriedReplay(int fd, std::string_view program, const HistoryPart& par
   Writer out(fd);
   out.Bytes(kFirstLine.data(), kFirstLine.size());
   out.Text(program);
+  out.U64(part.device);
+  out.U64(part.inode);
   out.U64(part.size);
   out.U64(part.head);
   out.U64(part.tail);
@@ -276,6 +278,8 @@ std::optional<CarriedReplay> ReadCarriedReplay(int fd, std::string_view program)
   RecordHistory& history = read.history;
   std::string first(kFirstLine.size(), '\0');
   if (!in.Bytes(first.data(), first.size()) || first != kFirstLine || in.Text() != program) return std::nullopt;
+  read.part.device = in.U64();
+  read.part.inode = in.U64();
   read.part.size = in.U64();
   read.part.head = in.U64();
   read.part.tail = in.U64();

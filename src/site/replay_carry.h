@@ -17,8 +17,10 @@ namespace varnatek {
 
 inline constexpr char kSiteReplayName[] = "varnatek-site-replay.bin";
 
-// The part of the history a replay was made of.
+// The part of the history a replay was made of, in the file it was read
+// from: a history replaced (a merge, a checkout) is another file.
 struct HistoryPart {
+  std::uint64_t device = 0, inode = 0;
   std::uint64_t size = 0;  // to the end of the last whole line read
   std::uint64_t head = 0;  // the check of its first 64 KB
   std::uint64_t tail = 0;  // and of its last

@@ -1,11 +1,13 @@
 // Publishes that go on from the state the last one left: after any sequence
 // of saves (imports that reorder the players, typed and removed times,
-// renames, player files), republishes with nothing new, a changed title and
-// publishes that failed half way, the site is byte for byte the one a
-// publish into a new folder makes of the same book and history.
+// renames, player files), republishes with nothing new, a changed title,
+// publishes that failed half way, and a state, a replay or a history
+// damaged or rewritten, the site is byte for byte the one a publish into a
+// new folder makes of the same book and history.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <random>
 
@@ -50,6 +52,41 @@ std::map<std::string, std::string> SiteFiles(const fs::path& out) {
         entry.path().filename() != kSiteReplayName)
       files[fs::relative(entry.path(), out).string()] = ReadText(entry.path());
   return files;
+}
+
+// Changes byte at of file in place (the same file, the same length).
+void ChangeByte(const fs::path& file, std::size_t at) {
+  std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+  stream.seekg(static_cast<std::streamoff>(at));
+  const char c = static_cast<char>(stream.get());
+  stream.seekp(static_cast<std::streamoff>(at));
+  stream.put(c == '7' ? '8' : '7');
+}
+
+// What publish left beside the site, or the history, damaged, as another
+// program or a crash could leave it: the next publish does the whole work.
+void Damage(const fs::path& out, const fs::path& book, int how, int where) {
+  const fs::path replay = out / kSiteReplayName;
+  const fs::path state = out / kSiteStateName;
+  const fs::path history = book / kHistoryFileName;
+  const auto at = [where](const fs::path& file) {
+    return static_cast<std::size_t>(where) % static_cast<std::size_t>(fs::file_size(file));
+  };
+  if (how == 0 && fs::exists(replay)) ChangeByte(replay, at(replay));
+  if (how == 1 && fs::exists(replay)) fs::resize_file(replay, at(replay));
+  if (how == 2 && fs::exists(state)) ChangeByte(state, at(state));
+  if (how == 3) {
+    // The history's newest entry gone: shorter than what was replayed.
+    std::string text = ReadText(history);
+    const std::size_t last = text.rfind('\n', text.size() - 2);
+    if (last != std::string::npos && last > text.find('\n')) fs::resize_file(history, last + 1);
+  }
+  // A digit of an entry rewritten in place, its length kept.
+  if (how == 4) {
+    const std::string text = ReadText(history);
+    std::size_t digit = text.find_first_of("123456789", text.find('\n') + static_cast<std::size_t>(where) % 200);
+    if (digit != std::string::npos) ChangeByte(history, digit);
+  }
 }
 
 // A book and its history changed save by save, as the program saves them.
@@ -147,7 +184,8 @@ TEST(PublishSequence, EveryPublishIsTheSiteANewFolderGets) {
       const int what = story.Pick(10);
       if (what < 6) story.Step();
       if (what == 6) title = title == "Club" ? "Other club" : "Club";
-      if (what < 8) last_done = false;
+      if (what == 9) Damage(out, book, story.Pick(5), story.Pick(100000));
+      if (what != 8) last_done = false;
       const bool fails = what == 7;
       // A page the publish must write anew is taken by a directory of the
       // user's: the publish fails half way, and the next one has it back.
