@@ -95,11 +95,22 @@ int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
     auto carry = std::make_shared<ReplayCarry>();
     std::uint64_t read_to = 0;
     bool onward = false;
-    if (std::optional<CarriedReplay> read = carried.valid() ? ReadCarriedReplay(carried.get(), program) : std::nullopt;
-        read && CheckHistoryPart(opened.dir, read->part.size) == read->part) {
+    // A carried replay that claims more than memory holds is no replay to
+    // go on from: the whole history is replayed instead.
+    std::optional<CarriedReplay> read;
+    try {
+      if (carried.valid()) read = ReadCarriedReplay(carried.get(), program);
+    } catch (const std::bad_alloc&) {
+      read.reset();
+    }
+    if (read && CheckHistoryPart(opened.dir, read->part.size) == read->part) {
       Result<CompactHistory> added = ReadCompactHistory(opened.dir, read->part.size, &read_to);
       if (!added) return added.why_not();
-      onward = ReplayOnward(*opened.book, *added, read->carry, read->history);
+      try {
+        onward = ReplayOnward(*opened.book, *added, read->carry, read->history);
+      } catch (const std::bad_alloc&) {
+        onward = false;
+      }
       if (onward) {
         *replayed = std::move(read->history);
         *carry = std::move(read->carry);
