@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "files/file_io.h"
+
 extern char** environ;
 
 namespace varnatek {
@@ -44,6 +46,7 @@ struct Pipe {
 
 std::string GitResult::Reason() const {
   if (!why_not.empty()) return why_not;
+  if (out_errno != 0) return std::strerror(out_errno);
   std::string_view text = err;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   const std::size_t line = text.rfind('\n');
@@ -85,7 +88,7 @@ GitResult RunGit(const std::filesystem::path& dir, const std::vector<std::string
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, options.out_fd >= 0 ? options.out_fd : out.write, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
   if (options.inherit_fd >= 0) posix_spawn_file_actions_adddup2(&actions, options.inherit_fd, kInheritedFd);
   // Git sees the default dispositions, whatever the watch has set.
@@ -140,6 +143,13 @@ GitResult RunGit(const std::filesystem::path& dir, const std::vector<std::string
       Pipe& pipe = fds[i].fd == out.read ? out : err;
       if (n <= 0) {
         pipe.CloseRead();
+        continue;
+      }
+      if (&pipe == &out && options.out_fd >= 0) {
+        if (!WriteAllBytes(options.out_fd, {buffer, static_cast<std::size_t>(n)})) {
+          result.out_errno = errno;
+          out.CloseRead();
+        }
         continue;
       }
       (&pipe == &out ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));

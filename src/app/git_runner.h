@@ -16,14 +16,20 @@ struct GitResult {
   std::string out;      // standard output (unless it went to out_fd)
   std::string err;      // standard error
   std::string why_not;  // where git could not be run at all
-  bool ok() const { return status == 0; }
-  // One line for a message: git's last line of standard error, or why not.
+  int out_errno = 0;    // where standard output went to out_fd: the errno of a write there that failed
+  // Done, and its output delivered.
+  bool ok() const { return status == 0 && out_errno == 0; }
+  // One line for a message: the failed write of its output, git's last line
+  // of standard error, or why not.
   std::string Reason() const;
 };
 
 struct GitOptions {
-  std::string_view input{};        // standard input
-  int out_fd = -1;                 // standard output into this descriptor instead of out
+  std::string_view input{};  // standard input
+  // Standard output written into this descriptor instead of out, by this
+  // process, so that a write that fails there (a full disk) is told by its
+  // errno; git is then stopped as a reader that has gone stops it.
+  int out_fd = -1;
   std::vector<std::string> env{};  // "NAME=value" added to the environment
   int inherit_fd = -1;             // a descriptor git keeps open (the book's lock)
 };

@@ -62,11 +62,13 @@ constexpr std::string_view kSyncHelp =
     "                    the book open to leave it (default: refuse at once)\n"
     "  -h, --help        show this text\n"
     "\n"
-    "Exit status: 0 in step; 1 the remote could not be reached or refused the\n"
-    "push (the local commit is kept); 2 not done (an argument, no book, no\n"
-    "repository, the book open in another program, a recovery journal waiting,\n"
-    "or a conflict the merge cannot decide: the book and the repository are\n"
-    "then left as they were, and the conflict is named).\n";
+    "Exit status: 0 in step; 1 a write failed (the book's files or git's into\n"
+    "the repository, as on a full disk: the line says which), or the remote\n"
+    "could not be reached or refused the push (the local commit is kept); 2 not\n"
+    "done (an argument, no book, no repository, the book open in another\n"
+    "program, a recovery journal waiting, or a conflict the merge cannot\n"
+    "decide: the book and the repository are then left as they were, and the\n"
+    "conflict is named).\n";
 
 enum SyncOptionCode : int { kInitCode = kFirstLongCode, kWaitCode };
 
@@ -96,6 +98,17 @@ struct Failure {
   int status;
   std::string line;
 };
+
+// A write that failed: the book's files, the sync's own, or git's into the
+// repository (its objects, index, refs and configuration), which a full disk
+// stops as it stops the program's writers. Git's message cannot be relied on
+// to say that the disk is full ("Out of diskspace", a ref it "couldn't
+// write", even an empty commit message), so every failed step that only
+// writes the repository is a failed write, with git's own reason in its line.
+Failure WriteFailed(const WriteError& error) { return {kWriteFailedStatus, WriteErrorText(error)}; }
+Failure GitWriteFailed(const std::string& what, const GitResult& result) {
+  return {kWriteFailedStatus, what + ": " + result.Reason()};
+}
 
 std::string ThisProgram() {
   char path[PATH_MAX];
@@ -220,7 +233,7 @@ std::optional<Failure> SetDrivers(const Repository& repo,
   for (const auto& [key, value] : wanted) {
     if (const auto found = settings.find(key); found != settings.end() && found->second == value) continue;
     if (GitResult set = repo.Git({"config", "--local", key, value}); !set.ok())
-      return Failure{kNotDoneStatus, "cannot set git's " + key + ": " + set.Reason()};
+      return GitWriteFailed("cannot set git's " + key, set);
   }
   return std::nullopt;
 }
@@ -276,7 +289,7 @@ std::optional<Failure> CommitBook(Repository& repo, const std::function<std::str
   present.insert(present.end(), also.begin(), also.end());
   add.insert(add.end(), present.begin(), present.end());
   if (GitResult added = repo.Git(add); !added.ok())
-    return Failure{kNotDoneStatus, "cannot add the book to git: " + added.Reason()};
+    return GitWriteFailed("cannot add the book to git", added);
   std::vector<std::string> diff = {"diff", "--cached", "--quiet", "--"};
   diff.insert(diff.end(), present.begin(), present.end());
   committed = false;
@@ -284,7 +297,7 @@ std::optional<Failure> CommitBook(Repository& repo, const std::function<std::str
   std::vector<std::string> commit = {"commit", "-q", "--no-verify", "-F", "-", "--"};
   commit.insert(commit.end(), present.begin(), present.end());
   if (GitResult made = repo.Commit(commit, message()); !made.ok())
-    return Failure{kNotDoneStatus, "cannot commit the book: " + made.Reason()};
+    return GitWriteFailed("cannot commit the book", made);
   committed = true;
   return std::nullopt;
 }
@@ -330,18 +343,13 @@ std::optional<std::string> Blob(const Repository& repo, const std::string& commi
   return std::move(read.out);
 }
 
-bool BlobToFile(const Repository& repo, const std::string& object, const std::filesystem::path& file) {
-  return !ReplaceFileWith(file, [&](int fd) {
-            GitResult read = repo.Git({"cat-file", "blob", object}, {.out_fd = fd});
-            errno = read.ok() ? 0 : EIO;
-            return read.ok();
-          }).has_value();
-}
-
-std::optional<std::string> HashObject(const Repository& repo, std::string_view bytes) {
-  GitResult hashed = repo.Git({"hash-object", "-w", "--stdin"}, {.input = bytes});
-  if (!hashed.ok()) return std::nullopt;
-  return Trimmed(std::move(hashed.out));
+std::optional<WriteError> BlobToFile(const Repository& repo, const std::string& object,
+                                     const std::filesystem::path& file) {
+  return ReplaceFileWith(file, [&](int fd) {
+    GitResult read = repo.Git({"cat-file", "blob", object}, {.out_fd = fd});
+    errno = read.out_errno != 0 ? read.out_errno : read.ok() ? 0 : EIO;
+    return read.ok();
+  });
 }
 
 // What a merge of the remote's branch came to.
@@ -376,21 +384,29 @@ std::optional<Failure> MergeCommits(Repository& repo, const std::string& head, c
     const std::optional<std::string> object =
         commit ? repo.Value({"rev-parse", "-q", "--verify", *commit + ":" + log}) : std::nullopt;
     if (object) return BlobToFile(repo, *object, file);
-    return !ReplaceFile(file, {});
+    return ReplaceFile(file, {});
   };
-  if (!put(base, "base.log") || !put(head, "ours.log") || !put(theirs, "theirs.log"))
-    return Failure{kNotDoneStatus, "cannot write the histories to merge into " + ShownName(scratch)};
+  std::optional<WriteError> error = put(base, "base.log");
+  if (!error) error = put(head, "ours.log");
+  if (!error) error = put(theirs, "theirs.log");
+  if (error) return WriteFailed(*error);
   std::optional<HistoryMerge> history;
+  // A write of the merged lines that fails stops the merge too; its errno
+  // makes it the failed write it is, not the conflict the merge then tells.
+  int write_errno = 0;
   const auto written = ReplaceFileWith(scratch / "merged.log", [&](int fd) {
     history = MergeHistoryFiles(base ? std::optional(scratch / "base.log") : std::nullopt,
-                                scratch / "ours.log", scratch / "theirs.log",
-                                [fd](std::string_view lines) { return WriteAllBytes(fd, lines); });
-    errno = 0;
+                                scratch / "ours.log", scratch / "theirs.log", [&](std::string_view lines) {
+                                  if (WriteAllBytes(fd, lines)) return true;
+                                  write_errno = errno;
+                                  return false;
+                                });
+    errno = write_errno;
     return history->outcome == HistoryMerge::Outcome::kMerged;
   });
-  if (history && history->outcome != HistoryMerge::Outcome::kMerged)
+  if (written) return WriteFailed(*written);
+  if (history->outcome != HistoryMerge::Outcome::kMerged)
     return Failure{kNotDoneStatus, "conflict in varnatek.log: " + history->why};
-  if (written) return Failure{kNotDoneStatus, WriteErrorText(*written)};
 
   auto merged = std::make_unique<BookMerge>(MergeBooks({.base = base_book.get(),
                                                         .ours = *ours_book,
@@ -404,9 +420,12 @@ std::optional<Failure> MergeCommits(Repository& repo, const std::string& head, c
     return Failure{kNotDoneStatus, lines};
   }
   const std::vector<std::uint8_t> bytes = EncodeStoreFile(merged->book);
-  const auto store_object = HashObject(repo, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-  const auto log_object = repo.Value({"hash-object", "-w", (scratch / "merged.log").string()});
-  if (!store_object || !log_object) return Failure{kNotDoneStatus, "cannot store the merged book in git"};
+  const GitResult store_object =
+      repo.Git({"hash-object", "-w", "--stdin"},
+               {.input = {reinterpret_cast<const char*>(bytes.data()), bytes.size()}});
+  if (!store_object.ok()) return GitWriteFailed("cannot store the merged book in git", store_object);
+  const GitResult log_object = repo.Git({"hash-object", "-w", (scratch / "merged.log").string()});
+  if (!log_object.ok()) return GitWriteFailed("cannot store the merged history in git", log_object);
 
   // The tree: the other files by git's own merge of the trees, in an index
   // of the merge's own; the book's two by the book's merge.
@@ -417,22 +436,26 @@ std::optional<Failure> MergeCommits(Repository& repo, const std::string& head, c
   };
   GitResult read =
       base ? git({"read-tree", "-m", "-i", "--aggressive", *base, head, theirs}) : git({"read-tree", head});
-  if (!read.ok()) return Failure{kNotDoneStatus, "cannot merge the repository's trees: " + read.Reason()};
+  if (!read.ok()) return GitWriteFailed("cannot merge the repository's trees", read);
   git({"update-index", "--force-remove", "--", kStoreFileName, kHistoryFileName});
-  const std::string entries = "100644 " + *store_object + "\t" + kStoreFileName + "\n100644 " + *log_object +
-                              "\t" + kHistoryFileName + "\n";
+  const std::string entries = "100644 " + Trimmed(store_object.out) + "\t" + kStoreFileName + "\n100644 " +
+                              Trimmed(log_object.out) + "\t" + kHistoryFileName + "\n";
   if (GitResult put_in = git({"update-index", "--add", "--index-info"}, entries); !put_in.ok())
-    return Failure{kNotDoneStatus, "cannot record the merged book: " + put_in.Reason()};
+    return GitWriteFailed("cannot record the merged book", put_in);
   GitResult tree = git({"write-tree"});
   if (!tree.ok()) {
+    // Files that git's merge of the trees left unmerged are a conflict;
+    // without them, the tree could not be written.
     const GitResult unmerged = git({"diff", "--name-only", "--diff-filter=U"});
+    if (!unmerged.ok() || Trimmed(unmerged.out).empty())
+      return GitWriteFailed("cannot write the merged tree", tree);
     return Failure{
         kNotDoneStatus,
         "conflict in other files of the repository, which varnatek does not merge: " + Trimmed(unmerged.out)};
   }
   GitResult commit = repo.Commit({"commit-tree", Trimmed(tree.out), "-p", head, "-p", theirs, "-F", "-"},
                                  "Merge the book of " + std::string(kRemoteName) + "\n");
-  if (!commit.ok()) return Failure{kNotDoneStatus, "cannot commit the merged book: " + commit.Reason()};
+  if (!commit.ok()) return GitWriteFailed("cannot commit the merged book", commit);
   done.commit = Trimmed(commit.out);
   done.book = std::make_unique<Book>(merged->book);
   return std::nullopt;
@@ -459,17 +482,16 @@ std::optional<Failure> TakeCommit(Repository& repo, const std::string& branch, c
   const std::filesystem::path marker = repo.GitDir() / kMarkerFileName;
   const std::string mark = commit + " " + head + "\n";
   if (auto error = ReplaceFile(marker, {reinterpret_cast<const std::uint8_t*>(mark.data()), mark.size()}))
-    return Failure{kNotDoneStatus, WriteErrorText(*error)};
+    return WriteFailed(*error);
   const auto store = Blob(repo, commit, kStoreFileName);
   if (!store) return Failure{kNotDoneStatus, "the merged commit holds no varnatek.dat"};
   const StoreFileWrite wrote = WriteStoreFile(
       repo.dir(), {reinterpret_cast<const std::uint8_t*>(store->data()), store->size()}, stored);
-  if (wrote.book_error) return Failure{kNotDoneStatus, WriteErrorText(*wrote.book_error)};
+  if (wrote.book_error) return WriteFailed(*wrote.book_error);
   if (const auto log = repo.Value({"rev-parse", "-q", "--verify", commit + ":" + kHistoryFileName}))
-    if (!BlobToFile(repo, *log, repo.dir() / kHistoryFileName))
-      return Failure{kNotDoneStatus, "cannot write " + ShownName(repo.dir() / kHistoryFileName)};
+    if (auto error = BlobToFile(repo, *log, repo.dir() / kHistoryFileName)) return WriteFailed(*error);
   if (GitResult moved = repo.Git({"update-ref", "refs/heads/" + branch, commit, head}); !moved.ok())
-    return Failure{kNotDoneStatus, "cannot move the branch " + branch + ": " + moved.Reason()};
+    return GitWriteFailed("cannot move the branch " + branch, moved);
   // The index follows the branch for the book's files; the repository's
   // other files that the remote changed are checked out by git.
   std::vector<std::string> reset = {"reset", "-q", commit, "--"};
@@ -537,8 +559,7 @@ int RunInit(const SyncCommand& command, OpenedBook& opened, const Streams& strea
     return Refuse(streams, {kNotDoneStatus, *refusal});
   else if (refusal) {
     if (GitResult made = RunGit(dir, {"init", "-q"}); !made.ok())
-      return Refuse(streams, {kNotDoneStatus,
-                              "cannot make a git repository in " + ShownName(dir) + ": " + made.Reason()});
+      return Refuse(streams, GitWriteFailed("cannot make a git repository in " + ShownName(dir), made));
   }
   struct stat info {};
   if (::lstat((dir / kStoreFileName).c_str(), &info) == 0 && S_ISLNK(info.st_mode))
@@ -548,8 +569,7 @@ int RunInit(const SyncCommand& command, OpenedBook& opened, const Streams& strea
   for (const auto& [name, lines] :
        {std::pair{".gitattributes", std::span<const std::string_view>(kAttributeLines)},
         std::pair{".gitignore", std::span<const std::string_view>(kIgnoreLines)}})
-    if (auto error = AddMissingLines(dir / name, lines))
-      return Refuse(streams, {kNotDoneStatus, WriteErrorText(*error)});
+    if (auto error = AddMissingLines(dir / name, lines)) return Refuse(streams, WriteFailed(*error));
   Repository repo(dir, opened.lock->fd(), streams.err);
   if (auto failure = SetDrivers(repo, LocalSettings(repo))) return Refuse(streams, *failure);
   bool committed = false;
@@ -560,7 +580,7 @@ int RunInit(const SyncCommand& command, OpenedBook& opened, const Streams& strea
     return WriteOutput("shared: " + ShownName(dir) + " is a repository; no remote set\n", streams);
   const bool has_origin = repo.Value({"remote", "get-url", kRemoteName}).has_value();
   GitResult set = repo.Git({"remote", has_origin ? "set-url" : "add", kRemoteName, *command.remote});
-  if (!set.ok()) return Refuse(streams, {kNotDoneStatus, "cannot set the remote: " + set.Reason()});
+  if (!set.ok()) return Refuse(streams, GitWriteFailed("cannot set the remote", set));
   GitResult pushed = repo.Git({"push", "-q", "-u", kRemoteName, "HEAD"});
   if (!pushed.ok())
     return Refuse(streams, {kWriteFailedStatus, "cannot push to " + *command.remote + ": " + pushed.Reason() +
@@ -699,7 +719,7 @@ int RunSync(const SyncCommand& command, OpenedBook& opened, const Streams& strea
   // first, so that what is committed holds every entry.
   std::optional<WriteError> error;
   StartBookOnDisk(opened.dir, opened.stored_bytes, error);
-  if (error) return Refuse(streams, {kWriteFailedStatus, WriteErrorText(*error)});
+  if (error) return Refuse(streams, WriteFailed(*error));
   return command.init ? RunInit(command, opened, streams) : RunSyncSteps(opened, streams);
 }
 

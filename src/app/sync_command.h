@@ -28,8 +28,10 @@ struct OpenedBook;
 
 Parsed<SyncCommand> ParseSync(const std::vector<std::string>& arguments);
 
-// 0 in step; 1 the remote could not be reached or refused the push (the
-// local commit kept); 2 not done (no repository, the book open, a recovery
+// 0 in step; 1 a write failed (the book's files, the sync's own, or git's
+// into the repository, as on a full disk; the line says which), or the
+// remote could not be reached or refused the push (the local commit kept);
+// 2 not done (no repository, the book open, a recovery
 // journal waiting, a conflict the merge cannot decide: the book and the
 // repository then as before).
 // The book opened for writing (the lock taken, waited for as asked).

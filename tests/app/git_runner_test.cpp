@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "support/temp_dir.h"
 
 namespace varnatek {
@@ -67,6 +70,17 @@ TEST_F(GitRunner, WritesStandardOutputIntoADescriptor) {
   EXPECT_TRUE(read.ok());
   EXPECT_TRUE(read.out.empty());
   EXPECT_EQ(testing::ReadText(dir_ / "out"), "entry\n");
+
+  // A descriptor that takes nothing (a full disk): the result is not done,
+  // and its reason is the failed write's, not git's.
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const GitResult refused =
+      RunGit(dir_.path(), {"cat-file", "blob", hashed.out.substr(0, 40)}, {.out_fd = full});
+  ::close(full);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.out_errno, ENOSPC);
+  EXPECT_EQ(refused.Reason(), std::strerror(ENOSPC));
 }
 
 }  // namespace

@@ -26,20 +26,16 @@ cmp -s "$dir/varnatek.bak" "$work/earlier.bak" || fail "an unchanged book replac
 # The book directory is not the user's; the linked store file and its
 # directory are. Root writes anywhere, so root runs the program as another
 # user.
-as_user=
-if [ "$(id -u)" = 0 ]; then
-  command -v setpriv >/dev/null || skip "the unwritable book directory needs setpriv when run as root"
-  as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
-  bin=$(user_copy "$bin")
-fi
+normal_user || skip "the unwritable book directory needs setpriv when run as root"
+[ ${#as_user[@]} = 0 ] || bin=$(user_copy "$bin")
 chmod 755 "$work"
 dir=$(new_dir)
 mkdir "$work/mine"
 cp "$work/default.dat" "$work/mine/real.dat"
 ln -s "$work/mine/real.dat" "$dir/varnatek.dat"
-[ -z "$as_user" ] || chown -R 65534:65534 "$work/mine"
+[ ${#as_user[@]} = 0 ] || chown -R "$user_ids" "$work/mine"
 chmod 555 "$dir"
-start_on "$dir" "$as_user"
+start_on "$dir" --prefix "${as_user[*]}"
 keep_bytes
 type_time
 wait_for_journal_bell
@@ -64,13 +60,13 @@ lacks_text "varnatek.dat:" || fail "the book is named as failed"
 # varnatek import in the same place: the book is saved through the link, the
 # backup and the history cannot be, and the status says a write failed.
 cp "$src/examples/game/book/varnatek.dat" "$work/mine/sample.dat"
-[ -z "$as_user" ] || chown 65534:65534 "$work/mine/sample.dat"
+[ ${#as_user[@]} = 0 ] || chown "$user_ids" "$work/mine/sample.dat"
 dir=$(new_dir)
 ln -s "$work/mine/sample.dat" "$dir/varnatek.dat"
 chmod 555 "$dir"
 status=0
 stats=$(user_copy "$src/examples/game/stats.txt")
-$as_user "$bin" import --stats "$stats" "$dir" </dev/null >"$work/out" 2>"$work/err" || status=$?
+"${as_user[@]}" "$bin" import --stats "$stats" "$dir" </dev/null >"$work/out" 2>"$work/err" || status=$?
 [ "$status" = 1 ] || fail "import: status $status with the backup unwritten: $(cat "$work/err")"
 [ "$(wc -l <"$work/out")" -gt 100 ] || fail "import: the changes were not listed"
 cmp -s "$work/mine/sample.dat" "$src/examples/game/book/varnatek.dat" && fail "import: the book was not saved"

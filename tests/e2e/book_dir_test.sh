@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed for the sample game"
 
-cp -R "$src/examples/game" "$work/game"
+sample game >/dev/null
 # The current directory is itself a book directory below a game directory
 # whose statistics give Borek another time on level 1: what the program reads
 # from there shows.
@@ -14,20 +14,15 @@ mkdir -p "$work/here/book/save"
 sed 's/01:01:33    Borek/00:22:22    Borek/' "$src/examples/game/stats.txt" >"$work/here/stats.txt"
 cmp -s "$work/here/stats.txt" "$src/examples/game/stats.txt" && fail "the decoy statistics are the sample's"
 
-start_in "$work/here/book" "'$bin' ../../game/book; echo \"[exit \$?]\"; exec sleep 3600"
+start_on "$work/here/book" --args ../../game/book
 wait_for_text "Eero            Cosmin            Ayla"
-wait_for_program
 t send-keys -t "$target" i
 wait_for_text "Ayla            Borek            Cosmin"
 wait_for_in_row 4 "59.06          1:01.33          1:06.78"
 # M, X: the level list goes into the book directory too.
 # A file that L cannot read is named at the end from where the program was
 # started, the book directory as typed.
-t send-keys -t "$target" l
-wait_for_text "Filename"
-t send-keys -t "$target" -l nope
-t send-keys -t "$target" Enter
-wait_for_no_text "Filename"
+answer_box l Filename nope
 t send-keys -t "$target" M
 wait_for_text "1 INT"
 t send-keys -t "$target" x Escape
@@ -40,8 +35,7 @@ cmp -s "$work/game/book/varnatek.dat" "$src/examples/game/book/varnatek.dat" && 
   fail "files appeared in the current directory: $(ls -A "$work/here/book")"
 
 # The next start in BOOK_DIR by itself finds the imported book.
-fresh_server
-start_in "$work/game/book" "'$bin'; echo \"[exit \$?]\"; exec sleep 3600"
+start_program "$work/game/book"
 wait_for_row 2 "2 Borek             1:01.33    +02.27"
 t send-keys -t "$target" C-c
 expect_exit 130
@@ -49,8 +43,7 @@ expect_exit 130
 # A book directory that cannot be used, seen in a terminal: one line naming it
 # and why, status 2, and nothing written in the current directory.
 empty=$(new_dir)
-fresh_server
-start_in "$empty" "'$bin' '$work/missing' 2>'$work/err'; echo \"[exit \$?]\"; exec sleep 3600"
+start_program "$empty" --args "'$work/missing' 2>'$work/err'"
 expect_exit 2
 [ "$(cat "$work/err")" = "varnatek: cannot use book directory $work/missing: no such directory" ] ||
   fail "unclear message: $(cat "$work/err")"
@@ -60,11 +53,8 @@ expect_terminal_restored
 # The other reasons, without a terminal: the directory is looked at first.
 touch "$work/a-file"
 mkdir -m 0 "$work/closed"
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-  bin=$(user_copy "$bin")
-fi
+normal_user || skip "a directory root may enter needs setpriv when run as root"
+[ ${#as_user[@]} = 0 ] || bin=$(user_copy "$bin")
 chmod 755 "$work"
 ln -s "$work/nowhere" "$work/dangling"
 for case in "a-file|not a directory" "closed|cannot enter it: Permission denied" "closed/inner|Permission denied" \

@@ -6,9 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 dir=$(new_dir)
 mkdir "$dir/save"
-fresh_server
-start_program "$dir"
-wait_for_program
+start_on "$dir"
 type_time 12345 ""
 t send-keys -t "$target" n Dagny Enter
 wait_for_in_row 1 "Dagny"
@@ -16,10 +14,8 @@ t send-keys -t "$target" Escape
 expect_exit 0
 cp "$dir/varnatek.dat" "$work/book"
 
-fresh_server
-start_program "$dir"
-wait_for_program
-t pipe-pane -t "$target" -o "cat >>'$work/bytes'"
+start_on "$dir"
+keep_bytes
 # KEY TEXT PROMPT: opens the box with KEY, types TEXT, leaves with Esc.
 leave_box() {
   t send-keys -t "$target" "$1"
@@ -48,7 +44,6 @@ program_running || fail "Esc in the time entry ended the program"
 t send-keys -t "$target" n
 wait_for_text "Name:"
 t send-keys -t "$target" C-a C-i
-bells() { [ -f "$work/bytes" ] && tr -cd '\a' <"$work/bytes" | wc -c || echo 0; }
 rang_twice() { [ "$(bells)" -ge 2 ]; }
 wait_until "the bell for each control byte" rang_twice
 has_text "║ Name:                  ║" || fail "a control byte was stored"

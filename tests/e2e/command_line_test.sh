@@ -63,7 +63,7 @@ grep -F "standard input is not a terminal" "$work/err" >/dev/null || fail "uncle
 [ -z "$(ls -A "$dir")" ] || fail "files appeared: $(ls -A "$dir")"
 
 # Standard output not a terminal, with a terminal on stdin.
-start_in "$dir" "'$bin' >'$work/captured'; echo \"[exit \$?]\"; exec sleep 3600"
+start_program "$dir" --args ">'$work/captured'"
 expect_exit 2
 wait_for_text "standard output is not a terminal"
 [ -z "$(ls -A "$dir")" ] || fail "files appeared: $(ls -A "$dir")"
@@ -81,7 +81,7 @@ done
 
 # An import whose book is saved but whose changes cannot be printed: 1, and
 # the line names standard output, not the save.
-cp -R "$src/examples/game" "$work/full-out"
+sample full-out >/dev/null
 status=0
 "$bin" import "$work/full-out/book" </dev/null >/dev/full 2>"$work/err" || status=$?
 [ "$status" = 1 ] || fail "import into /dev/full exited with $status"

@@ -7,12 +7,8 @@ source "$(dirname "$0")/lib.sh"
 
 # The program started from a shell that checks the tty modes after it.
 start_from_shell() {
-  fresh_server
-  start_in "$1" "env PS1='$ ' bash --norc --noprofile"
-  wait_for_text '$'
-  t send-keys -t "$target" "modes=\$(stty -g); '$bin'; echo \"[exit \$?]\"; [ \"\$(stty -g)\" = \"\$modes\" ] && echo modes-kept" Enter
+  start_shell "$1" "modes=\$(stty -g); '$bin'; echo \"[exit \$?]\"; [ \"\$(stty -g)\" = \"\$modes\" ] && echo modes-kept"
   wait_for_text "Player 1"
-  wait_for_program
 }
 
 # One case a line: what is open when Ctrl-C comes, then pairs of keys to send

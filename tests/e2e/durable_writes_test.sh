@@ -63,9 +63,8 @@ expect_durable "$book" varnatek.log.pending varnatek.dat varnatek.bak varnatek.l
 # A session: a time typed (the journal keeps it) and Esc saves it.
 new_game
 rm -f "$work/trace"
-start_and_type_time "$book" "$traced"
-journal_written() { [ -f "$book/varnatek.jnl" ]; }
-wait_until "the journal" journal_written
+start_and_type_time "$book" --prefix "$traced"
+wait_for_journal "$book"
 expect_durable "$book" varnatek.jnl
 leave
 expect_durable "$book" varnatek.log.pending varnatek.dat varnatek.bak varnatek.log

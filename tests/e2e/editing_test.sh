@@ -4,9 +4,8 @@
 source "$(dirname "$0")/lib.sh"
 
 dir=$(new_dir)
-start_program "$dir"
+start_on "$dir"
 wait_for_text "Player 1"
-wait_for_program
 
 # Level 3 (the cursor two rows down) for Player 1: the entry shows each digit
 # in the cursor cell, then the view shows the time in its own form, compared
@@ -68,7 +67,7 @@ wait_for_in_row 6 "3 INT       1:23.45            DNF"
 
 t send-keys -t "$target" Escape
 expect_exit 0
-expect_size "$dir/varnatek.dat" 39410
+expect_store_file "$dir"
 # Player 2's time 5999 stays at level 3.
 [ "$(book_tool get "$dir" time 2 3)" = 5999 ] || fail "Player 2's time is not in the store file"
 # Preset 0 hides the second row.

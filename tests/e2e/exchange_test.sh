@@ -5,10 +5,8 @@
 # Esc keeps the imported book.
 source "$(dirname "$0")/lib.sh"
 
-[ -n "$src" ] || fail "the source directory is needed for the sample game"
-cp -r "$src/examples/game" "$work/game"
-book=$work/game/book
-start_program "$book"
+book=$(sample game)
+start_on "$book"
 
 # Before the import the columns show rows 11 to 13 as the sample book has them.
 wait_for_text "Eero"
@@ -23,10 +21,7 @@ ayla=$(place_of Ayla) borek=$(place_of Borek) cosmin=$(place_of Cosmin)
 lacks_text "Eero" || fail "Eero still shown after the import"
 
 # S saves the cursor player (the first column, Ayla) under the typed base name.
-t send-keys -t "$target" s
-wait_for_text "Filename"
-t send-keys -t "$target" -l ayla
-t send-keys -t "$target" Enter
+answer_box s Filename ayla
 wait_until "save/ayla.tim" test -e "$book/save/ayla.tim"
 expect_size "$book/save/ayla.tim" 384
 cmp -s <(head -c 5 "$book/save/ayla.tim") <(printf 'Ayla\0') || fail "ayla.tim does not begin with Ayla's name"

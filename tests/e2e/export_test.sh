@@ -10,8 +10,7 @@ source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed for the sample game"
 need_tool python3 python3 "reading the exports back"
 
-cp -R "$src/examples/game" "$work/game"
-book=$work/game/book
+book=$(sample game)
 # Into the sample's book: a name with a comma, a quote and bytes 128-255 in
 # row 6, every byte from 1 to 255 in the names of rows 21 to 37, fifteen to a
 # name; on level 1 a time for record row 1, Borek's 1:01.33 beside Ayla's
@@ -179,14 +178,11 @@ cmp -s "$book/varnatek.dat" "$work/before.dat" || fail "the store file changed"
 
 # While the program has the book open, with a journal of changes not yet
 # saved: the export takes no lock and gives the store file's book.
-start_in "$book" "'$bin'; echo \"[exit \$?]\"; exec sleep 3600"
+start_on "$book"
 wait_for_text "Eero            Cosmin            Ayla"
-wait_for_program
-t send-keys -t "$target" n
-t send-keys -t "$target" -l "Zed"
-t send-keys -t "$target" Enter
+answer_box n Name Zed
 wait_for_text "Zed"
-wait_until "the journal" test -f "$book/varnatek.jnl"
+wait_for_journal "$book"
 export_to "$work/open.csv"
 cmp -s "$work/open.csv" "$work/players.csv" || fail "the export while the program runs is not the saved book's"
 t send-keys -t "$target" C-c

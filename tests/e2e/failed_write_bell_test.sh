@@ -4,17 +4,14 @@
 source "$(dirname "$0")/lib.sh"
 
 dir=$(new_dir)
-start_program "$dir"
-wait_for_text "Press 'H' for help"
-wait_for_program
-t pipe-pane -t "$target" -o "cat >>'$work/bytes'"
+start_on "$dir"
+keep_bytes
 before=$(pane_text)
 t send-keys -t "$target" S
 wait_for_text "Filename:"
 t send-keys -t "$target" abc Enter
 wait_for_no_text "Filename:"
-rang() { [ -f "$work/bytes" ] && grep -q -a -e $'\a' -e $'\033g' "$work/bytes"; }
-wait_until "the bell" rang
+wait_until "the bell" bell_rang
 same_screen() { [ "$(pane_text)" = "$before" ]; }
 wait_until "the view as it was" same_screen
 # The same failure twice is one line.
@@ -25,7 +22,7 @@ wait_for_no_text "Filename:"
 t send-keys -t "$target" Escape
 expect_exit 1
 wait_for_text "varnatek: cannot write save/abc.tim: No such file or directory"
-[ "$(pane_history | grep -c '^varnatek: ')" = 1 ] || fail "expected one error line"
+expect_one_error_line
 [ "$(ls -A "$dir")" = varnatek.dat ] || fail "left: $(ls -A "$dir")"
 
 pass

@@ -4,9 +4,8 @@
 source "$(dirname "$0")/lib.sh"
 
 dir=$(new_dir)
-start_program "$dir"
+start_on "$dir"
 wait_for_text "Player 1"
-wait_for_program
 for text in "Player 2" "Player 3" " 1 INT         DNF" "Press 'H' for help"; do
   has_text "$text" || fail "\"$text\" is not shown"
 done
@@ -17,7 +16,7 @@ expect_no_file "$dir/varnatek.dat"
 
 t send-keys -t "$target" Escape
 expect_exit 0
-expect_size "$dir/varnatek.dat" 39410
+expect_store_file "$dir"
 grep -aF "Player 100" "$dir/varnatek.dat" >/dev/null || fail "the default names are not in the store file"
 expect_terminal_restored
 # The last screen was printed again on the normal screen.
@@ -25,14 +24,12 @@ history_has_text "Player 1         Player 2         Player 3" || fail "the last 
 history_has_text "Press 'H' for help" || fail "the last screen did not stay whole"
 
 # The book comes back on the next start, where the user left it.
-fresh_server
-start_program "$dir"
+start_on "$dir"
 wait_for_text "Player 1"
 t send-keys -t "$target" Down Down M
 wait_for_text "3 INT"
 t send-keys -t "$target" Escape
 expect_exit 0
-fresh_server
 start_program "$dir"
 wait_for_text "3 INT"
 wait_for_program

@@ -20,10 +20,9 @@ echo "[left \$(ls -A | tr '\n' ' ')]"
 exec sleep 3600
 INSIDE
 start_in "$dir" "$as_root sh $work/inside.sh"
-wait_for_text "Press 'H' for help"
-wait_for_program
+wait_for_view
 keep_bytes
-pid=$(pgrep -s "$(pane_format '#{pane_pid}')" -x varnatek)
+pid=$(program_pid)
 
 type_time
 wait_for_journal_bell
@@ -37,7 +36,7 @@ wait_until "the program to exit" exit_status_shown
 [ "$(exit_status)" = 1 ] || fail "exit status $(exit_status), expected 1"
 expect_terminal_restored
 wait_for_text "varnatek: cannot write varnatek.jnl: No space left on device"
-[ "$(pane_history | grep -c '^varnatek: ')" = 1 ] || fail "expected one error line"
+expect_one_error_line
 wait_for_text "[first time 8345]"
 wait_for_text "[left varnatek.dat varnatek.log ]"
 

@@ -5,9 +5,8 @@
 source "$(dirname "$0")/lib.sh"
 
 dir=$(new_dir)
-start_program "$dir"
+start_on "$dir"
 wait_for_text "Player 1"
-wait_for_program
 
 # Player 2 (right of the cursor) and Player 1 get times on level 1; in the
 # ranking Player 2 leads.
@@ -52,5 +51,5 @@ t send-keys -t "$target" h
 wait_for_text "ESC: Exit program"
 t send-keys -t "$target" Escape
 expect_exit 0
-expect_size "$dir/varnatek.dat" 39410
+expect_store_file "$dir"
 pass

@@ -3,9 +3,7 @@
 # reads a book that a running program holds, and writes nothing.
 source "$(dirname "$0")/lib.sh"
 
-[ -n "$src" ] || fail "the source directory is needed for the sample game"
-cp -r "$src/examples/game" "$work/game"
-book=$work/game/book
+book=$(sample game)
 
 history() { "$bin" history "$@" </dev/null; }
 
@@ -37,9 +35,7 @@ PYTHON
 
 # Beside a running program, which holds the book's lock: the history reads
 # all the same, and nothing in the book directory changes.
-start_program "$book"
-wait_for_text "Press 'H' for help"
-wait_for_program
+start_on "$book"
 listing() { ls -la --time-style=+%s.%N "$book"; }
 before=$(listing)
 status=0

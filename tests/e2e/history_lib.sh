@@ -12,8 +12,9 @@ new_game() {
   before=$(wc -l <"$book/varnatek.log")
 }
 
-# session [PREFIX]: the program on $book, its first screen shown.
-session() { start_on "$book" "${1:-}"; }
+# session [PREFIX]: the program on $book, its first screen shown (PREFIX as
+# for start_program).
+session() { start_on "$book" --prefix "${1:-}"; }
 
 # leave [STATUS]: Esc, and the exit status it must give (0 by default).
 leave() {

@@ -68,22 +68,18 @@ rmdir "$book/varnatek.log"
 # A pending file the user cannot read (root reads anything, so root runs the
 # import as another user).
 new_game
-as_user=
-if [ "$(id -u)" = 0 ]; then
-  if command -v setpriv >/dev/null; then
-    as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
-    chmod 755 "$work" "$game"
-    chown -R 65534:65534 "$game"
-    user_bin=$(user_copy "$bin")
-  fi
-fi
-if [ "$(id -u)" = 0 ] && [ -z "$as_user" ]; then
+if ! normal_user; then
   echo "SKIP: an unreadable pending file needs setpriv when run as root" >&2
 else
+  if [ ${#as_user[@]} != 0 ]; then
+    chmod 755 "$work" "$game"
+    chown -R "$user_ids" "$game"
+    user_bin=$(user_copy "$bin")
+  fi
   echo "what an earlier save left" >"$book/varnatek.log.pending"
   chmod 000 "$book/varnatek.log.pending"
   status=0
-  $as_user "${user_bin:-$bin}" import "$book" </dev/null >"$work/out" 2>"$work/err" || status=$?
+  "${as_user[@]}" "${user_bin:-$bin}" import "$book" </dev/null >"$work/out" 2>"$work/err" || status=$?
   [ "$status" = 1 ] || fail "unreadable: status $status: $(cat "$work/err")"
   grep -F "varnatek.log.pending: Permission denied" "$work/err" >/dev/null || fail "the unreadable file is not named"
   expect_entries_appended

@@ -15,12 +15,10 @@ typed_time_stored() { [ "$(stored_time)" = 8345 ]; }
 new_game
 session
 type_time
-journal_written() { [ -f "$book/varnatek.jnl" ]; }
-wait_until "the journal" journal_written
+wait_for_journal "$book"
 pid=$(program_pid)
 kill_and_wait KILL "$pid"
 expect_appended ''
-fresh_server
 start_program "$book"
 wait_for_text "It changed 1 time."
 t send-keys -t "$target" r
@@ -78,7 +76,7 @@ session "ulimit -f 100;"
 type_time
 leave 1
 wait_for_text "varnatek: cannot write varnatek.log: File too large"
-[ "$(pane_history | grep -c '^varnatek: ')" = 1 ] || fail "expected one error line"
+expect_one_error_line
 typed_time_stored || fail "the book was not saved"
 [ -f "$book/varnatek.log.pending" ] || fail "the entry is not pending"
 [ "$(appended)" = "" ] || fail "the entry was appended over the limit"
@@ -104,7 +102,7 @@ type_time
 t send-keys -t "$target" Escape
 wait_until "the store file to be replaced" typed_time_stored
 [ -f "$book/varnatek.log.pending" ] || fail "no pending file while the append waits"
-pid=$(pgrep -s "$(pane_format '#{pane_pid}')" -x varnatek)
+pid=$(program_pid)
 tracer=$(ps -o ppid= -p "$pid" | tr -d ' ')
 # The program is killed while strace still holds it in the open: a process
 # with SIGKILL pending runs none of its own code again, and the held open is

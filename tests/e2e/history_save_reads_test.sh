@@ -12,7 +12,7 @@ opens() { grep -E "open(at)?\([^\"]*\"[^\"]*/$1\"" "$work/trace" | grep -vc -E '
 new_game
 # What a save cut short left pending, for a store file that was never
 # written: read at start and dropped.
-printf 'varnatek history pending 1\nstore\t0000000000000000\t39410\n' >"$book/varnatek.log.pending"
+printf 'varnatek history pending 1\nstore\t0000000000000000\t%s\n' "$store_file_bytes" >"$book/varnatek.log.pending"
 # (The leak checker of a sanitizer's build cannot run under a tracer.)
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   strace -f -qq -e trace=open,openat -o "$work/trace" "$bin" import "$book" </dev/null >"$work/out" 2>"$work/err" ||

@@ -16,10 +16,8 @@ within_a_second() {
 cursor_on_level_2() { t capture-pane -p -e -t "$target" | grep -E $'\e\\[93m ?2 INT' >/dev/null; }
 
 dir=$(new_dir)
-fresh_server
-start_program "$dir"
+start_on "$dir"
 wait_for_text "Player 1"
-wait_for_program
 {
   printf '\033['
   head -c $((4 * 1024 * 1024)) /dev/zero | tr '\0' '1'
@@ -33,7 +31,7 @@ within_a_second "$start" "Down after a 4 MB unterminated paste"
 has_text "Player 1         Player 2         Player 3" || fail "the paste reached the view"
 t send-keys -t "$target" Escape
 expect_exit 0
-expect_size "$dir/varnatek.dat" 39410
+expect_store_file "$dir"
 
 # A statistics file of 2 GB with no level header: the import reads it to the end.
 import_running() { ls -l "/proc/$pid/fd" 2>/dev/null | grep -F stats.txt >/dev/null; }
@@ -44,16 +42,12 @@ start_long_import() {
   game=$(new_dir)
   mkdir "$game/book"
   truncate -s 2G "$game/stats.txt"
-  fresh_server
   if [ "$1" = shell ]; then
-    start_in "$game/book" "env PS1='$ ' bash --norc --noprofile -i"
-    wait_for_text '$'
-    t send-keys -t "$target" "'$bin'" Enter
+    start_shell "$game/book" "'$bin'"
   else
-    start_program "$game/book"
+    start_on "$game/book"
   fi
   wait_for_text "Player 1"
-  wait_for_program
   pid=$(program_pid)
   t send-keys -t "$target" i
   wait_until "the import to read stats.txt" import_running

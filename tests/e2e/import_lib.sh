@@ -2,22 +2,13 @@
 # import in tmux (start, I, Esc) to compare with, and snapshots of a book
 # directory. Sourced after lib.sh.
 
-# sample NAME: a fresh copy of the sample game in $work/NAME; prints its book
-# directory.
-sample() {
-  rm -rf "${work:?}/$1"
-  cp -R "$src/examples/game" "$work/$1"
-  echo "$work/$1/book"
-}
-
 # The listing (times to the nanosecond) and the bytes of a book directory.
 snapshot() { (cd "$1" && ls -lA --time-style=+%s.%N && find . -type f -exec md5sum {} + | sort); }
 
 # import_by_keys BOOK_DIR WAIT_TEXT: the full-screen program on the book,
 # I, then Esc once WAIT_TEXT shows the import's result.
 import_by_keys() {
-  fresh_server
-  start_in "$1" "'$bin'; echo \"[exit \$?]\"; exec sleep 3600"
+  start_program "$1"
   wait_for_program
   t send-keys -t "$target" i
   wait_for_text "$2"

@@ -20,8 +20,7 @@ expect_refusal() {
 
 # The book open in the program.
 book=$(sample open)
-start_in "$book" "'$bin'; echo \"[exit \$?]\"; exec sleep 3600"
-wait_for_program
+start_on "$book"
 pid=$(program_pid)
 before=$(snapshot "$book")
 run_import "$work/out" open/book

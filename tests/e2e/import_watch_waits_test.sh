@@ -22,8 +22,7 @@ start_watch night night/book
 wait_for_watching night
 
 # The program opened between two runs; a run lands while it is open.
-start_in "$book" "'$bin'; echo \"[exit \$?]\"; exec sleep 3600"
-wait_for_program
+start_on "$book"
 pid=$(program_pid)
 run_text 1 | write_by_rename "$stats"
 wait_until "the watch to tell of the program" told night \

@@ -65,8 +65,7 @@ book=$(sample held)
 stats=$work/held/stats.txt
 start_watch held held/book
 wait_for_watching held
-start_in "$book" "'$bin'; echo \"[exit \$?]\"; exec sleep 3600"
-wait_for_program
+start_on "$book"
 pid=$(program_pid)
 lines_before=$(wc -l <"$work/held.out")
 run_full 1 | write_by_rename "$stats"

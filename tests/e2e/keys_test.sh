@@ -6,10 +6,8 @@ source "$(dirname "$0")/lib.sh"
 
 for term in tmux-256color screen xterm-256color; do
   dir=$(new_dir)
-  fresh_server
-  start_program "$dir" "env TERM=$term LANG=C LC_ALL=C"
+  start_on "$dir" --prefix "env TERM=$term LANG=C LC_ALL=C"
   wait_for_text "Player 1"
-  wait_for_program
 
   t send-keys -t "$target" Down Down M
   wait_for_row 1 "3 INT"

@@ -133,34 +133,73 @@ watch_server() {
     "while kill -0 $$ 2>/dev/null; do sleep 1; done; exec tmux -L '$1' kill-server"
 }
 
-# start_program DIR [PREFIX] [COLUMNS ROWS]: the program in DIR, run by a
-# shell that then prints "[exit STATUS]" and stays, so that the terminal the
-# program left behind can be looked at (tmux hides the cursor of a dead pane
-# and may drop the last output of a command that ends at once). PREFIX goes
-# before the program on the command line, such as "env TERM=dumb".
-start_program() {
-  local dir=$1 prefix=${2:-} columns=${3:-80} rows=${4:-50}
-  start_in "$dir" "$prefix '$bin'; echo \"[exit \$?]\"; exec sleep 3600" "$columns" "$rows"
+# program_command [PREFIX [ARGUMENTS [THEN]]]: the shell's command line that
+# runs the program and then prints "[exit STATUS]" and stays, so that the
+# terminal the program left behind can be looked at (tmux hides the cursor of
+# a dead pane and may drop the last output of a command that ends at once).
+# PREFIX goes before the program, such as "env TERM=dumb" or "umask 027;";
+# ARGUMENTS after it, its arguments and redirections, such as
+# "--new game/book 2>err"; THEN is run after the exit status is printed.
+program_command() {
+  echo "${1:-} '$bin' ${2:-}; echo \"[exit \$?]\"; ${3:+$3; }exec sleep 3600"
 }
 
-# open_and_leave DIR [PREFIX]: the program on DIR in a fresh server, left at
-# once with Esc, status 0.
-open_and_leave() {
+# start_program DIR [--prefix PREFIX] [--args ARGUMENTS] [--then THEN]
+# [--size COLUMNSxROWS]: the program in DIR (PREFIX, ARGUMENTS and THEN as for
+# program_command), in a fresh server's terminal of 80x50 unless the size is
+# given.
+start_program() {
+  local dir=$1 prefix="" args="" then="" size=80x50
+  shift
+  while [ $# -gt 0 ]; do
+    [ $# -ge 2 ] || fail "start_program: $1 without its value"
+    case $1 in
+      --prefix) prefix=$2 ;;
+      --args) args=$2 ;;
+      --then) then=$2 ;;
+      --size) size=$2 ;;
+      *) fail "start_program: unknown option $1" ;;
+    esac
+    shift 2
+  done
   fresh_server
-  start_program "$1" "${2:-}"
+  start_in "$dir" "$(program_command "$prefix" "$args" "$then")" "${size%x*}" "${size#*x}"
+}
+
+# start_on DIR [OPTION...]: the program on DIR in a fresh server, its first
+# view, the player view, shown and the terminal taken (the options as for
+# start_program). A book left in the multiplayer view starts there, which
+# start_program and wait_for_program wait for.
+start_on() {
+  start_program "$@"
+  wait_for_view
+}
+# wait_for_view: the player view is shown and the terminal taken.
+wait_for_view() {
   wait_for_text "Press 'H' for help"
   wait_for_program
+}
+
+# open_and_leave DIR [OPTION...]: start_on, then left at once with Esc,
+# status 0.
+open_and_leave() {
+  start_on "$@"
   t send-keys -t "$target" Escape
   expect_exit 0
 }
 
-# start_on DIR [PREFIX]: the program on DIR in a fresh server, its first
-# view shown and the terminal taken (PREFIX as for start_program).
-start_on() {
+# start_shell DIR [COMMAND]: an interactive shell in DIR in a fresh server,
+# its prompt "$ " shown, for a test of what the program leaves to the shell
+# that started it; COMMAND, which starts the program, is then typed into it
+# and the program's first view waited for.
+start_shell() {
   fresh_server
-  start_program "$1" "${2:-}"
-  wait_for_text "Press 'H' for help"
-  wait_for_program
+  start_in "$1" "env PS1='$ ' bash --norc --noprofile -i"
+  wait_for_text '$'
+  [ $# -lt 2 ] || {
+    t send-keys -t "$target" "$2" Enter
+    wait_for_view
+  }
 }
 
 # type_time [DIGITS [SHOWN]]: Enter and DIGITS (five, 12345 unless given)
@@ -173,10 +212,21 @@ type_time() {
   [ -z "$shown" ] || wait_for_text "$shown"
 }
 
-# start_and_type_time DIR [PREFIX]: starts the program on DIR, types 1:23.45
-# over the first cell and waits for it on the screen.
+# answer_box KEY PROMPT TEXT: opens the box of KEY (n, s, l, ...), waits for
+# "PROMPT:", types TEXT as it stands and Enter, and waits for the box to
+# close.
+answer_box() {
+  t send-keys -t "$target" "$1"
+  wait_for_text "$2:"
+  t send-keys -t "$target" -l "$3"
+  t send-keys -t "$target" Enter
+  wait_for_no_text "$2:"
+}
+
+# start_and_type_time DIR [OPTION...]: start_on, then 1:23.45 typed over the
+# first cell and waited for on the screen.
 start_and_type_time() {
-  start_on "$1" "${2:-}"
+  start_on "$@"
   type_time
 }
 
@@ -188,6 +238,11 @@ book_tool_program=${VARNATEK_BOOK_TOOL:-$(dirname "$bin")/tests/varnatek_book_to
 book_tool() { "$book_tool_program" "$@"; }
 # first_time BOOK: the time in the first cell (row 1 on 1 INT).
 first_time() { book_tool get "$1" time 1 1; }
+# journal_holds DIR [TIME]: DIR's journal is there, with TIME (in
+# hundredths) in the first cell where given; wait_for_journal DIR [TIME]
+# waits for it.
+journal_holds() { [ -f "$1/varnatek.jnl" ] && { [ $# -lt 2 ] || [ "$(first_time "$1/varnatek.jnl")" = "$2" ]; }; }
+wait_for_journal() { wait_until "the journal${2:+ to hold the time $2}" journal_holds "$@"; }
 
 # second_program DIR: a second program on DIR, in a window of its own in the
 # same server, run to its end; second_text then holds that window's text,
@@ -232,6 +287,19 @@ user_copy() {
   echo "$dir/$(basename "$1")"
 }
 
+# normal_user: sets as_user to the command that runs a command as a normal
+# user: none for a test that runs as one, and for root setpriv to the user
+# and group user_ids (nobody), who may be given files with chown; fails where
+# root has no setpriv, which the caller skips for ("normal_user || skip ...").
+# Root reads and writes anything, so a fault of permissions needs this.
+user_ids=65534:65534
+normal_user() {
+  as_user=()
+  [ "$(id -u)" = 0 ] || return 0
+  command -v setpriv >/dev/null || return 1
+  as_user=(setpriv --reuid="${user_ids%:*}" --regid="${user_ids#*:}" --clear-groups)
+}
+
 # For a test that mounts a disk of its own: skips the test where no private
 # mount namespace can be made, and otherwise sets as_root to the command
 # that runs a command in a new one ("$as_root sh script"): root's own, or
@@ -256,16 +324,35 @@ in_namespace() {
 
 # What the pane receives from now on is kept in $work/bytes.
 keep_bytes() { t pipe-pane -t "$target" -o "cat >>'$work/bytes'"; }
+# The bytes kept hold a bell (BEL, or the visual bell's ESC g); bells counts
+# the BELs.
+bell_rang() { [ -f "$work/bytes" ] && grep -q -a -e $'\a' -e $'\033g' "$work/bytes"; }
+bells() { [ -f "$work/bytes" ] && tr -cd '\a' <"$work/bytes" | wc -c || echo 0; }
 # A write of the journal, which runs beside the key waits, has failed: its
 # bell comes with the next key, here one that does nothing. Needs keep_bytes.
 journal_rang() {
   t send-keys -t "$target" z
-  [ -f "$work/bytes" ] && grep -q -a -e $'\a' -e $'\033g' "$work/bytes"
+  bell_rang
 }
 wait_for_journal_bell() { wait_until "the bell for the journal's failed write" journal_rang; }
 
-# The process id of the program started by start_program.
-program_pid() { pgrep -P "$(pane_format '#{pane_pid}')" -x varnatek; }
+# The process id of the program in the pane: started by start_program (in a
+# session of its own too, as under setsid), or further down in the pane's
+# session (by a shell, or a mount namespace's script).
+program_pid() {
+  local pane
+  pane=$(pane_format '#{pane_pid}')
+  pgrep -P "$pane" -x varnatek || pgrep -s "$pane" -x varnatek
+}
+
+# sample NAME: a fresh copy of the sample game in $work/NAME; prints its book
+# directory.
+sample() {
+  [ -n "$src" ] || fail "the source directory is needed for the sample game"
+  rm -rf "${work:?}/$1"
+  cp -R "$src/examples/game" "$work/$1"
+  echo "$work/$1/book"
+}
 
 # A fresh book directory inside the test's scratch space.
 new_dir() {
@@ -281,14 +368,17 @@ pane_format() { t display -p -t "$target" "$1"; }
 
 # wait_until DESCRIPTION COMMAND...: polls COMMAND for up to 10 s (time
 # enough for a sanitizer build with every processor busy).
-wait_until() {
-  local what=$1 i
-  shift
-  for ((i = 0; i < 200; i++)); do
+wait_until() { wait_long 10 "$@"; }
+# wait_long SECONDS DESCRIPTION COMMAND...: wait_until with a limit of its
+# own, for what waits on a build.
+wait_long() {
+  local limit=$1 what=$2 i
+  shift 2
+  for ((i = 0; i < limit * 20; i++)); do
     if "$@"; then return 0; fi
     sleep 0.05
   done
-  fail "timed out waiting for $what"
+  fail "timed out after $limit s waiting for $what"
 }
 
 # kill_and_wait SIGNAL PID: sends the signal and waits until the process has
@@ -336,6 +426,11 @@ expect_no_file() {
   [ ! -e "$1" ] || fail "$1 was written"
 }
 
+# The store file's size: a whole book, whatever it holds.
+store_file_bytes=39410
+# expect_store_file DIR: the book directory's store file was written whole.
+expect_store_file() { expect_size "$1/varnatek.dat" "$store_file_bytes"; }
+
 expect_size() {
   local file=$1 want=$2 got
   [ -f "$file" ] || fail "$file was not written"
@@ -344,6 +439,14 @@ expect_size() {
 }
 
 pass() { echo "PASS: $(basename "$0" .sh)"; }
+
+# expect_one_error_line [WHAT]: the pane and its scrollback hold one line of
+# the program's errors ("varnatek: ..."), as a failure told at the exit is.
+expect_one_error_line() {
+  local count
+  count=$(pane_history | grep -c '^varnatek: ') || true
+  [ "$count" = 1 ] || fail "${1:+$1: }expected one error line, got $count"
+}
 
 # expect_links_installed README: every relative link of the installed README
 # (pictures and pages) names a file installed beside it.

@@ -28,9 +28,8 @@ exec sleep 3600
 INSIDE
 fresh_server
 start_in "$dir" "$as_root sh $work/inside.sh"
-wait_for_text "Press 'H' for help"
-wait_for_program
-pid=$(pgrep -s "$(pane_format '#{pane_pid}')" -x varnatek)
+wait_for_view
+pid=$(program_pid)
 
 type_time
 t send-keys -t "$target" Escape

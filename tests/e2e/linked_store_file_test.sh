@@ -18,10 +18,7 @@ other=$(new_dir)
 ln -s "$shared/real.dat" "$one/varnatek.dat"
 ln -s "$shared/real.dat" "$other/varnatek.dat"
 
-fresh_server
-start_program "$one"
-wait_for_text "Press 'H' for help"
-wait_for_program
+start_on "$one"
 first=$(program_pid) || fail "no first program"
 [ ! -e "$shared/.real.dat.vtk-tmp-Ab12Cd" ] || fail "the leftover beside the linked file was kept"
 [ -e "$shared/.real.dat.before" ] || fail "the user's copy beside the linked file was removed"
@@ -38,10 +35,8 @@ expect_exit 0
 [ "$(first_time "$shared/real.dat")" = 8345 ] || fail "the book was not saved through the link"
 
 # Once the first has left, the other book directory opens the saved book.
-fresh_server
-start_program "$other"
+start_on "$other"
 wait_for_text "1:23.45"
-wait_for_program
 t send-keys -t "$target" Escape
 expect_exit 0
 

@@ -9,9 +9,9 @@ cd "$work"
 make_book base Ayla Borek
 cp -R base ours
 cp -R base theirs
-set_row ours 10 Ayla 1 1500
-set_row theirs 10 Ayla 1 1400
-set_row theirs 11 Borek 2 2500
+set_row ours 11 Ayla 1 1500
+set_row theirs 11 Ayla 1 1400
+set_row theirs 12 Borek 2 2500
 "$bin" merge base/varnatek.dat ours/varnatek.dat theirs/varnatek.dat 2>err || fail "merge: $(cat err)"
 "$bin" merge --textconv ours/varnatek.dat >text || fail "textconv: status $?"
 grep -qxF $'Ayla\t1 INT\t14.00' text && grep -qxF $'Borek\t2 INT\t25.00' text || fail "not merged: $(cat text)"
@@ -19,7 +19,7 @@ grep -qxF $'Ayla\trow 11' text || fail "no row line: $(cat text)"
 
 # Two-way, into --output: OURS stays as it was.
 make_book other Cosmin
-set_row other 10 Cosmin 3 3000
+set_row other 11 Cosmin 3 3000
 cp ours/varnatek.dat kept.dat
 "$bin" merge --output out.dat ours/varnatek.dat other/varnatek.dat || fail "two-way merge"
 cmp -s ours/varnatek.dat kept.dat || fail "--output changed OURS"
@@ -28,8 +28,8 @@ cmp -s ours/varnatek.dat kept.dat || fail "--output changed OURS"
 # A conflict: status 1, named, OURS untouched.
 cp -R base r1
 cp -R base r2
-set_row r1 10 Ann
-set_row r2 10 Aya
+set_row r1 11 Ann
+set_row r2 11 Aya
 status=0
 "$bin" merge base/varnatek.dat r1/varnatek.dat r2/varnatek.dat 2>err || status=$?
 [ "$status" = 1 ] || fail "a rename both ways: status $status, expected 1"

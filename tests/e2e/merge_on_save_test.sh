@@ -10,13 +10,12 @@ need_git
 shared_keepers Ayla Borek
 a="$work/a/book"
 keeper_import "$work/b/book" "1 Ayla 1500"
-"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+sync_ok "$work/b/book"
 
-start_program "$a"
+start_on "$a"
 wait_for_text "Player 1"
-wait_for_program
-t send-keys -t "$target" Down Down Enter 1 2 3 4 5
-wait_for_text "1:23.45"
+t send-keys -t "$target" Down Down
+type_time
 git -C "$a" pull -q >"$work/pull" 2>&1 || fail "git pull: $(cat "$work/pull")"
 cp "$a/varnatek.dat" "$work/pulled.dat"
 t send-keys -t "$target" Escape
@@ -33,21 +32,19 @@ log_entries "$a" >"$work/log"
 # program is open: the save follows the rename through the history pulled
 # in with it (the row alone would not tell Borek from Ayla), so Bo keeps
 # Borek's times and the session's time stays its own.
-"$bin" sync "$a" >/dev/null 2>"$work/err" || fail "sync a: $(cat "$work/err")"
-"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+sync_ok "$a"
+sync_ok "$work/b/book"
 keeper_import "$work/b/book" "2 Borek 2500"
-"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+sync_ok "$work/b/book"
 git -C "$a" pull -q >"$work/pull" 2>&1 || fail "git pull: $(cat "$work/pull")"
-fresh_server
-start_program "$a"
+start_on "$a"
 wait_for_text "Player 1"
-wait_for_program
-t send-keys -t "$target" Down Down Down Enter 4 5 6 7 8
-wait_for_text "4:56.78"
+t send-keys -t "$target" Down Down Down
+type_time 45678 4:56.78
 rename_player "$work/b/book" Borek Bo
 keeper_import "$work/b/book" "1 Bo 1000" "2 Bo 900"
 book_text "$work/b/book" | grep -qxF $'Bo\trow 11' || fail "the import did not move Bo up: $(book_text "$work/b/book")"
-"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+sync_ok "$work/b/book"
 git -C "$a" pull -q >"$work/pull" 2>&1 || fail "git pull: $(cat "$work/pull")"
 t send-keys -t "$target" Escape
 expect_exit 0
@@ -62,14 +59,12 @@ grep -qE $'^Player 1\t[0-9]+ INT\t4:56.78$' "$work/text" || fail "the session's 
 
 # A change under the program that cannot be told from a rename: Borek gone
 # and a new name with times elsewhere.
-fresh_server
-start_program "$a"
+start_on "$a"
 wait_for_text "Player 1"
-wait_for_program
-t send-keys -t "$target" Down Enter 2 3 4 5 6
-wait_for_text "2:34.56"
-set_row "$a" 11 ""
-set_row "$a" 30 Newcomer 5 500
+t send-keys -t "$target" Down
+type_time 23456 2:34.56
+set_row "$a" 12 ""
+set_row "$a" 31 Newcomer 5 500
 cp "$a/varnatek.dat" "$work/changed.dat"
 t send-keys -t "$target" Escape
 wait_for_text "The book could not be saved."
@@ -78,4 +73,4 @@ cmp -s "$a/varnatek.dat" "$work/changed.dat" || fail "the changed store file was
 [ -e "$a/varnatek.jnl" ] || fail "no journal keeps the session"
 kill_and_wait TERM "$(program_pid)"
 [ -e "$a/varnatek.jnl" ] || fail "the journal went with the program"
-echo PASS
+pass

@@ -11,7 +11,7 @@ source "$(dirname "$0")/lib.sh"
 
 # In a terminal: the refusal, with the terminal never taken.
 game=$(new_dir)
-start_in "$game" "'$bin' . 2>'$work/err'; echo \"[exit \$?]\"; exec sleep 3600"
+start_program "$game" --args ". 2>'$work/err'"
 expect_exit 2
 [ "$(cat "$work/err")" = "varnatek: no book in .; varnatek --new . starts one there" ] ||
   fail "unclear refusal: $(cat "$work/err")"
@@ -59,35 +59,28 @@ status=0
 # --new makes the directory, its parents and save/ with the user's umask, and
 # starts the new book, the record rows first; S then keeps a player file at
 # once.
-fresh_server
-start_in "$work" "umask 027; '$bin' --new missing/game/book; echo \"[exit \$?]\"; exec sleep 3600"
+start_on "$work" --prefix "umask 027;" --args "--new missing/game/book"
 wait_for_row 1 "World record     Local record       Player 3"
 row_is 2 "(1)              (2)              (3)" || fail "not rows 1 to 3: $(pane_row 2)"
 row_is 4 "1 INT         DNF              DNF              DNF          --          -110%" ||
   fail "a new book's first level is not empty: $(pane_row 4)"
-wait_for_program
 for made in missing missing/game missing/game/book missing/game/book/save; do
   [ -d "$work/$made" ] || fail "--new did not make $made"
   [ "$(stat -c %a "$work/$made")" = 750 ] || fail "$made has mode $(stat -c %a "$work/$made"), not 750 of umask 027"
 done
-t send-keys -t "$target" s
-wait_for_text "Filename"
-t send-keys -t "$target" -l keep
-t send-keys -t "$target" Enter
+answer_box s Filename keep
 wait_until "save/keep.tim" test -e "$work/missing/game/book/save/keep.tim"
 t send-keys -t "$target" Escape
 expect_exit 0
-expect_size "$work/missing/game/book/varnatek.dat" 39410
+expect_store_file "$work/missing/game/book"
 
 # --new starts the new book, and Esc saves it there: the two names, the
 # default names after them, and not a time (the export lists every row).
-fresh_server
-start_in "$work" "'$bin' --new '$game'; echo \"[exit \$?]\"; exec sleep 3600"
+start_on "$work" --args "--new '$game'"
 wait_for_text "World record     Local record       Player 3"
-wait_for_program
 t send-keys -t "$target" Escape
 expect_exit 0
-expect_size "$game/varnatek.dat" 39410
+expect_store_file "$game"
 "$bin" export --all "$game" >"$work/new.csv" || fail "varnatek export --all: status $?"
 awk -F, 'NR > 1 { print $2 }' "$work/new.csv" >"$work/names"
 { printf '%s\n' "World record" "Local record"; seq -f "Player %g" 3 100; } | cmp -s - "$work/names" ||
@@ -96,11 +89,9 @@ awk -F, 'NR > 1 { for (i = 3; i <= 92; i++) if ($i != "") { print; exit } }' "$w
   fail "a new book holds a time"
 
 # --new on a book that is there opens it as usual.
-cp -R "$src/examples/game" "$work/sample"
-fresh_server
-start_in "$work" "'$bin' --new sample/book; echo \"[exit \$?]\"; exec sleep 3600"
+sample sample >/dev/null
+start_on "$work" --args "--new sample/book"
 wait_for_text "Eero            Cosmin            Ayla"
-wait_for_program
 t send-keys -t "$target" C-c
 expect_exit 130
 cmp -s "$work/sample/book/varnatek.dat" "$src/examples/game/book/varnatek.dat" || fail "the sample book changed"
@@ -109,8 +100,7 @@ cmp -s "$work/sample/book/varnatek.dat" "$src/examples/game/book/varnatek.dat" |
 # starts on it and offers to take it up.
 journal_only=$(new_dir)
 cp "$src/examples/game/book/varnatek.dat" "$journal_only/varnatek.jnl"
-fresh_server
-start_in "$work" "'$bin' '$journal_only'; echo \"[exit \$?]\"; exec sleep 3600"
+start_program "$work" --args "'$journal_only'"
 wait_for_text "The last session on this book ended without saving."
 wait_for_program
 t send-keys -t "$target" C-c

@@ -10,18 +10,15 @@ source "$(dirname "$0")/lib.sh"
 
 mkdir "$work/game"
 cp "$src/examples/game/stats.txt" "$work/game/stats.txt"
-start_in "$work" "'$bin' --new game/book; echo \"[exit \$?]\"; exec sleep 3600"
+start_on "$work" --args "--new game/book"
 wait_for_text "World record     Local record       Player 3"
-wait_for_program
 
 # I before any player is named: nothing to take.
 t send-keys -t "$target" i
 # N on the third column; the keys are taken in turn, so the name comes after
 # the import.
-t send-keys -t "$target" Right Right n
-wait_for_text "Name:"
-t send-keys -t "$target" -l Ayla
-t send-keys -t "$target" Enter
+t send-keys -t "$target" Right Right
+answer_box n Name Ayla
 wait_for_in_row 1 "Ayla"
 row_is 4 "1 INT         DNF              DNF              DNF          --          -110%" ||
   fail "a time came to a player not yet named: $(pane_row 4)"
@@ -34,10 +31,7 @@ row_has 5 "1:37.12" || fail "2 INT was not imported: $(pane_row 5)"
 # The next player, named in other letter case, gets none of them.
 t send-keys -t "$target" +
 wait_for_in_row 1 "Player 4"
-t send-keys -t "$target" n
-wait_for_text "Name:"
-t send-keys -t "$target" -l ayla
-t send-keys -t "$target" Enter
+answer_box n Name ayla
 wait_for_in_row 1 "ayla"
 t send-keys -t "$target" i n
 # The keys are taken in turn: with the box of the N after it open, the

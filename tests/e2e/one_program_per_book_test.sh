@@ -5,9 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 
 dir=$(new_dir)
-start_program "$dir"
-wait_for_text "Press 'H' for help"
-wait_for_program
+start_on "$dir"
 first=$(program_pid) || fail "no first program"
 
 # The second program, in a window of its own in the same server.
@@ -24,15 +22,10 @@ expect_exit 0
 [ "$(ls -A "$dir" | tr '\n' ' ')" = "varnatek.dat varnatek.log " ] || fail "left in the book directory: $(ls -A "$dir")"
 
 # A killed program's lock goes with it.
-fresh_server
-start_program "$dir"
-wait_for_program
-pid=$(program_pid)
-kill_and_wait KILL "$pid"
-fresh_server
-start_program "$dir"
+start_on "$dir"
+kill_and_wait KILL "$(program_pid)"
+start_on "$dir"
 wait_for_text "1:23.45"
-wait_for_program
 t send-keys -t "$target" Escape
 expect_exit 0
 

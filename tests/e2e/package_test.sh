@@ -68,9 +68,8 @@ expect_links_installed "$work/unpacked/usr/share/doc/varnatek/README.md"
 # The packaged binary on a copy of the packaged sample.
 cp -R "$work/unpacked/usr/share/doc/varnatek/examples/game" "$work/game"
 bin=$packaged
-start_program "$work/game/book"
+start_on "$work/game/book"
 wait_for_text "Eero            Cosmin            Ayla"
-wait_for_program
 t send-keys -t "$target" Escape
 expect_exit 0
 expect_terminal_restored

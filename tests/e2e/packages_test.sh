@@ -11,8 +11,7 @@ for tool in bash dpkg-query grep id apt-get; do
 done
 # The list is read from a copy: the user may not reach the source tree.
 cp "$src/scripts/packages.sh" "$work/packages.sh"
-as_user=()
-if [ "$(id -u)" = 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
+normal_user || skip "an ordinary user needs setpriv when run as root"
 chmod 755 "$work"
 status=0
 "${as_user[@]}" env -i PATH="$work/bin" bash -c 'source "$1"; ensure_packages bash varnatek-no-such-package; echo reached' \

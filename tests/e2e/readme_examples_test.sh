@@ -14,11 +14,7 @@
 source "$(dirname "$0")/lib.sh"
 [ -n "$src" ] || fail "the source directory is needed for the README and the checkout's copy"
 
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-  command -v setpriv >/dev/null || skip "a normal user's account needs setpriv when the test runs as root"
-  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
+normal_user || skip "a normal user's account needs setpriv when the test runs as root"
 # The account's own directory, which it can reach through the test's.
 chmod 711 "$work"
 account=$work/account
@@ -30,7 +26,7 @@ cp "$src/examples/game/stats.txt" "$home/game/stats.txt"
 # The game itself, for the wrapper: it only runs.
 printf '#!/bin/sh\nexit 0\n' >"$home/game/game"
 chmod +x "$home/game/game"
-if [ ${#as_user[@]} -gt 0 ]; then chown -R 65534:65534 "$account"; fi
+if [ ${#as_user[@]} -gt 0 ]; then chown -R "$user_ids" "$account"; fi
 "${as_user[@]}" test -w "$checkout/scripts" || skip "the account cannot reach its directory in the test's scratch space"
 
 # in_account PATH COMMAND: COMMAND run by bash as the account, in the
@@ -58,18 +54,6 @@ awk '
 ' "$src/README.md" >"$work/examples"
 grep -qxF './scripts/run.sh --new ~/game/book' "$work/examples" || fail "the README starts no new book: $(cat "$work/examples")"
 grep -qF "'" "$work/examples" && fail "a command with a single quote, which in_account cannot pass: $(grep -F "'" "$work/examples")"
-
-# wait_long SECONDS DESCRIPTION COMMAND...: wait_until with a limit of its own,
-# for what waits on a build.
-wait_long() {
-  local limit=$1 what=$2 i
-  shift 2
-  for ((i = 0; i < limit * 20; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.05
-  done
-  fail "timed out after $limit s waiting for $what"
-}
 
 # run_screen COMMAND: the full-screen command in a terminal of its own, until
 # it shows its first screen (after the build the first one waits on).
@@ -154,15 +138,11 @@ while IFS= read -r example; do
       # the links are not told again.
       run_screen "$example"
       wait_for_row 1 "World record     Local record       Player 3"
-      t send-keys -t "$target" Right Right n
-      wait_for_text "Name:"
-      t send-keys -t "$target" -l Ayla
-      t send-keys -t "$target" Enter
+      t send-keys -t "$target" Right Right
+      answer_box n Name Ayla
       wait_for_row 1 "World record     Local record         Ayla"
-      t send-keys -t "$target" + n
-      wait_for_text "Name:"
-      t send-keys -t "$target" -l Borek
-      t send-keys -t "$target" Enter
+      t send-keys -t "$target" +
+      answer_box n Name Borek
       wait_for_row 1 "World record     Local record        Borek"
       t send-keys -t "$target" Escape
       expect_exit 0

@@ -22,15 +22,12 @@ book=$work/game/book
 
 # The new book: 1:10.00 typed for World record on level 1, Ayla named in row 3.
 mkdir "$work/game"
-start_in "$work" "'$bin' --new game/book; echo \"[exit \$?]\"; exec sleep 3600"
+start_on "$work" --args "--new game/book"
 wait_for_row 1 "World record     Local record       Player 3"
-wait_for_program
-t send-keys -t "$target" Enter 1 1 0 0 0
+type_time 11000 ""
 wait_for_in_row 4 "1 INT       1:10.00            DNF"
-t send-keys -t "$target" Right Right n
-wait_for_text "Name:"
-t send-keys -t "$target" -l Ayla
-t send-keys -t "$target" Enter
+t send-keys -t "$target" Right Right
+answer_box n Name Ayla
 wait_for_row 1 "World record     Local record         Ayla"
 t send-keys -t "$target" Escape
 expect_exit 0
@@ -58,9 +55,7 @@ grep -Eq '^[-0-9T:.+]+  1 INT  World record      DNF  1:10.00  typed$' "$work/hi
 # ranking Ayla is first, the record row beside her without a rank.
 stats_with 01:02:00
 before=$(wc -l <"$book/varnatek.log")
-fresh_server
-start_in "$book" "'$bin'; echo \"[exit \$?]\"; exec sleep 3600"
-wait_for_program
+start_on "$book"
 t send-keys -t "$target" i M
 wait_for_row 1 "World record      1:02.00    1 INT"
 row_is 2 "1 Ayla              1:02.00    +00.00" || fail "Ayla is not ranked first: $(pane_row 2)"

@@ -10,14 +10,11 @@ book=$(sample game)
 changed=$(wc -l <"$work/lines" | tr -d ' ')
 [ "$changed" -gt 0 ] || fail "the sample's import changes nothing"
 
-fresh_server
-start_program "$book"
-wait_for_program
+start_on "$book"
 t send-keys -t "$target" i
 wait_for_text "Ayla            Borek            Cosmin"
 wait_until "the journal of the import" test -s "$book/varnatek.jnl"
 kill_and_wait KILL "$(program_pid)"
-fresh_server
 start_program "$book"
 wait_for_text "The last session on this book ended without saving."
 wait_for_text "It changed $changed times."

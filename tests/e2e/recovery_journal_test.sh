@@ -5,13 +5,11 @@
 # leave no journal behind.
 source "$(dirname "$0")/lib.sh"
 
-journal_has_time() { [ -f "$dir/varnatek.jnl" ] && [ "$(first_time "$dir/varnatek.jnl")" = 8345 ]; }
-
 # A session on the book in $dir that types 1:23.45 into the first cell and
 # then waits until the journal holds it; PREFIX goes before the program.
 type_a_time() {
-  start_and_type_time "$dir" "${1:-}"
-  wait_until "the journal to hold the time" journal_has_time
+  start_and_type_time "$dir" --prefix "${1:-}"
+  wait_for_journal "$dir" 8345
 }
 
 # end_with HOW: ends the session of type_a_time.
@@ -29,7 +27,6 @@ end_with() {
 }
 
 start_with_journal() {
-  fresh_server
   start_program "$dir"
   wait_for_text "The last session on this book ended without saving."
   wait_for_text "It changed 1 time."
@@ -51,7 +48,7 @@ for how in kill hangup eof term; do
   start_with_journal
   t send-keys -t "$target" Escape
   expect_exit 2
-  journal_has_time || fail "$how: Esc on the recovery screen lost the journal"
+  journal_holds "$dir" 8345 || fail "$how: Esc on the recovery screen lost the journal"
 
   if [ "$how" = term ]; then
     # D drops it: the book of the store file (here the default one) is shown.
@@ -79,11 +76,7 @@ done
 # time, a name, a show preset and every byte of the view state gives, after R
 # and Esc, a store file equal to it byte for byte.
 dir=$(new_dir)
-fresh_server
-start_program "$dir"
-wait_for_program
-t send-keys -t "$target" Escape
-expect_exit 0
+open_and_leave "$dir"
 cp "$dir/varnatek.dat" "$work/default.dat"
 cp "$dir/varnatek.dat" "$dir/varnatek.jnl"
 book_tool set "$dir/varnatek.jnl" time 4 5 4242 name 6 Zed shown 2 8 0 \
@@ -91,7 +84,6 @@ book_tool set "$dir/varnatek.jnl" time 4 5 4242 name 6 Zed shown 2 8 0 \
   view shown1 10 view shown2 20 view shown3 30 view rating 1 # 42.42 for Player 4 on 5 INT, Player 6
 # renamed, Player 8 hidden in preset 2, and every byte of the view
 cp "$dir/varnatek.jnl" "$work/journal"
-fresh_server
 start_program "$dir"
 wait_for_text "The last session on this book ended without saving."
 t send-keys -t "$target" R
@@ -107,7 +99,6 @@ dir=$(new_dir)
 cp "$work/journal" "$dir/varnatek.dat"
 for size in 0 100; do
   head -c "$size" /dev/zero >"$dir/varnatek.jnl"
-  fresh_server
   start_program "$dir"
   wait_for_text "The journal of the last session on this book is damaged ($size bytes)."
   lacks_text "R: take it up again" || fail "a damaged journal was offered"
@@ -134,7 +125,6 @@ cp "$work/default.dat" "$dir/varnatek.dat"
 cp "$work/journal" "$dir/varnatek.jnl"
 touch -d '2026-01-02 03:04' "$dir/varnatek.jnl"
 touch -d '2026-05-06 07:08' "$dir/varnatek.dat"
-fresh_server
 start_program "$dir"
 wait_for_text "Last changed: 2026-01-02 03:04"
 wait_for_text "The book was saved after it, on 2026-05-06 07:08."

@@ -8,8 +8,7 @@ source "$(dirname "$0")/lib.sh"
 # shellcheck source=scripts/run.sh
 source "$src/scripts/run.sh"
 
-cp -R "$src/examples/game" "$work/game"
-book=$work/game/book
+book=$(sample game)
 mkdir "$work/elsewhere" "$work/other"
 cd "$work/elsewhere"
 

@@ -8,10 +8,9 @@ source "$(dirname "$0")/lib.sh"
 old_book() {
   local dir
   dir=$(new_dir)
-  fresh_server
-  start_program "$dir"
-  wait_for_program
-  t send-keys -t "$target" Enter 0 0 0 0 1 Escape
+  start_on "$dir"
+  type_time 00001 ""
+  t send-keys -t "$target" Escape
   expect_exit 0
   cat "$dir/varnatek.dat"
 }
@@ -30,7 +29,7 @@ type_and_leave() {
 # and the book it replaced is the backup.
 dir=$(new_dir)
 cp "$work/old.dat" "$dir/varnatek.dat"
-chown 65534:65534 "$dir/varnatek.dat" 2>/dev/null || true
+chown "$user_ids" "$dir/varnatek.dat" 2>/dev/null || true
 chmod 0640 "$dir/varnatek.dat"
 owner=$(stat -c %u:%g "$dir/varnatek.dat")
 type_and_leave "$dir"

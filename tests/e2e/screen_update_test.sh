@@ -3,13 +3,9 @@
 # a full repaint (forced by a resize) shows, row for row.
 source "$(dirname "$0")/lib.sh"
 
-[ -d "$src/examples/game" ] || fail "no sample game under $src/examples"
-cp -R "$src/examples/game" "$work/game"
-dir="$work/game/book"
+dir=$(sample game)
 
-start_program "$dir"
-wait_for_text "Press 'H' for help"
-wait_for_program
+start_on "$dir"
 
 # Each step is a few keys and the text that shows they were taken.
 steps=(

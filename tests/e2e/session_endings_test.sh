@@ -6,14 +6,12 @@
 # save-failure notice ends with its own status.
 source "$(dirname "$0")/lib.sh"
 
-journal_has() { [ -f "$dir/varnatek.jnl" ] && [ "$(first_time "$dir/varnatek.jnl")" = "$1" ]; }
-
-# Starts the program on $dir and types a time of five digits into the
-# first cell; waits until the journal holds it.
+# start_and_type DIGITS HUNDREDTHS: starts the program on $dir and types a
+# time of five digits into the first cell; waits until the journal holds it.
 start_and_type() {
   start_on "$dir"
   type_time "$1" ""
-  wait_until "the journal to hold the time" journal_has "$2"
+  wait_for_journal "$dir" "$2"
 }
 
 # An outside SIGINT is a signal, not the Ctrl-C key: the journal stays and is
@@ -22,25 +20,23 @@ dir=$(new_dir)
 start_and_type 12345 8345
 kill -INT "$(program_pid)"
 expect_exit 130
-journal_has 8345 || fail "kill -INT lost the journal"
+journal_holds "$dir" 8345 || fail "kill -INT lost the journal"
 [ ! -e "$dir/varnatek.dat" ] || fail "kill -INT wrote the store file"
 
 # R, more edits, Ctrl-C: the journal is the one taken up, byte for byte.
 cp "$dir/varnatek.jnl" "$work/taken-up.jnl"
-fresh_server
 start_program "$dir"
 wait_for_text "The last session on this book ended without saving."
 t send-keys -t "$target" R
 wait_for_text "1:23.45"
-t send-keys -t "$target" Enter 0 0 0 0 7
-wait_until "the journal to hold the new time" journal_has 7
+type_time 00007 ""
+wait_for_journal "$dir" 7
 t send-keys -t "$target" C-c
 expect_exit 130
 cmp -s "$dir/varnatek.jnl" "$work/taken-up.jnl" || fail "Ctrl-C after R did not leave the journal it took up"
 [ ! -e "$dir/varnatek.dat" ] || fail "Ctrl-C after R wrote the store file"
 
 # Esc on the recovery screen: nothing started, status 2, the journal kept.
-fresh_server
 start_program "$dir"
 wait_for_text "It changed 1 time."
 t send-keys -t "$target" Escape
@@ -48,7 +44,6 @@ expect_exit 2
 cmp -s "$dir/varnatek.jnl" "$work/taken-up.jnl" || fail "Esc on the recovery screen changed the journal"
 
 # D, then Ctrl-C: the dropped journal stays dropped.
-fresh_server
 start_program "$dir"
 wait_for_text "It changed 1 time."
 t send-keys -t "$target" d
@@ -60,16 +55,13 @@ expect_exit 130
 # A change in the preset editor is in the journal while the editor is still
 # open: a killed program loses nothing of it.
 dir=$(new_dir)
-fresh_server
-start_program "$dir"
-wait_for_program
+start_on "$dir"
 t send-keys -t "$target" A
 wait_for_text "Player 1                     Show"
 t send-keys -t "$target" I
 wait_for_text "Player 1                     Hide"
 wait_until "the journal of the editor's change" test -s "$dir/varnatek.jnl"
 kill_and_wait KILL "$(program_pid)"
-fresh_server
 start_program "$dir"
 wait_for_text "It changed the show presets."
 t send-keys -t "$target" R A
@@ -88,7 +80,7 @@ t send-keys -t "$target" Escape
 wait_for_text "The book could not be saved."
 kill -HUP "$(program_pid)"
 expect_exit 129
-journal_has 8345 || fail "the hangup at the save notice lost the journal"
+journal_holds "$dir" 8345 || fail "the hangup at the save notice lost the journal"
 [ "$(first_time "$dir/varnatek.dat")" = 1 ] || fail "the read-only book was replaced"
 
 pass

@@ -12,11 +12,9 @@ for case in TERM:143 HUP:129 INT:130 QUIT:131 USR1:138 USR2:140 PIPE:141 ALRM:14
   signal=${case%:*}
   status=${case#*:}
   dir=$(new_dir)
-  fresh_server
   rm -f "$work/stty.before" "$work/stty.after"
-  start_in "$dir" "stty -g >'$work/stty.before'; '$bin'; echo \"[exit \$?]\"; stty -g >'$work/stty.after'; exec sleep 3600"
+  start_on "$dir" --prefix "stty -g >'$work/stty.before';" --then "stty -g >'$work/stty.after'"
   wait_for_text "Player 1"
-  wait_for_program
   remember_view
   kill -s "$signal" "$(program_pid)"
   expect_exit "$status"
@@ -43,12 +41,8 @@ expect_no_file "$dir/varnatek.dat"
 
 # Stopped from outside and resumed by the shell's job control.
 dir=$(new_dir)
-fresh_server
-start_in "$dir" "env PS1='$ ' bash --norc --noprofile -i"
-wait_for_text '$'
-t send-keys -t "$target" "'$bin'" Enter
+start_shell "$dir" "'$bin'"
 wait_for_text "Player 1"
-wait_for_program
 remember_view
 kill -s TSTP "$(program_pid)"
 wait_for_text "Stopped"
@@ -88,7 +82,7 @@ t resize-window -t "$target" -x 80 -y 50
 wait_for_text "Ab            Player 2"
 t send-keys -t "$target" Escape
 wait_until "the store file after the stops" test -s "$dir/varnatek.dat"
-expect_size "$dir/varnatek.dat" 39410
+expect_store_file "$dir"
 grep -a -F "Ab" "$dir/varnatek.dat" >/dev/null || fail "the name typed after a stop is not in the book"
 
 pass

@@ -7,11 +7,8 @@ source "$(dirname "$0")/lib.sh"
 
 dir=$(new_dir)
 mkdir "$dir/save"
-start_program "$dir"
-wait_for_text "Press 'H' for help"
-wait_for_program
-t pipe-pane -t "$target" -o "cat >>'$work/bytes'"
-bells() { [ -f "$work/bytes" ] && tr -cd '\a' <"$work/bytes" | wc -c || echo 0; }
+start_on "$dir"
+keep_bytes
 rang() { [ "$(bells)" -ge "$1" ]; }
 
 t send-keys -t "$target" L

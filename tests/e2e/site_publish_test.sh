@@ -10,12 +10,9 @@ source "$(dirname "$0")/site_lib.sh"
 # rename_to_zed BOOK_DIR: the program on a copy of the sample game, the
 # first column's player (Eero) renamed Zed, left running.
 rename_to_zed() {
-  start_program "$1"
+  start_on "$1"
   wait_for_text "Eero            Cosmin            Ayla"
-  wait_for_program
-  t send-keys -t "$target" n
-  t send-keys -t "$target" -l Zed
-  t send-keys -t "$target" Enter
+  answer_box n Name Zed
   wait_for_text "Zed"
 }
 
@@ -23,8 +20,7 @@ rename_to_zed() {
 cp -R "$src/examples/game" "$work/game"
 book=$work/game/book
 rename_to_zed "$book"
-journal_written() { [ -f "$book/varnatek.jnl" ]; }
-wait_until "the journal" journal_written
+wait_for_journal "$book"
 saved=$(cksum <"$book/varnatek.dat")
 publish_site "$work/sample-site" "$book" 2>"$work/err" || fail "publish beside the program: $(cat "$work/err")"
 files=$(find "$work/sample-site" -type f ! -name varnatek-site-state.txt ! -name varnatek-site-replay.bin | wc -l)
@@ -86,7 +82,6 @@ cp -R "$src/examples/game" "$work/renamed"
 site=$work/renamed-site
 publish_site "$site" "$work/renamed/book" || fail "the publish before the rename"
 [ -z "$(grep -l refresh "$site/player/eero.html")" ] || fail "Eero's page leads elsewhere"
-fresh_server
 rename_to_zed "$work/renamed/book"
 t send-keys -t "$target" Escape
 expect_exit 0

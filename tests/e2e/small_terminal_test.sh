@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 
 dir=$(new_dir)
-start_program "$dir" "" 79 50
+start_program "$dir" --size 79x50
 wait_for_text "This one is 79x50."
 has_text "Varnatek needs a terminal of at least 80x24." || fail "the notice does not name the size needed"
 lacks_text "Player 1" || fail "the screen is drawn into a small terminal"
@@ -22,12 +22,11 @@ t resize-window -t "$target" -x 80 -y 23
 wait_for_text "This one is 80x23."
 t send-keys -t "$target" Escape
 expect_exit 0
-expect_size "$dir/varnatek.dat" 39410
+expect_store_file "$dir"
 expect_terminal_restored
 
 dir=$(new_dir)
-fresh_server
-start_program "$dir" "" 60 20
+start_program "$dir" --size 60x20
 wait_for_text "This one is 60x20."
 t send-keys -t "$target" C-c
 expect_exit 130

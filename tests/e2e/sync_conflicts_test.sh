@@ -10,16 +10,16 @@ a="$work/a/book" b="$work/b/book"
 
 # git log -p of the store file shows lines of names, levels and times.
 keeper_import "$a" "1 Ayla 1500" "2 Borek 2500"
-"$bin" sync "$a" >/dev/null 2>"$work/err" || fail "sync a: $(cat "$work/err")"
+sync_ok "$a"
 git -C "$a" log -p varnatek.dat >"$work/log-p"
 grep -qF $'+Ayla\t1 INT\t15.00' "$work/log-p" || fail "git log -p shows no time: $(head -40 "$work/log-p")"
 ! grep -q "Binary files" "$work/log-p" || fail "git log -p calls the store file binary"
 
 # A rename both ways.
-"$bin" sync "$b" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+sync_ok "$b"
 rename_player "$a" Ayla Ann
 rename_player "$b" Ayla Aya
-"$bin" sync "$a" >/dev/null 2>"$work/err" || fail "sync a: $(cat "$work/err")"
+sync_ok "$a"
 status=0
 "$bin" sync "$b" >/dev/null 2>"$work/err" || status=$?  # commits b's rename first
 before=$(repo_state "$b")
@@ -33,15 +33,15 @@ grep -qF '"Ayla" was renamed "Aya" in ours and "Ann" in theirs' "$work/err" || f
 # A 99th player beside the record rows: every row from 3 to 99 in use on
 # both sides, and each side fills row 100 with a new player.
 rm -rf "$work/remote.git" "$work/a" "$work/b"
-names=()
-for i in $(seq 3 99); do names+=("P$i"); done
 shared_keepers
-for i in $(seq 2 98); do set_row "$work/a/book" "$i" "P$i"; done
-"$bin" sync "$work/a/book" >/dev/null 2>"$work/err" || fail "sync a: $(cat "$work/err")"
-"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
-set_row "$work/a/book" 99 Newa 1 100
-set_row "$work/b/book" 99 Newb 1 200
-"$bin" sync "$work/a/book" >/dev/null 2>"$work/err" || fail "sync a: $(cat "$work/err")"
+names=()
+for i in $(seq 3 99); do names+=(name "$i" "P$i"); done
+book_tool set "$work/a/book" "${names[@]}"
+sync_ok "$work/a/book"
+sync_ok "$work/b/book"
+set_row "$work/a/book" 100 Newa 1 100
+set_row "$work/b/book" 100 Newb 1 200
+sync_ok "$work/a/book"
 status=0
 "$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || status=$?
 before=$(repo_state "$work/b/book")
@@ -55,7 +55,7 @@ grep -qF "99 players, more than the 98 rows beside the record rows" "$work/err" 
 rm -rf "$work/remote.git" "$work/a" "$work/b"
 shared_keepers Ayla Borek
 keeper_import "$work/a/book" "1 Ayla 1500"
-"$bin" sync "$work/a/book" >/dev/null 2>"$work/err" || fail "sync a: $(cat "$work/err")"
+sync_ok "$work/a/book"
 keeper_import "$work/b/book" "2 Borek 2500"
 git -C "$work/b/book" add -A && git -C "$work/b/book" commit -qm "Borek's run"
 git -C "$work/b/book" pull -q --no-rebase --no-edit >"$work/pull" 2>&1 || fail "git pull: $(cat "$work/pull")"
@@ -66,12 +66,12 @@ grep -qxF $'Ayla\t1 INT\t15.00' "$work/text" && grep -qxF $'Borek\t2 INT\t25.00'
 
 # git pull by hand after a rename that an import then moved to another row:
 # the driver follows it through the histories of the merge.
-"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
-"$bin" sync "$work/a/book" >/dev/null 2>"$work/err" || fail "sync a: $(cat "$work/err")"
+sync_ok "$work/b/book"
+sync_ok "$work/a/book"
 rename_player "$work/a/book" Borek Bo
 keeper_import "$work/a/book" "1 Bo 1000" "2 Bo 900"
 book_text "$work/a/book" | grep -qxF $'Bo\trow 11' || fail "the import did not move Bo up"
-"$bin" sync "$work/a/book" >/dev/null 2>"$work/err" || fail "sync a: $(cat "$work/err")"
+sync_ok "$work/a/book"
 keeper_import "$work/b/book" "3 Borek 3000"
 git -C "$work/b/book" add -A && git -C "$work/b/book" commit -qm "Borek's run"
 git -C "$work/b/book" pull -q --no-rebase --no-edit >"$work/pull" 2>&1 || fail "git pull: $(cat "$work/pull")"

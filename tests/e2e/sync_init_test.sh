@@ -6,8 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/sync_lib.sh"
 need_git
-git config --global user.name "Keeper"
-git config --global user.email "keeper@example.org"
+git_identity
 
 expect_refusal() {
   local want_status=$1 text=$2
@@ -37,10 +36,10 @@ expect_refusal 2 "varnatek sync --init" sync "$work/a/book"
 
 # --init twice: the lines once, the user's own kept.
 git init -q --bare "$work/remote.git"
-"$bin" sync --init "$work/remote.git" "$work/a/book" >/dev/null 2>"$work/err" || fail "init: $(cat "$work/err")"
+sync_ok --init "$work/remote.git" "$work/a/book"
 echo "my-notes.txt" >>"$work/a/book/.gitignore"
 cp "$work/a/book/.gitignore" "$work/a/book/.gitattributes" "$work"
-"$bin" sync --init "$work/remote.git" "$work/a/book" >/dev/null 2>"$work/err" || fail "init again: $(cat "$work/err")"
+sync_ok --init "$work/remote.git" "$work/a/book"
 cmp -s "$work/.gitignore" "$work/a/book/.gitignore" || fail ".gitignore changed: $(cat "$work/a/book/.gitignore")"
 cmp -s "$work/.gitattributes" "$work/a/book/.gitattributes" || fail ".gitattributes changed"
 grep -qx "/varnatek.dat -text merge=varnatek diff=varnatek" "$work/a/book/.gitattributes" || fail "no driver line"
@@ -48,7 +47,7 @@ grep -qx "/varnatek.dat -text merge=varnatek diff=varnatek" "$work/a/book/.gitat
   fail "shared: $(git -C "$work/a/book" ls-files)"
 # A fresh clone has no drivers until its first sync sets them.
 git clone -q "$work/remote.git" "$work/b/book"
-"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+sync_ok "$work/b/book"
 git -C "$work/b/book" config --local merge.varnatek.driver | grep -qF "merge %O %A %B" || fail "no driver in b"
 
 # A recovery journal waiting beside the book: refused, nothing committed.
@@ -64,6 +63,6 @@ mv "$work/remote.git" "$work/gone.git"
 expect_refusal 1 "the local commit is kept" sync "$work/a/book"
 git -C "$work/a/book" show HEAD:varnatek.log | grep -q $'\tAyla\tDNF\t15.00' || fail "the local commit is not there"
 mv "$work/gone.git" "$work/remote.git"
-"$bin" sync "$work/a/book" >/dev/null 2>"$work/err" || fail "sync once the remote is back: $(cat "$work/err")"
+sync_ok "$work/a/book"
 [ "$(git -C "$work/a/book" rev-parse HEAD)" = "$(git -C "$work/remote.git" rev-parse main)" ] || fail "not pushed"
 echo PASS

@@ -14,11 +14,10 @@ make_book "$work/a/book" Ayla Borek Cosmin Dagny
 keeper_import "$work/a/book" "1 Ayla 1500" "1 Borek 2500"
 "$bin" sync --init "$work/remote.git" "$work/a/book" >"$work/out" 2>"$work/err" || fail "init: $(cat "$work/err")"
 grep -q "no identity" "$work/err" || fail "no line about git's identity: $(cat "$work/err")"
-git config --global user.name "Keeper"
-git config --global user.email "keeper@example.org"
+git_identity
 for k in b c; do
   git clone -q "$work/remote.git" "$work/$k/book"
-  "$bin" sync "$work/$k/book" >/dev/null 2>"$work/err" || fail "first sync of $k: $(cat "$work/err")"
+  sync_ok "$work/$k/book"
 done
 
 # Each keeper's times lie in a range of its player's own, so that a time
@@ -29,14 +28,7 @@ keeper_import "$work/c/book" "1 Ayla 1450" "2 Cosmin 3800" "3 Dagny 4500"
 rename_player "$work/b/book" Borek Bo
 keeper_import "$work/b/book" "5 Bo 2100"
 rename_player "$work/c/book" Dagny ""
-make_new="$work/a/book"
-python3 - "$make_new/varnatek.dat" <<'PY'
-import sys
-path = sys.argv[1]
-data = bytearray(open(path, "rb").read())
-data[36800 + 16 * 20:36800 + 16 * 21] = b"Eero".ljust(16, b"\0")
-open(path, "wb").write(data)
-PY
+book_tool set "$work/a/book" name 21 Eero
 keeper_import "$work/a/book" "1 Eero 5100" "4 Ayla 1300"
 for k in b c a b c; do
   "$bin" sync "$work/$k/book" >"$work/out-$k" 2>"$work/err" || fail "sync of $k in turn: $(cat "$work/err")"

@@ -8,7 +8,7 @@ need_git
 shared_keepers Ayla Borek
 a="$work/a/book" b="$work/b/book"
 whole() {
-  [ "$(stat -c %s "$a/varnatek.dat")" = 39410 ] || fail "round $1: the store file is $(stat -c %s "$a/varnatek.dat") bytes"
+  [ "$(stat -c %s "$a/varnatek.dat")" = "$store_file_bytes" ] || fail "round $1: the store file is $(stat -c %s "$a/varnatek.dat") bytes"
   [ ! -e "$a/varnatek.log" ] || head -n 1 "$a/varnatek.log" | grep -qx "varnatek history 1" ||
     fail "round $1: the history's first line is gone"
 }
@@ -26,7 +26,7 @@ for round in $(seq 30); do
   wait "$victim" 2>/dev/null || true
   whole "$round"
 done
-"$bin" sync --wait 60 "$a" >/dev/null 2>"$work/err" || fail "the sync after the kills: $(cat "$work/err")"
+sync_ok --wait 60 "$a"
 whole last
 [ "$(git -C "$a" rev-parse HEAD)" = "$(git -C "$a" rev-parse origin/main)" ] || fail "a is not in step"
 [ -z "$(git -C "$a" status --porcelain)" ] || fail "a has changes left: $(git -C "$a" status --porcelain)"
@@ -37,6 +37,6 @@ for round in $(seq 30); do
 done
 [ -z "$(log_entries "$a" | sort | uniq -d)" ] || fail "entries doubled: $(log_entries "$a" | sort | uniq -d | head)"
 [ "$(log_entries "$a" | wc -l)" = 60 ] || fail "$(log_entries "$a" | wc -l) entries, expected 60"
-"$bin" sync --wait 60 "$b" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+sync_ok --wait 60 "$b"
 cmp "$a/varnatek.dat" "$b/varnatek.dat" && cmp "$a/varnatek.log" "$b/varnatek.log" || fail "a and b differ"
 echo PASS

@@ -12,23 +12,18 @@ need_git() {
   git config --global protocol.file.allow always
 }
 
-# make_book DIR NAME...: a book in DIR whose rows 10 on hold the names (no
+# make_book DIR NAME...: a book in DIR whose rows 11 on hold the names (no
 # times), every other row as the default book has it.
 make_book() {
-  local dir=$1
+  local dir=$1 row=11 fields=()
   shift
   mkdir -p "$dir/save"
-  python3 - "$dir/varnatek.dat" "$@" <<'PY'
-import struct, sys
-names = ["Player %d" % (p + 1) for p in range(100)]
-for i, name in enumerate(sys.argv[2:]):
-    names[10 + i] = name
-data = bytearray(100 * 92 * 4)
-for name in names:
-    data += name.encode()[:15].ljust(16, b"\0")
-data += b"\1" * 1000 + bytes([0, 0, 0, 0, 0, 0, 0, 1, 2, 0])
-open(sys.argv[1], "wb").write(data)
-PY
+  book_tool new "$dir"
+  for name in "$@"; do
+    fields+=(name "$row" "$name")
+    row=$((row + 1))
+  done
+  [ $# = 0 ] || book_tool set "$dir" "${fields[@]}"
 }
 
 # stats_file FILE "LEVEL NAME HUNDREDTHS"...: a statistics file with the
@@ -65,59 +60,53 @@ book_text() { "$bin" merge --textconv "$1/varnatek.dat"; }
 
 # rename_player DIR OLD NEW: OLD's name made NEW in the store file, with the
 # history's rename entry, as N and Esc leave them ("" for NEW: the name
-# removed, and the times too, as a removal leaves them).
+# removed, and the level times too, as a removal leaves them). OLD is looked
+# for below the record rows.
 rename_player() {
-  python3 - "$1" "$2" "$3" <<'PY'
-import sys, time
-dir, old, new = sys.argv[1:]
-path = dir + "/varnatek.dat"
-data = bytearray(open(path, "rb").read())
-for row in range(2, 100):
-    at = 36800 + 16 * row
-    if data[at:at + 16].split(b"\0")[0] == old.encode():
-        data[at:at + 16] = new.encode().ljust(16, b"\0")
-        if not new:
-            data[368 * row:368 * row + 360] = bytes(360)
-        break
-else:
-    sys.exit("no player " + old)
-open(path, "wb").write(data)
-when = time.strftime("%Y-%m-%dT%H:%M:%S+00:00", time.gmtime())
-with open(dir + "/varnatek.log", "a") as log:
-    log.write("%s\t\t%s\t%s\t%s\trenamed\n" % (when, new, old, new))
-PY
+  local dir=$1 old=$2 new=$3 row level fields
+  row=$(book_tool dump "$dir" | awk -F'\t' -v hex="$(printf %s "$old" | od -An -tx1 | tr -d ' \n')" \
+    '$1 >= 3 && $3 == hex && !row { row = $1 } END { print row }')
+  [ -n "$row" ] || fail "no player $old in $dir"
+  fields=(name "$row" "$new")
+  if [ -z "$new" ]; then
+    for ((level = 1; level <= 90; level++)); do fields+=(time "$row" "$level" 0); done
+  fi
+  book_tool set "$dir" "${fields[@]}"
+  printf '%s\t\t%s\t%s\t%s\trenamed\n' "$(date -u +%Y-%m-%dT%H:%M:%S+00:00)" "$new" "$old" "$new" >>"$dir/varnatek.log"
 }
 
 # The history's entries of a book, without its first line.
 log_entries() { tail -n +2 "$1/varnatek.log"; }
 
-# set_row DIR ROW NAME [LEVEL HUNDREDTHS]: row ROW (0-based) of the store
-# file named NAME, with that time, as typed in the program.
+# set_row DIR ROW NAME [LEVEL HUNDREDTHS]: row ROW (1 to 100, as the screen
+# numbers them) of the store file named NAME, with that time, as typed in the
+# program.
 set_row() {
-  python3 - "$@" <<'PY'
-import struct, sys
-dir, row, name = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-path = dir + "/varnatek.dat"
-data = bytearray(open(path, "rb").read())
-data[36800 + 16 * row:36800 + 16 * row + 16] = name.encode().ljust(16, b"\0")
-if len(sys.argv) > 5:
-    level, t = int(sys.argv[4]), int(sys.argv[5])
-    struct.pack_into("<I", data, 368 * row + 4 * (level - 1), t)
-open(path, "wb").write(data)
-PY
+  local fields=(name "$2" "$3")
+  [ $# -lt 5 ] || fields+=(time "$2" "$4" "$5")
+  book_tool set "$1" "${fields[@]}"
 }
+
+# git_identity: the keepers' name and address for their commits.
+git_identity() {
+  git config --global user.name "Keeper"
+  git config --global user.email "keeper@example.org"
+}
+
+# sync_ok ARGUMENT...: varnatek sync with those arguments, which must succeed
+# (its standard error in $work/err, named when it fails).
+sync_ok() { "$bin" sync "$@" >/dev/null 2>"$work/err" || fail "sync $*: status $?: $(cat "$work/err")"; }
 
 # shared_keepers NAME...: a remote and the keepers a and b on a book with
 # those players, both in step; identity set.
 shared_keepers() {
-  git config --global user.name "Keeper"
-  git config --global user.email "keeper@example.org"
+  git_identity
   git init -q --bare "$work/remote.git"
   mkdir -p "$work/a" "$work/b"
   make_book "$work/a/book" "$@"
-  "$bin" sync --init "$work/remote.git" "$work/a/book" >/dev/null 2>"$work/err" || fail "init: $(cat "$work/err")"
+  sync_ok --init "$work/remote.git" "$work/a/book"
   git clone -q "$work/remote.git" "$work/b/book"
-  "$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "first sync of b: $(cat "$work/err")"
+  sync_ok "$work/b/book"
 }
 
 # The state a refused sync must leave: the book's files, the branch, the

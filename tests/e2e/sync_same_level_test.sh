@@ -12,9 +12,9 @@ need_git
 
 shared_keepers Ayla Borek
 # A world record typed in on level 1, which both keepers' runs lower.
-set_row "$work/a/book" 0 "World record" 1 1200
+set_row "$work/a/book" 1 "World record" 1 1200
 for k in a b; do
-  "$bin" sync "$work/$k/book" >/dev/null 2>"$work/err" || fail "sync of $k: $(cat "$work/err")"
+  sync_ok "$work/$k/book"
 done
 keeper_import "$work/a/book" "1 Ayla 1000" "2 Borek 2500"
 keeper_import "$work/b/book" "1 Ayla 1100" "2 Borek 2400"

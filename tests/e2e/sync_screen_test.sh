@@ -7,10 +7,9 @@ need_git
 shared_keepers Ayla Borek
 a="$work/a/book"
 keeper_import "$work/b/book" "1 Ayla 1500"
-"$bin" sync "$work/b/book" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+sync_ok "$work/b/book"
 
-start_program "$a"
-wait_for_program
+start_on "$a"
 status=0
 "$bin" sync "$a" >/dev/null 2>"$work/err" || status=$?
 [ "$status" = 2 ] || fail "sync beside the program: status $status, expected 2"

@@ -16,12 +16,12 @@ stats_file "$work/a/stats.txt.new" "1 Ayla 1500"
 mv "$work/a/stats.txt.new" "$work/a/stats.txt"
 remote_has() { git -C "$work/remote.git" show main:varnatek.log 2>/dev/null | grep -q $'\tAyla\tDNF\t15.00\timport'; }
 wait_until "a's run to reach the remote" remote_has
-"$bin" sync "$b" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+sync_ok "$b"
 book_text "$b" | grep -qxF $'Ayla\t1 INT\t15.00' || fail "b did not get a's run"
 
 # A run of b's comes in while the watch waits.
 keeper_import "$b" "2 Borek 2500"
-"$bin" sync "$b" >/dev/null 2>"$work/err" || fail "sync b: $(cat "$work/err")"
+sync_ok "$b"
 a_has() { book_text "$a" | grep -qxF $'Borek\t2 INT\t25.00'; }
 told() { grep -qF $'2 INT\tBorek\tDNF\t25.00' "$work/watch.out"; }
 wait_until "the watch to print what came in" told

@@ -6,8 +6,7 @@ source "$(dirname "$0")/lib.sh"
 check() {
   local env_args=$1 message=$2 dir
   dir=$(new_dir)
-  fresh_server
-  start_program "$dir" "env $env_args"
+  start_program "$dir" --prefix "env $env_args"
   expect_exit 2
   wait_for_text "varnatek: $message"
   # The line may wrap on the pane: counted joined.
@@ -20,7 +19,7 @@ check "-u TERM" "TERM is not set"
 check "TERM=no-such-terminal" "unknown terminal type \"no-such-terminal\""
 t capture-pane -p -J -t "$target" | grep -F "install ncurses-term for more terminal types, or run varnatek with TERM=xterm-256color" >/dev/null ||
   fail "the refusal names no way on: $(pane_text)"
-open_and_leave "$(new_dir)" "env TERM=xterm-256color"
+open_and_leave "$(new_dir)" --prefix "env TERM=xterm-256color"
 check "TERM=dumb" "terminal type \"dumb\" cannot place the cursor"
 
 pass

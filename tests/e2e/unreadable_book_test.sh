@@ -15,11 +15,10 @@ check() {
   chmod 755 "$dir"
   "lay_out_$name" "$dir"
   before=$(snapshot "$dir")
-  fresh_server
-  start_program "$dir" "$prefix"
+  start_program "$dir" --prefix "$prefix"
   expect_exit 2
   wait_for_text "varnatek: cannot read varnatek.dat: $reason"
-  [ "$(pane_history | grep -c '^varnatek: ')" = 1 ] || fail "$name: expected one error line"
+  expect_one_error_line "$name"
   [ "$(snapshot "$dir")" = "$before" ] || fail "$name: the book directory changed"
 }
 
@@ -34,20 +33,19 @@ lay_out_failing_disk() { ln -s /proc/self/mem "$1/varnatek.dat"; }
 lay_out_no_permission() {
   printf 'the real book' >"$1/varnatek.dat"
   chmod 0000 "$1/varnatek.dat"
-  [ "$(id -u)" != 0 ] || chown -R 65534:65534 "$1"
+  [ "$(id -u)" != 0 ] || chown -R "$user_ids" "$1"
 }
 
 check directory "Is a directory"
 check fifo "a FIFO, not a regular file"
 check dangling_link "a dangling symbolic link"
 check failing_disk "Input/output error"
-if [ "$(id -u)" = 0 ]; then
-  # Root reads any file: the program runs as the book's owner, a plain user.
+# Root reads any file: the program runs as the book's owner, a plain user.
+normal_user || skip "an unreadable book needs setpriv when run as root"
+if [ ${#as_user[@]} != 0 ]; then
   chmod 711 "$work"
   bin=$(user_copy "$bin")
-  check no_permission "Permission denied" "setpriv --reuid=65534 --regid=65534 --clear-groups"
-else
-  check no_permission "Permission denied"
 fi
+check no_permission "Permission denied" "${as_user[*]}"
 
 pass

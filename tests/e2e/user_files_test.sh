@@ -20,7 +20,7 @@ users_kept() {
   done
 }
 
-start_program "$dir" "env TERM=no-such-terminal"
+start_program "$dir" --prefix "env TERM=no-such-terminal"
 expect_exit 2
 users_kept "a refused start"
 

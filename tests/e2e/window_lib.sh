@@ -9,7 +9,7 @@ tf() { tmux -u -L "$full_sock" -f "$work/tmux.conf" "$@"; }
 
 # start_twin DIR COLUMNS ROWS: the program in DIR on the twin's server.
 start_twin() {
-  tf new-session -d -s "$full_sock" -x "$2" -y "$3" -c "$1" "'$bin'; echo \"[exit \$?]\"; exec sleep 3600"
+  tf new-session -d -s "$full_sock" -x "$2" -y "$3" -c "$1" "$(program_command)"
   watch_server "$full_sock"
 }
 twin_running() { [ "$(tf display -p -t "$full_target" '#{alternate_on}#{cursor_flag}')" = 10 ]; }

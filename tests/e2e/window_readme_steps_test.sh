@@ -2,11 +2,7 @@
 # M show the whole ranking of the first level, all five ranks in their order
 # under the heading, as on 80x50.
 source "$(dirname "$0")/lib.sh"
-[ -n "$src" ] || fail "the source directory is needed"
-
-cp -R "$src/examples/game" "$work/game"
-start_program "$work/game/book" "" 80 24
-wait_for_program
+start_on "$(sample game)" --size 80x24
 t send-keys -t "$target" i
 wait_for_text "1:01.33"
 t send-keys -t "$target" Right M

@@ -9,7 +9,7 @@ source "$(dirname "$0")/window_lib.sh"
 
 make_game "$work/small"
 make_game "$work/twin"
-start_program "$work/small/book" "" 80 24
+start_program "$work/small/book" --size 80x24
 start_twin "$work/twin/book" 80 24
 wait_for_program
 wait_until "the twin to start" twin_running

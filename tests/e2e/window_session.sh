@@ -16,7 +16,7 @@ source "$(dirname "$0")/window_lib.sh"
 
 make_game "$work/small"
 make_game "$work/full"
-start_program "$work/small/book" "" "$columns" "$rows"
+start_program "$work/small/book" --size "${columns}x$rows"
 start_twin "$work/full/book" 80 50
 
 esc=$'\e'

@@ -7,9 +7,7 @@ source "$(dirname "$0")/lib.sh"
 dir=$(new_dir)
 printf 'old book' >"$dir/varnatek.dat"
 # A file-size limit far below the store file's 39410 bytes.
-start_program "$dir" "ulimit -f 8;"
-wait_for_text "Press 'H' for help"
-wait_for_program
+start_on "$dir" --prefix "ulimit -f 8;"
 t send-keys -t "$target" Escape
 wait_for_text "The book could not be saved."
 wait_for_text "varnatek.dat: File too large"
@@ -21,7 +19,7 @@ t send-keys -t "$target" C-c
 expect_exit 1
 expect_terminal_restored
 wait_for_text "varnatek: cannot write varnatek.dat: File too large"
-[ "$(pane_history | grep -c '^varnatek: ')" = 1 ] || fail "expected one error line"
+expect_one_error_line
 [ "$(cat "$dir/varnatek.dat")" = "old book" ] || fail "the old store file was changed"
 [ "$(ls -A "$dir")" = varnatek.dat ] || fail "a temporary file was left: $(ls -A "$dir")"
 
