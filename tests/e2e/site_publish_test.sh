@@ -98,9 +98,10 @@ publish_site "$site" "$work/renamed/book" || fail "the publish after the rename,
 files_and_times >"$work/renamed-again"
 cmp -s "$work/renamed-aged" "$work/renamed-again" ||
   fail "the second publish wrote: $(diff "$work/renamed-aged" "$work/renamed-again")"
-# And once more with nothing new: the history is not even opened.
+# And once more with nothing new: the history is not even opened (a
+# sanitizer's leak check cannot run under a tracer).
 if strace -f -o /dev/null true 2>/dev/null; then
-  strace -f -e trace=open,openat -o "$work/trace" "$bin" publish "$site" "$work/renamed/book" </dev/null 2>"$work/err" ||
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -e trace=open,openat -o "$work/trace" "$bin" publish "$site" "$work/renamed/book" </dev/null 2>"$work/err" ||
     fail "the publish with nothing new: $(cat "$work/err")"
   grep -F '(0 changed)' "$work/err" >/dev/null || fail "the publish with nothing new said: $(cat "$work/err")"
   grep -F 'varnatek.dat' "$work/trace" >/dev/null || fail "strace saw no open of the book: $(head -n 3 "$work/trace")"
