@@ -57,7 +57,7 @@ struct SitePlan {
   std::function<std::string(std::size_t)> make;
   // What the plan leaves beside the site for the next publish to go on
   // from (kSiteReplayName), written to the descriptor; none where empty.
-  std::function<bool(int fd)> carry;
+  std::function<bool(int fd)> carry{};
 };
 SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history, std::string_view title,
                           int refresh_seconds = 0);
