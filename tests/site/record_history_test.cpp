@@ -243,7 +243,9 @@ TEST(ReplayOnward, GoesOnOnlyWhereItIsTheWholeReplay) {
     CompactHistory more = Compact(added);
     const bool went_on = ReplayOnward(after, more, carry, history);
     EXPECT_EQ(went_on, c.goes_on);
-    if (went_on) EXPECT_EQ(BuildReplayedSite(after, history, kDefaultSiteTitle), whole);
+    if (went_on) {
+      EXPECT_EQ(BuildReplayedSite(after, history, kDefaultSiteTitle), whole);
+    }
   }
 }
 
