@@ -113,8 +113,8 @@ std::optional<std::string> WriteLongHistory(long count, const std::filesystem::p
   const Book book = MakeDefaultBook();
   if (auto error = WriteStoreFile(dir, EncodeStoreFile(book), {}).book_error)
     return "cannot write " + error->file.string() + ": " + error->reason;
-  if (auto error = AppendHistoryLines(dir, FormatHistoryLines(entries)))
-    return "cannot write " + error->file.string() + ": " + error->reason;
+  if (const Result<> appended = AppendHistoryLines(dir, FormatHistoryLines(entries)); !appended)
+    return "cannot write " + appended.why_not().file.string() + ": " + appended.why_not().reason;
   return std::nullopt;
 }
 

@@ -25,13 +25,13 @@
 #include "exchange/ordering.h"
 #include "exchange/ranking.h"
 #include "exchange/stats_import.h"
+#include "support/book_shortcuts.h"
 #include "support/temp_dir.h"
 #include "terminal/screen.h"
 #include "times/ratings.h"
 #include "times/time_text.h"
 #include "views/multiplayer_view.h"
 #include "views/player_view.h"
-#include "support/book_shortcuts.h"
 
 namespace varnatek::bench {
 namespace {
@@ -205,7 +205,8 @@ void BM_ImportStatistics(benchmark::State& state) {
   const auto dir = Game().book_dir();
   for (auto _ : state) {
     Book book = busy;
-    if (!ImportStatistics(book, dir)) state.SkipWithError("the statistics file cannot be read");
+    if (!ImportStatistics(book, StatisticsFile(dir)).opened)
+      state.SkipWithError("the statistics file cannot be read");
     benchmark::DoNotOptimize(book);
   }
   state.SetBytesProcessed(

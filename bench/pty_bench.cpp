@@ -146,7 +146,7 @@ class BookDirectory {
   // The busy book, as it stood before any run changed it at its exit.
   void Reset() const {
     const auto bytes = EncodeStoreFile(MakeBusyBook());
-    if (ReplaceFile(path() / kStoreFileName, bytes)) std::abort();
+    if (!ReplaceFile(path() / kStoreFileName, bytes)) std::abort();
   }
 
  private:

@@ -67,20 +67,12 @@ std::string LockRefusalText(const BookLock::Refusal& refusal, const std::string&
 
 // The lock on the book in dir, tried again for up to wait_seconds while
 // another program holds it.
-std::optional<BookLock> TakeBookLock(const std::string& shown, int wait_seconds, std::string& refusal,
-                                     BookRefusal& kind) {
-  const std::filesystem::path dir = shown;
+Result<BookLock, BookLock::Refusal> TakeBookLock(const std::filesystem::path& dir, int wait_seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds);
   while (true) {
-    BookLock::Refusal locked_out;
-    BookLock lock = BookLock::Take(dir, locked_out);
-    if (lock.held()) return lock;
+    Result<BookLock, BookLock::Refusal> lock = BookLock::Take(dir);
     // Only another holder is worth waiting for.
-    if (!locked_out.why_not.empty() || std::chrono::steady_clock::now() >= deadline) {
-      refusal = LockRefusalText(locked_out, shown);
-      kind = locked_out.why_not.empty() ? BookRefusal::kLockHeld : BookRefusal::kOther;
-      return std::nullopt;
-    }
+    if (lock || !lock.why_not().why_not.empty() || std::chrono::steady_clock::now() >= deadline) return lock;
     std::this_thread::sleep_for(kLockRetryInterval);
   }
 }
@@ -147,11 +139,14 @@ OpenedBook OpenBook(const BookRequest& request) {
   OpenedBook opened;
   opened.dir = dir;
   if (request.use != BookUse::kRead) {
-    std::string refusal;
-    BookRefusal kind = BookRefusal::kOther;
-    opened.lock =
-        TakeBookLock(shown, request.use == BookUse::kWrite ? request.wait_seconds : 0, refusal, kind);
-    if (!opened.lock) return Refused(refusal, kind);
+    Result<BookLock, BookLock::Refusal> lock =
+        TakeBookLock(dir, request.use == BookUse::kWrite ? request.wait_seconds : 0);
+    if (!lock) {
+      const BookLock::Refusal& refusal = lock.why_not();
+      return Refused(LockRefusalText(refusal, shown),
+                     refusal.why_not.empty() ? BookRefusal::kLockHeld : BookRefusal::kOther);
+    }
+    opened.lock = std::move(lock).value();
   }
   // A book that exists but cannot be read is never written over: every
   // command stops before it has anything to write.

@@ -66,7 +66,7 @@ class SessionHooks : public LoopHooks {
     StartJournal(book);
   }
 
-  std::optional<WriteError> Save(const Book& book) override {
+  Result<> Save(const Book& book) override {
     BookSave save =
         SaveBook(session_.dir(), book, session_.tracker().Entries(session_.saved(), book, HistoryTimeNow()),
                  session_.on_disk(), MergeChangedStoreFile);
@@ -79,19 +79,20 @@ class SessionHooks : public LoopHooks {
       failures_.Add(error);
     }
     session_.KeepUnwrittenHistory(save.unwritten_lines);
-    save_error_ = save.store.book_error;
-    if (save_error_) {
+    last_save_ = save.store.book_error ? Result<>(*save.store.book_error) : Result<>();
+    if (!last_save_) {
       // The journal keeps the session while the notice is up.
       journal_->RetryFailedWrite();
       journal_->Flush();
       TakeJournalFailures();
     }
-    return save_error_;
+    return last_save_;
   }
 
   void StartJournal(const Book& book) { journal_ = std::make_unique<JournalWriter>(session_.dir(), book); }
   JournalWriter* journal() { return journal_.get(); }
-  const std::optional<WriteError>& save_error() const { return save_error_; }
+  // The last save at Esc, or Done where there was none.
+  const Result<>& last_save() const { return last_save_; }
 
  private:
   void TakeJournalFailures() {
@@ -105,7 +106,7 @@ class SessionHooks : public LoopHooks {
   Console& console_;
   WriteFailures& failures_;
   std::unique_ptr<JournalWriter> journal_;
-  std::optional<WriteError> save_error_;
+  Result<> last_save_;
 };
 
 // A moment in local time: "2026-12-24 13:05"; "unknown" for none.
@@ -156,24 +157,20 @@ BookSession::BookSession(std::filesystem::path dir, BookLock lock, const Book& s
       journal_bytes_(std::move(journal_bytes)),
       book_(stored) {}
 
-std::unique_ptr<BookSession> BookSession::Open(OpenedBook opened, std::string& refusal) {
+Result<std::unique_ptr<BookSession>> BookSession::Open(OpenedBook opened) {
   const std::filesystem::path& dir = opened.dir;
   const Book& stored = *opened.book;
   // The entries of a save cut short between the store file and the history.
-  std::optional<WriteError> history_error;
-  BookOnDisk on_disk = StartBookOnDisk(dir, std::move(opened.stored_bytes), history_error);
-  const std::filesystem::path journal_file = dir / kJournalFileName;
-  FoundJournal found = FindJournal(dir, stored);
-  if (!found.why_not.empty()) {
-    refusal = ReadRefusalText(journal_file, found.why_not);
-    return nullptr;
-  }
+  StartedBookOnDisk started = StartBookOnDisk(dir, std::move(opened.stored_bytes));
+  Result<FoundJournal> read = FindJournal(dir, stored);
+  if (!read) return read.why_not();
+  FoundJournal& found = *read;
   // Kept as found, for Ctrl-C after R.
   std::vector<std::uint8_t> journal_bytes = found.book ? std::move(found.bytes) : std::vector<std::uint8_t>();
   std::unique_ptr<BookSession> session(
       new BookSession(dir, std::move(*opened.lock), stored, std::move(found.book), std::move(journal_bytes)));
-  session->start_history_error_ = std::move(history_error);
-  session->on_disk_ = std::make_unique<BookOnDisk>(std::move(on_disk));
+  session->finished_save_ = std::move(started.finished_save);
+  session->on_disk_ = std::make_unique<BookOnDisk>(std::move(started.on_disk));
   if (session->journal_book_)
     session->recovery_ = OfferedSession(found, DescribeChanges(stored, *session->journal_book_));
   else if (found.damaged)
@@ -197,10 +194,10 @@ void BookSession::Recovered(RecoveryChoice choice, Book& book) {
   journal_book_.reset();
 }
 
-std::optional<WriteError> BookSession::LeaveWithoutSaving(JournalWriter& journal) {
+Result<> BookSession::LeaveWithoutSaving(JournalWriter& journal) {
   if (!took_up_journal_) {
     journal.Remove();
-    return std::nullopt;
+    return {};
   }
   // The journal this run took up is offered again at the next start, byte
   // for byte as it was found.
@@ -215,7 +212,7 @@ int BookSession::Run(Console& console, const Ending& ending, std::vector<std::st
     console.screen().SetCursorHidden(1);
     // Started on the book: what a killed program left can go now.
     RemoveLeftoverTemporaryFiles(lock_, dir_);
-    if (start_history_error_) failures.Add(*start_history_error_);
+    if (!finished_save_) failures.Add(finished_save_.why_not());
     if (!recovery_) {
       tracker_ = std::make_unique<ChangeTracker>(book_);
       hooks.StartJournal(book_);
@@ -229,24 +226,24 @@ int BookSession::Run(Console& console, const Ending& ending, std::vector<std::st
     console.screen().SetCursorHidden(0);
     ending.leave();
   } catch (const ProgramInterrupted& interrupted) {
-    const std::optional<WriteError>& save_error = hooks.save_error();
+    const Result<>& last_save = hooks.last_save();
     const bool ctrl_c = interrupted.cause == EndCause::kCtrlCKey;
     if (JournalWriter* journal = hooks.journal()) {
       // The Ctrl-C key is the way to leave without saving, and takes this
       // run's journal with it; a signal or the end of input keeps it for the
       // next start, and so does Ctrl-C at a save that failed.
-      if (ctrl_c && !save_error) {
-        if (auto error = LeaveWithoutSaving(*journal)) failures.Add(*error);
+      if (ctrl_c && last_save) {
+        if (const Result<> left = LeaveWithoutSaving(*journal); !left) failures.Add(left.why_not());
       } else {
         journal->Flush();
       }
     }
     ending.restore();
-    if (save_error) failures.Add(*save_error);
+    if (!last_save) failures.Add(last_save.why_not());
     failures.AppendLines(error_lines);
     // Ctrl-C at the save-failure notice leaves a book that was not saved: a
     // failed write. A signal there is a signal like anywhere else.
-    return save_error && ctrl_c ? 1 : interrupted.exit_status();
+    return !last_save && ctrl_c ? 1 : interrupted.exit_status();
   } catch (const std::exception& e) {
     if (JournalWriter* journal = hooks.journal()) journal->Flush();
     ending.restore();

@@ -28,13 +28,12 @@ class BookSession {
  public:
   // Takes the book as opened (its lock held), reads the journal (a damaged
   // journal is put aside), and appends what a save cut short left pending
-  // to the history. nullptr, with the line for standard error, when the
-  // program must not start: the journal exists but cannot be read; the book
-  // is not written then. What a
+  // to the history; or why not, when the program must not start: the journal
+  // exists but cannot be read (the book is not written then). What a
   // killed program left is removed by Run, once the terminal is open.
   // (On the heap, as everything of the size of a book: a stack page once
   // touched stays the program's.)
-  static std::unique_ptr<BookSession> Open(OpenedBook opened, std::string& refusal);
+  static Result<std::unique_ptr<BookSession>> Open(OpenedBook opened);
 
   // How the terminal is given back: with the last screen in view (after the
   // save at Esc) or cleared (every other ending).
@@ -72,7 +71,7 @@ class BookSession {
               std::vector<std::uint8_t> journal_bytes);
 
   // Ctrl-C: the journal goes, or goes back to what R took up.
-  std::optional<WriteError> LeaveWithoutSaving(JournalWriter& journal);
+  Result<> LeaveWithoutSaving(JournalWriter& journal);
 
   std::filesystem::path dir_;
   BookLock lock_;
@@ -82,8 +81,8 @@ class BookSession {
   std::unique_ptr<Book> journal_book_;
   // The players followed through the session, for the history's entries.
   std::unique_ptr<ChangeTracker> tracker_;
-  // The history left pending by a save cut short could not be appended.
-  std::optional<WriteError> start_history_error_;
+  // Whether the history left pending by a save cut short could be appended.
+  Result<> finished_save_;
   std::unique_ptr<BookOnDisk> on_disk_;
   std::string unwritten_history_;
   // The journal's bytes as this run found them, while it is offered and once

@@ -179,9 +179,9 @@ class Loop {
   // The program stays open until the book is written or the user leaves
   // without it (Ctrl-C at the notice); the journal keeps the session.
   std::optional<LoopEnd> TrySave() {
-    const std::optional<WriteError> error = hooks_ ? hooks_->Save(c_.book) : std::nullopt;
-    if (!error) return LoopEnd::kSaved;
-    modals_.push_back(SaveFailureModal{*error});
+    const Result<> saved = hooks_ ? hooks_->Save(c_.book) : Result<>();
+    if (saved) return LoopEnd::kSaved;
+    modals_.push_back(SaveFailureModal{saved.why_not()});
     return std::nullopt;
   }
 

@@ -36,8 +36,8 @@ class LoopHooks {
   virtual void WriteFailed(const WriteError& error) = 0;
   // A file a command reads (L, I) could not be read; the bell has rung.
   virtual void ReadFailed(const WriteError& error) = 0;
-  // Esc in the view: writes the book. The error when it could not be written.
-  virtual std::optional<WriteError> Save(const Book& book) = 0;
+  // Esc in the view: writes the book, or says why it could not.
+  virtual Result<> Save(const Book& book) = 0;
   // R or D on the recovery screen: R puts the journal's book in place of
   // book.
   virtual void Recovered(RecoveryChoice choice, Book& book) = 0;

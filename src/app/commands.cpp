@@ -20,14 +20,14 @@ constexpr std::uint8_t kPageLevels = 20;
 constexpr std::uint8_t kJump = 10;
 
 // A write that fails is never silent: the result carries it to the loop.
-CommandResult Written(Reaction reaction, const std::optional<WriteError>& error) {
+CommandResult Written(Reaction reaction, const Result<>& written) {
   CommandResult result = reaction;
-  if (error) result.failure = FileFailure{FileFailure::Kind::kWrite, *error};
+  if (!written) result.failure = FileFailure{FileFailure::Kind::kWrite, written.why_not()};
   return result;
 }
 
-FileFailure ReadFailure(const std::filesystem::path& file, const std::string& why_not) {
-  return {FileFailure::Kind::kRead, WriteError{file, why_not}};
+FileFailure ReadFailure(const std::filesystem::path& file, const std::string& reason) {
+  return {FileFailure::Kind::kRead, WriteError{file, reason}};
 }
 
 CommandResult Prompt(TextCommand command, std::string_view prompt, std::uint8_t max_length) {
@@ -242,7 +242,7 @@ CommandResult FinishTextCommand(TextCommand command, CommandContext& c, const st
       return result;
     }
     case TextCommand::kSave:
-      return Written(Reaction::kClearScreen, SavePlayerFile(book, text, c.dir).failure());
+      return Written(Reaction::kClearScreen, SavePlayerFile(book, text, c.dir));
     case TextCommand::kRemoveTimes:
       RemovePlayer(book, text, false);
       return {Reaction::kClearScreen, ChangeCause::kEmptied};

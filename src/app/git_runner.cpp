@@ -47,10 +47,23 @@ struct Pipe {
 std::string GitResult::Reason() const {
   if (!why_not.empty()) return why_not;
   if (out_errno != 0) return std::strerror(out_errno);
-  std::string_view text = err;
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-  const std::size_t line = text.rfind('\n');
-  if (line != std::string_view::npos) text.remove_prefix(line + 1);
+  // git's reason is its first "fatal:" or "error:" line; the lines after it
+  // are advice ("Please make sure you have the correct access rights ..."),
+  // whose last words say nothing of what failed. Where it wrote no such
+  // line, its last line stands.
+  std::string_view text;
+  std::string_view rest = err;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.starts_with("fatal: ") || line.starts_with("error: ")) {
+      text = line;
+      break;
+    }
+    if (!line.empty()) text = line;
+  }
   if (text.empty())
     return status < 0 ? "git was ended by a signal" : "git failed (status " + std::to_string(status) + ")";
   return std::string(text);

@@ -19,8 +19,9 @@ struct GitResult {
   int out_errno = 0;    // where standard output went to out_fd: the errno of a write there that failed
   // Done, and its output delivered.
   bool ok() const { return status == 0 && out_errno == 0; }
-  // One line for a message: the failed write of its output, git's last line
-  // of standard error, or why not.
+  // One line for a message: the failed write of its output, git's first
+  // "fatal:" or "error:" line (else its last line) of standard error, or why
+  // not.
   std::string Reason() const;
 };
 

@@ -213,10 +213,10 @@ ImportOutcome ImportOnce(OpenedBook& opened, const ImportCommand& command, const
   BookOnDisk on_disk;
   if (!command.dry_run) {
     if (hooks.before_writing && !hooks.before_writing()) return outcome;
-    std::optional<WriteError> error;
-    on_disk = StartBookOnDisk(dir, std::move(opened.stored_bytes), error);
-    if (error) {
-      PrintError(streams.err, WriteErrorText(*error));
+    StartedBookOnDisk started = StartBookOnDisk(dir, std::move(opened.stored_bytes));
+    on_disk = std::move(started.on_disk);
+    if (!started.finished_save) {
+      PrintError(streams.err, WriteErrorText(started.finished_save.why_not()));
       status = kWriteFailedStatus;
     }
     if (hooks.after_finishing) hooks.after_finishing();

@@ -44,12 +44,12 @@ int RunScreen(const ScreenCommand&, OpenedBook& opened, const Streams& streams) 
   // more memory than the program's whole book.
   mallopt(M_ARENA_MAX, 1);
 
-  std::string refusal;
-  const std::unique_ptr<BookSession> session = BookSession::Open(std::move(opened), refusal);
-  if (!session) {
-    PrintError(streams.err, refusal);
+  Result<std::unique_ptr<BookSession>> opened_session = BookSession::Open(std::move(opened));
+  if (!opened_session) {
+    PrintError(streams.err, ReadRefusalText(opened_session.why_not().file, opened_session.why_not().reason));
     return kNotDoneStatus;
   }
+  const std::unique_ptr<BookSession> session = std::move(opened_session).value();
 
   std::string error;
   std::unique_ptr<Terminal> terminal = Terminal::Open(error);

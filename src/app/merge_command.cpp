@@ -146,8 +146,8 @@ int MergeStoreFiles(const MergeCommand& command, const Examined* base, const Exa
   const auto merged = std::make_unique<BookMerge>(MergeBooks(input));
   if (!merged->ok()) return Conflicts(streams, command.ours, merged->conflicts);
   const std::vector<std::uint8_t> bytes = EncodeStoreFile(merged->book);
-  if (auto error = ReplaceFile(command.output.value_or(command.ours), bytes))
-    return NotDone(streams, WriteErrorText(*error));
+  if (const Result<> written = ReplaceFile(command.output.value_or(command.ours), bytes); !written)
+    return NotDone(streams, WriteErrorText(written.why_not()));
   return kDoneStatus;
 }
 
@@ -155,7 +155,7 @@ int MergeHistories(const MergeCommand& command, bool with_base, const Streams& s
   std::optional<HistoryMerge> merge;
   const std::optional<std::filesystem::path> base =
       with_base ? std::optional<std::filesystem::path>(*command.base) : std::nullopt;
-  const auto error = ReplaceFileWith(command.output.value_or(command.ours), [&](int fd) {
+  const Result<> written = ReplaceFileWith(command.output.value_or(command.ours), [&](int fd) {
     merge = MergeHistoryFiles(base, command.ours, command.theirs,
                               [fd](std::string_view lines) { return WriteAllBytes(fd, lines); });
     if (merge->outcome == HistoryMerge::Outcome::kMerged) return true;
@@ -165,7 +165,7 @@ int MergeHistories(const MergeCommand& command, bool with_base, const Streams& s
   if (merge && merge->outcome == HistoryMerge::Outcome::kConflict)
     return Conflicts(streams, command.ours, {merge->why});
   if (merge && merge->outcome == HistoryMerge::Outcome::kNotDone) return NotDone(streams, merge->why);
-  if (error) return NotDone(streams, WriteErrorText(*error));
+  if (!written) return NotDone(streams, WriteErrorText(written.why_not()));
   return kDoneStatus;
 }
 

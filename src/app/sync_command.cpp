@@ -190,8 +190,7 @@ class Repository {
 };
 
 // Adds to dir/name the lines it lacks, never removing one.
-std::optional<WriteError> AddMissingLines(const std::filesystem::path& file,
-                                          std::span<const std::string_view> lines) {
+Result<> AddMissingLines(const std::filesystem::path& file, std::span<const std::string_view> lines) {
   FileBytes read = ReadFileBytes(file, 1 << 20);
   std::string text(read.bytes.begin(), read.bytes.end());
   std::set<std::string> present;
@@ -200,7 +199,7 @@ std::optional<WriteError> AddMissingLines(const std::filesystem::path& file,
   std::string added;
   for (const std::string_view line : lines)
     if (!present.contains(std::string(line))) added += std::string(line) + '\n';
-  if (added.empty()) return std::nullopt;
+  if (added.empty()) return {};
   if (!text.empty() && text.back() != '\n') text += '\n';
   text += added;
   return ReplaceFile(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
@@ -343,8 +342,7 @@ std::optional<std::string> Blob(const Repository& repo, const std::string& commi
   return std::move(read.out);
 }
 
-std::optional<WriteError> BlobToFile(const Repository& repo, const std::string& object,
-                                     const std::filesystem::path& file) {
+Result<> BlobToFile(const Repository& repo, const std::string& object, const std::filesystem::path& file) {
   return ReplaceFileWith(file, [&](int fd) {
     GitResult read = repo.Git({"cat-file", "blob", object}, {.out_fd = fd});
     errno = read.out_errno != 0 ? read.out_errno : read.ok() ? 0 : EIO;
@@ -386,15 +384,15 @@ std::optional<Failure> MergeCommits(Repository& repo, const std::string& head, c
     if (object) return BlobToFile(repo, *object, file);
     return ReplaceFile(file, {});
   };
-  std::optional<WriteError> error = put(base, "base.log");
-  if (!error) error = put(head, "ours.log");
-  if (!error) error = put(theirs, "theirs.log");
-  if (error) return WriteFailed(*error);
+  Result<> put_all = put(base, "base.log");
+  if (put_all) put_all = put(head, "ours.log");
+  if (put_all) put_all = put(theirs, "theirs.log");
+  if (!put_all) return WriteFailed(put_all.why_not());
   std::optional<HistoryMerge> history;
   // A write of the merged lines that fails stops the merge too; its errno
   // makes it the failed write it is, not the conflict the merge then tells.
   int write_errno = 0;
-  const auto written = ReplaceFileWith(scratch / "merged.log", [&](int fd) {
+  const Result<> written = ReplaceFileWith(scratch / "merged.log", [&](int fd) {
     history = MergeHistoryFiles(base ? std::optional(scratch / "base.log") : std::nullopt,
                                 scratch / "ours.log", scratch / "theirs.log", [&](std::string_view lines) {
                                   if (WriteAllBytes(fd, lines)) return true;
@@ -404,7 +402,7 @@ std::optional<Failure> MergeCommits(Repository& repo, const std::string& head, c
     errno = write_errno;
     return history->outcome == HistoryMerge::Outcome::kMerged;
   });
-  if (written) return WriteFailed(*written);
+  if (!written) return WriteFailed(written.why_not());
   if (history->outcome != HistoryMerge::Outcome::kMerged)
     return Failure{kNotDoneStatus, "conflict in varnatek.log: " + history->why};
 
@@ -481,15 +479,18 @@ std::optional<Failure> TakeCommit(Repository& repo, const std::string& branch, c
                                   const std::string& commit, std::span<const std::uint8_t> stored) {
   const std::filesystem::path marker = repo.GitDir() / kMarkerFileName;
   const std::string mark = commit + " " + head + "\n";
-  if (auto error = ReplaceFile(marker, {reinterpret_cast<const std::uint8_t*>(mark.data()), mark.size()}))
-    return WriteFailed(*error);
+  if (const Result<> marked =
+          ReplaceFile(marker, {reinterpret_cast<const std::uint8_t*>(mark.data()), mark.size()});
+      !marked)
+    return WriteFailed(marked.why_not());
   const auto store = Blob(repo, commit, kStoreFileName);
   if (!store) return Failure{kNotDoneStatus, "the merged commit holds no varnatek.dat"};
   const StoreFileWrite wrote = WriteStoreFile(
       repo.dir(), {reinterpret_cast<const std::uint8_t*>(store->data()), store->size()}, stored);
   if (wrote.book_error) return WriteFailed(*wrote.book_error);
   if (const auto log = repo.Value({"rev-parse", "-q", "--verify", commit + ":" + kHistoryFileName}))
-    if (auto error = BlobToFile(repo, *log, repo.dir() / kHistoryFileName)) return WriteFailed(*error);
+    if (const Result<> taken = BlobToFile(repo, *log, repo.dir() / kHistoryFileName); !taken)
+      return WriteFailed(taken.why_not());
   if (GitResult moved = repo.Git({"update-ref", "refs/heads/" + branch, commit, head}); !moved.ok())
     return GitWriteFailed("cannot move the branch " + branch, moved);
   // The index follows the branch for the book's files; the repository's
@@ -569,7 +570,8 @@ int RunInit(const SyncCommand& command, OpenedBook& opened, const Streams& strea
   for (const auto& [name, lines] :
        {std::pair{".gitattributes", std::span<const std::string_view>(kAttributeLines)},
         std::pair{".gitignore", std::span<const std::string_view>(kIgnoreLines)}})
-    if (auto error = AddMissingLines(dir / name, lines)) return Refuse(streams, WriteFailed(*error));
+    if (const Result<> added = AddMissingLines(dir / name, lines); !added)
+      return Refuse(streams, WriteFailed(added.why_not()));
   Repository repo(dir, opened.lock->fd(), streams.err);
   if (auto failure = SetDrivers(repo, LocalSettings(repo))) return Refuse(streams, *failure);
   bool committed = false;
@@ -579,7 +581,7 @@ int RunInit(const SyncCommand& command, OpenedBook& opened, const Streams& strea
   if (!command.remote)
     return WriteOutput("shared: " + ShownName(dir) + " is a repository; no remote set\n", streams);
   const bool has_origin = repo.Value({"remote", "get-url", kRemoteName}).has_value();
-  GitResult set = repo.Git({"remote", has_origin ? "set-url" : "add", kRemoteName, *command.remote});
+  GitResult set = repo.Git({"remote", has_origin ? "set-url" : "add", kRemoteName, command.git_remote});
   if (!set.ok()) return Refuse(streams, GitWriteFailed("cannot set the remote", set));
   GitResult pushed = repo.Git({"push", "-q", "-u", kRemoteName, "HEAD"});
   if (!pushed.ok())
@@ -700,6 +702,19 @@ Parsed<SyncCommand> ParseSync(const std::vector<std::string>& arguments) {
   return command;
 }
 
+// A remote as git is given it: a URL ("scheme://...") and the "host:path"
+// form of ssh stand as they are; a local path is made absolute from where
+// the command was typed, as git clone takes one, since git runs in the
+// book's directory, where a relative path would name another place.
+std::string RemoteFromHere(const std::string& remote) {
+  if (remote.empty() || remote.find("://") != std::string::npos) return remote;
+  const std::size_t colon = remote.find(':');
+  if (colon != std::string::npos && colon < remote.find('/')) return remote;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(remote, error);
+  return error ? remote : absolute.lexically_normal().string();
+}
+
 SyncCommand ResolveSyncOperands(SyncCommand command) {
   // --init's one operand is the book directory where it holds a book, and
   // otherwise the remote.
@@ -708,6 +723,7 @@ SyncCommand ResolveSyncOperands(SyncCommand command) {
     command.book_dir = std::move(command.remote);
     command.remote.reset();
   }
+  if (command.remote) command.git_remote = RemoteFromHere(*command.remote);
   return command;
 }
 
@@ -717,9 +733,9 @@ int RunSync(const SyncCommand& command, OpenedBook& opened, const Streams& strea
   RemoveLeftoverTemporaryFiles(*opened.lock, opened.dir);
   // A save cut short between the store file and the history is finished
   // first, so that what is committed holds every entry.
-  std::optional<WriteError> error;
-  StartBookOnDisk(opened.dir, opened.stored_bytes, error);
-  if (error) return Refuse(streams, WriteFailed(*error));
+  if (const StartedBookOnDisk started = StartBookOnDisk(opened.dir, opened.stored_bytes);
+      !started.finished_save)
+    return Refuse(streams, WriteFailed(started.finished_save.why_not()));
   return command.init ? RunInit(command, opened, streams) : RunSyncSteps(opened, streams);
 }
 

@@ -19,8 +19,11 @@ namespace varnatek {
 // varnatek sync [--wait SECONDS] [BOOK_DIR]
 struct SyncCommand {
   bool init = false;
-  std::optional<std::string> remote{};
+  std::optional<std::string> remote{};  // as typed, for the messages
   std::optional<std::string> book_dir{};
+  // The remote as git is given it (ResolveSyncOperands): a local path made
+  // absolute from where the command was typed.
+  std::string git_remote{};
   std::optional<int> wait_seconds{};
 };
 
@@ -38,7 +41,8 @@ Parsed<SyncCommand> ParseSync(const std::vector<std::string>& arguments);
 int RunSync(const SyncCommand& command, OpenedBook& opened, const Streams& streams);
 
 // --init's one operand taken as the book directory where it holds a book,
-// and otherwise as the remote: the command whose book the dispatch opens.
+// and otherwise as the remote, and the remote made what git is given: the
+// command whose book the dispatch opens.
 SyncCommand ResolveSyncOperands(SyncCommand command);
 
 }  // namespace varnatek

@@ -43,20 +43,21 @@ pid_t FlockHolder(const struct stat& info) {
   return 0;
 }
 
-// Takes an exclusive flock on fd without waiting; false with the refusal
-// filled in when it cannot.
-bool TakeFlock(int fd, BookLock::Refusal& refusal) {
+// Takes an exclusive flock on fd without waiting, or says who or what
+// refuses it.
+Result<Done, BookLock::Refusal> TakeFlock(int fd) {
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
+    BookLock::Refusal refusal;
     if (errno == EWOULDBLOCK) {
       struct stat info {};
       if (::fstat(fd, &info) == 0) refusal.holder = FlockHolder(info);
     } else {
       refusal.why_not = std::strerror(errno);
     }
-    return false;
+    return refusal;
   }
-  return true;
+  return {};
 }
 
 // Whether name is a temporary file of the replace of a file whose name ends
@@ -102,25 +103,18 @@ void BookLock::RemoveLeftoverTemporaryFiles(const std::filesystem::path& dir,
   });
 }
 
-BookLock BookLock::Take(const std::filesystem::path& dir, Refusal& refusal) {
+Result<BookLock, BookLock::Refusal> BookLock::Take(const std::filesystem::path& dir) {
   FileDescriptor dir_fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir_fd.valid()) {
-    refusal.why_not = std::strerror(errno);
-    return BookLock({}, {}, {});
-  }
-  if (!TakeFlock(dir_fd.get(), refusal)) return BookLock({}, {}, {});
+  if (!dir_fd.valid()) return Refusal{.why_not = std::strerror(errno)};
+  if (Result<Done, Refusal> locked = TakeFlock(dir_fd.get()); !locked) return locked.why_not();
 
   // The store file where it exists and can be read; one that cannot is
   // refused when the book is read, and a first save has nothing to share.
   const std::filesystem::path target = StoreFileTarget(dir).value_or(dir / kStoreFileName);
   OpenedFile store = OpenRegularFile(target);
   if (store.ok()) {
-    Refusal store_refusal;
-    if (!TakeFlock(store.fd.get(), store_refusal)) {
-      if (store_refusal.why_not.empty()) {
-        refusal = store_refusal;
-        return BookLock({}, {}, {});
-      }
+    if (Result<Done, Refusal> locked = TakeFlock(store.fd.get()); !locked) {
+      if (locked.why_not().why_not.empty()) return locked.why_not();
       // A file system that locks no files: the book directory's lock stands alone.
       store.fd = FileDescriptor();
     }

@@ -14,21 +14,23 @@
 #include <string_view>
 
 #include "files/file_io.h"
+#include "files/result.h"
 
 namespace varnatek {
 
 class BookLock {
  public:
-  // Takes the lock on dir and on the store file it names (where one exists).
-  // When another program holds either, holder is its process id where the
-  // system tells it (0 where not); when the directory cannot be locked at
-  // all, why_not says why.
+  // Takes the lock on dir and on the store file it names (where one exists),
+  // or is refused. When another program holds either, holder is its process
+  // id where the system tells it (0 where not); when the directory cannot be
+  // locked at all, why_not says why.
   struct Refusal {
     pid_t holder = 0;
     std::string why_not;  // empty when another program holds the lock
   };
-  static BookLock Take(const std::filesystem::path& dir, Refusal& refusal);
+  static Result<BookLock, Refusal> Take(const std::filesystem::path& dir);
 
+  // False only for a lock moved from.
   bool held() const { return dir_fd_.valid(); }
   // The locked descriptor, for a child process that must hold the book too.
   int fd() const { return dir_fd_.get(); }

@@ -89,14 +89,14 @@ std::vector<HistoryEntry> RenamesOf(std::span<const HistoryEntry> entries) {
   return renames;
 }
 
-BookOnDisk StartBookOnDisk(const std::filesystem::path& dir, std::vector<std::uint8_t> store_bytes,
-                           std::optional<WriteError>& history_error) {
-  BookOnDisk on_disk;
+StartedBookOnDisk StartBookOnDisk(const std::filesystem::path& dir, std::vector<std::uint8_t> store_bytes) {
+  StartedBookOnDisk started;
+  BookOnDisk& on_disk = started.on_disk;
   on_disk.store = std::move(store_bytes);
   on_disk.store_stamp = StoreStamp(dir);
-  history_error = CommitHistoryPending(dir, on_disk.store, on_disk.pending);
+  started.finished_save = CommitHistoryPending(dir, on_disk.store, on_disk.pending);
   RememberHistory(dir, on_disk);
-  return on_disk;
+  return started;
 }
 
 BookSave SaveBook(const std::filesystem::path& dir, const Book& book, std::span<const HistoryEntry> entries,
@@ -113,13 +113,14 @@ BookSave SaveBook(const std::filesystem::path& dir, const Book& book, std::span<
     if (now.ok() && now.bytes != on_disk.store) {
       const auto read =
           on_disk.store.empty() ? nullptr : std::make_unique<Book>(DecodeStoreFile(on_disk.store));
-      std::string why_not;
-      save.merged = merge(read.get(), book, RenamesOf(entries), DecodeStoreFile(now.bytes),
-                          RenamesAppended(dir, on_disk), why_not);
-      if (!save.merged) {
-        save.store.book_error = WriteError{dir / kStoreFileName, kChangedUnderSaveReason + why_not};
+      Result<Book> merged = merge(read.get(), book, RenamesOf(entries), DecodeStoreFile(now.bytes),
+                                  RenamesAppended(dir, on_disk));
+      if (!merged) {
+        save.store.book_error =
+            WriteError{dir / kStoreFileName, kChangedUnderSaveReason + merged.why_not().reason};
         return save;
       }
+      save.merged = std::move(merged).value();
       on_disk.store = std::move(now.bytes);
     }
   }
@@ -131,10 +132,9 @@ BookSave SaveBook(const std::filesystem::path& dir, const Book& book, std::span<
   // told from one never begun, whatever the history ends with. A size kept
   // from an earlier save's append that was never made stays.
   if (!pending.history_size) pending.history_size = HistorySize(dir);
-  std::optional<WriteError> pending_error;
   const bool to_pending = !pending.unreadable && !pending.blocks.empty();
-  if (to_pending) pending_error = WriteHistoryPending(dir, pending);
-  if (to_pending && !pending_error) on_disk.pending = pending;
+  const Result<> pending_written = to_pending ? WriteHistoryPending(dir, pending) : Result<>();
+  if (to_pending && pending_written) on_disk.pending = pending;
 
   save.store = WriteStoreFile(dir, bytes, on_disk.store);
   if (save.store.book_error) return save;
@@ -142,17 +142,17 @@ BookSave SaveBook(const std::filesystem::path& dir, const Book& book, std::span<
   on_disk.store_stamp = StoreStamp(dir);
   // Only this program's own pending file is removed after the append; one
   // that could not be made or read stays as it is.
-  if (pending_error) pending.unreadable = pending_error;
-  if (auto error = AppendHistoryPending(dir, pending)) {
-    if (pending_error) save.history_errors.push_back(*pending_error);
-    save.history_errors.push_back(*error);
+  if (!pending_written) pending.unreadable = pending_written.why_not();
+  if (const Result<> appended = AppendHistoryPending(dir, pending); !appended) {
+    if (!pending_written) save.history_errors.push_back(pending_written.why_not());
+    save.history_errors.push_back(appended.why_not());
     // Neither the history nor the pending file holds them.
-    if (!to_pending || pending_error)
+    if (!to_pending || !pending_written)
       for (const PendingBlock& block : pending.blocks)
         save.unwritten_lines += FormatHistoryLines(block.entries);
     return save;
   }
-  if (pending_error) save.history_errors.push_back(*pending_error);
+  if (!pending_written) save.history_errors.push_back(pending_written.why_not());
   pending.unreadable = on_disk.pending.unreadable;
   on_disk.pending = pending;
   RememberHistory(dir, on_disk);

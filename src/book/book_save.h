@@ -18,6 +18,7 @@
 #include "book/history.h"
 #include "book/store_file.h"
 #include "files/file_io.h"
+#include "files/result.h"
 
 namespace varnatek {
 
@@ -36,10 +37,14 @@ struct BookOnDisk {
 };
 
 // At start, with the store file as read: a save cut short between the store
-// file and the history is finished (CommitHistoryPending). The failure, if
-// any, is a failed write for the caller to report.
-BookOnDisk StartBookOnDisk(const std::filesystem::path& dir, std::vector<std::uint8_t> store_bytes,
-                           std::optional<WriteError>& history_error);
+// file and the history is finished (CommitHistoryPending). What the book
+// directory then holds stands either way; a finish that failed is a failed
+// write for the caller to report.
+struct StartedBookOnDisk {
+  BookOnDisk on_disk;
+  Result<> finished_save;
+};
+StartedBookOnDisk StartBookOnDisk(const std::filesystem::path& dir, std::vector<std::uint8_t> store_bytes);
 
 // What a save did. The book is written unless store.book_error says why
 // not; history_errors are set only where it was written. Where the pending
@@ -71,13 +76,11 @@ std::vector<HistoryEntry> RenamesOf(std::span<const HistoryEntry> entries);
 // was no store file), the book being saved with the renames of the save's
 // entries, and the one on disk with the renames appended to the history on
 // disk since the book was read (nullopt where they cannot be told: the
-// history was rewritten, or there was none); the merged book, or nullopt
-// with why_not (the conflict).
-using MergeOnSave = std::optional<Book> (*)(const Book* read, const Book& saving,
-                                            const std::vector<HistoryEntry>& saving_renames,
-                                            const Book& on_disk,
-                                            const std::optional<std::vector<HistoryEntry>>& on_disk_renames,
-                                            std::string& why_not);
+// history was rewritten, or there was none); the merged book, or why not
+// (the conflict, as the reason; the save names the store file).
+using MergeOnSave = Result<Book> (*)(const Book* read, const Book& saving,
+                                     const std::vector<HistoryEntry>& saving_renames, const Book& on_disk,
+                                     const std::optional<std::vector<HistoryEntry>>& on_disk_renames);
 
 // The start of the reason a save gives where the store file changed on disk
 // and the two books cannot be merged; the conflict follows.

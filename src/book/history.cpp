@@ -360,11 +360,11 @@ std::uint64_t HistorySize(const std::filesystem::path& dir) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
-std::optional<WriteError> AppendHistoryLines(const std::filesystem::path& dir, std::string_view lines,
-                                             std::optional<std::uint64_t> grown_from) {
+Result<> AppendHistoryLines(const std::filesystem::path& dir, std::string_view lines,
+                            std::optional<std::uint64_t> grown_from) {
   const std::filesystem::path file = dir / kHistoryFileName;
   auto failure = [&](int error) { return WriteError{file, std::strerror(error)}; };
-  if (lines.empty()) return std::nullopt;
+  if (lines.empty()) return {};
   FileDescriptor fd(
       ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
   if (!fd.valid()) {
@@ -400,7 +400,7 @@ std::optional<WriteError> AppendHistoryLines(const std::filesystem::path& dir, s
       std::string made(static_cast<std::size_t>(size - from), '\0');
       if (ReadAt(fd.get(), made.data(), made.size(), from) == static_cast<ssize_t>(made.size()) &&
           std::string_view(whole).starts_with(made)) {
-        if (made.size() == whole.size()) return std::nullopt;
+        if (made.size() == whole.size()) return {};
         const std::size_t line_end = whole.rfind('\n', made.size() - 1);
         if (made.back() == '\n')
           text = whole.substr(made.size());
@@ -412,7 +412,7 @@ std::optional<WriteError> AppendHistoryLines(const std::filesystem::path& dir, s
   if (!WriteWhole(fd.get(), text) || SyncFile(fd.get()) != 0) return failure(errno);
   if (!fd.Close()) return failure(errno);
   SyncDirectory(dir);  // for a history made new here
-  return std::nullopt;
+  return {};
 }
 
 std::string StoreChecksum(std::span<const std::uint8_t> bytes) {
@@ -460,8 +460,7 @@ PendingHistory ReadHistoryPending(const std::filesystem::path& dir) {
   return ParsePending(text);
 }
 
-std::optional<WriteError> WriteHistoryPending(const std::filesystem::path& dir,
-                                              const PendingHistory& pending) {
+Result<> WriteHistoryPending(const std::filesystem::path& dir, const PendingHistory& pending) {
   std::string text = kPendingFirstLine;
   if (pending.history_size)
     text += std::string(kPendingSizeWord) + '\t' + std::to_string(*pending.history_size) + '\n';
@@ -473,27 +472,25 @@ std::optional<WriteError> WriteHistoryPending(const std::filesystem::path& dir,
                      {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-std::optional<WriteError> AppendHistoryPending(const std::filesystem::path& dir, PendingHistory& pending) {
+Result<> AppendHistoryPending(const std::filesystem::path& dir, PendingHistory& pending) {
   std::string lines;
   for (const PendingBlock& block : pending.blocks) lines += FormatHistoryLines(block.entries);
-  if (auto error = AppendHistoryLines(dir, lines, pending.history_size)) return error;
+  if (Result<> appended = AppendHistoryLines(dir, lines, pending.history_size); !appended) return appended;
   pending.blocks.clear();
   pending.history_size.reset();
-  if (pending.unreadable) return std::nullopt;  // not ours to remove
+  if (pending.unreadable) return {};  // not ours to remove
   const std::filesystem::path file = dir / kHistoryPendingFileName;
   if (::unlink(file.c_str()) != 0 && errno != ENOENT) return WriteError{file, std::strerror(errno)};
-  return std::nullopt;
+  return {};
 }
 
-std::optional<WriteError> CommitHistoryPending(const std::filesystem::path& dir,
-                                               std::span<const std::uint8_t> store_bytes,
-                                               PendingHistory& pending) {
+Result<> CommitHistoryPending(const std::filesystem::path& dir, std::span<const std::uint8_t> store_bytes,
+                              PendingHistory& pending) {
   pending = ReadHistoryPending(dir);
-  if (pending.unreadable) return pending.unreadable;
+  if (pending.unreadable) return *pending.unreadable;
   pending.blocks.resize(CarriedBlocks(pending.blocks, store_bytes));
   struct stat info {};
-  if (pending.blocks.empty() && ::lstat((dir / kHistoryPendingFileName).c_str(), &info) != 0)
-    return std::nullopt;
+  if (pending.blocks.empty() && ::lstat((dir / kHistoryPendingFileName).c_str(), &info) != 0) return {};
   return AppendHistoryPending(dir, pending);
 }
 

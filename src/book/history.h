@@ -19,6 +19,7 @@
 #include "book/book.h"
 #include "book/script_form.h"
 #include "files/file_io.h"
+#include "files/result.h"
 
 namespace varnatek {
 
@@ -141,8 +142,8 @@ std::uint64_t HistorySize(const std::filesystem::path& dir);
 // where the file has grown past it by the start of these very lines, that
 // part was made by an append cut short, and only the rest is written. A file
 // that is not a history (kForeignHistoryReason) is left as it is.
-std::optional<WriteError> AppendHistoryLines(const std::filesystem::path& dir, std::string_view lines,
-                                             std::optional<std::uint64_t> grown_from = std::nullopt);
+Result<> AppendHistoryLines(const std::filesystem::path& dir, std::string_view lines,
+                            std::optional<std::uint64_t> grown_from = std::nullopt);
 
 // The pending file, dir/varnatek.log.pending: a save's entries, written
 // before the store file is replaced and removed once they are appended, so
@@ -210,13 +211,12 @@ std::size_t CarriedBlocks(const std::vector<PendingBlock>& blocks, std::span<con
 PendingHistory ReadHistoryPending(const std::filesystem::path& dir);
 
 // Writes pending whole into dir/varnatek.log.pending (the atomic replace).
-std::optional<WriteError> WriteHistoryPending(const std::filesystem::path& dir,
-                                              const PendingHistory& pending);
+Result<> WriteHistoryPending(const std::filesystem::path& dir, const PendingHistory& pending);
 
 // Appends every block of pending (as its history_size allows) and, where
 // the pending file is this program's own, removes it; pending is then
 // empty. When the history cannot be written, pending is left as it was.
-std::optional<WriteError> AppendHistoryPending(const std::filesystem::path& dir, PendingHistory& pending);
+Result<> AppendHistoryPending(const std::filesystem::path& dir, PendingHistory& pending);
 
 // At start, once the store file is read (store_bytes, empty when there is
 // none) and before anything else is written: the pending file left by a
@@ -224,8 +224,7 @@ std::optional<WriteError> AppendHistoryPending(const std::filesystem::path& dir,
 // appended and the rest dropped, and the file removed. pending is what stays
 // pending (all of it where the history cannot be written), for the next
 // save to carry on.
-std::optional<WriteError> CommitHistoryPending(const std::filesystem::path& dir,
-                                               std::span<const std::uint8_t> store_bytes,
-                                               PendingHistory& pending);
+Result<> CommitHistoryPending(const std::filesystem::path& dir, std::span<const std::uint8_t> store_bytes,
+                              PendingHistory& pending);
 
 }  // namespace varnatek

@@ -15,7 +15,7 @@
 
 namespace varnatek {
 
-std::optional<WriteError> WriteJournal(const Book& book, const std::filesystem::path& dir) {
+Result<> WriteJournal(const Book& book, const std::filesystem::path& dir) {
   return ReplaceFile(dir / kJournalFileName, EncodeStoreFile(book));
 }
 
@@ -31,8 +31,8 @@ std::string JournalDamage(const std::vector<std::uint8_t>& bytes) {
 }
 
 // Renames file aside to the first free name of file + ".damaged",
-// ".damaged.2", ...; the name it went to, or empty with why.
-std::filesystem::path MoveAside(const std::filesystem::path& file, std::string& why_not) {
+// ".damaged.2", ...; the name it went to, or why not.
+Result<std::filesystem::path> MoveAside(const std::filesystem::path& file) {
   for (int n = 1; n < 1000; ++n) {
     std::filesystem::path aside = file;
     aside += kDamagedJournalSuffix;
@@ -40,11 +40,9 @@ std::filesystem::path MoveAside(const std::filesystem::path& file, std::string& 
     struct stat info {};
     if (::lstat(aside.c_str(), &info) == 0) continue;
     if (::rename(file.c_str(), aside.c_str()) == 0) return aside;
-    why_not = std::strerror(errno);
-    return {};
+    return WriteError{file, std::strerror(errno)};
   }
-  why_not = "every name for it is taken";
-  return {};
+  return WriteError{file, "every name for it is taken"};
 }
 
 bool WrittenBefore(const struct stat& a, const struct stat& b) {
@@ -54,20 +52,20 @@ bool WrittenBefore(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-FoundJournal FindJournal(const std::filesystem::path& dir, const Book& stored) {
+Result<FoundJournal> FindJournal(const std::filesystem::path& dir, const Book& stored) {
   FoundJournal found;
   const std::filesystem::path file = dir / kJournalFileName;
   // One byte more than a journal holds, so that a longer one shows.
   FileBytes read = ReadFileBytes(file, kStoreFileSize + 1);
   if (read.missing) return found;
-  if (!read.ok()) {
-    found.why_not = read.why_not;
-    return found;
-  }
+  if (!read.ok()) return WriteError{file, read.why_not};
   found.damage = JournalDamage(read.bytes);
   if (!found.damage.empty()) {
     found.damaged = true;
-    found.damaged_as = MoveAside(file, found.move_error);
+    if (Result<std::filesystem::path> aside = MoveAside(file))
+      found.damaged_as = std::move(aside).value();
+    else
+      found.move_error = aside.why_not().reason;
     return found;
   }
   found.book = std::make_unique<Book>(DecodeStoreFile(read.bytes));
@@ -160,11 +158,11 @@ void JournalWriter::Run() {
     pending_ = false;
     writing_ = true;
     lock.unlock();
-    std::optional<WriteError> error = ReplaceFile(dir_ / kJournalFileName, bytes_);
+    const Result<> written = ReplaceFile(dir_ / kJournalFileName, bytes_);
     lock.lock();
     writing_ = false;
-    last_write_failed_ = error.has_value();
-    if (error) failures_.push_back(std::move(*error));
+    last_write_failed_ = !written;
+    if (!written) failures_.push_back(written.why_not());
     changed_.notify_all();
   }
 }

@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "book/book.h"
 #include "files/file_io.h"
+#include "files/result.h"
 
 namespace varnatek {
 
@@ -32,8 +32,6 @@ inline constexpr char kDamagedJournalSuffix[] = ".damaged";
 // that is taken) and never offered or written over. A journal that holds the
 // store file's own book has nothing to recover and is removed.
 struct FoundJournal {
-  // The journal exists but cannot be read: the program must not start.
-  std::string why_not;
   // A whole journal that differs from the store file: the session to offer,
   // and the journal's bytes as read.
   std::unique_ptr<Book> book;
@@ -51,10 +49,12 @@ struct FoundJournal {
   std::filesystem::path damaged_as;
   std::string move_error;
 };
-FoundJournal FindJournal(const std::filesystem::path& dir, const Book& stored);
+// A journal that exists but cannot be read gives why instead: the program
+// must not start.
+Result<FoundJournal> FindJournal(const std::filesystem::path& dir, const Book& stored);
 
 // Writes dir/varnatek.jnl, the book's store-file image, whole or not at all.
-std::optional<WriteError> WriteJournal(const Book& book, const std::filesystem::path& dir);
+Result<> WriteJournal(const Book& book, const std::filesystem::path& dir);
 
 // Keeps dir/varnatek.jnl up to date from a thread of its own, so that the
 // flush to the disk never holds up a key: the newest book handed over is

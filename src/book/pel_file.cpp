@@ -4,6 +4,7 @@
 #include "book/player_file.h"
 #include "files/c_text.h"
 #include "files/dos_text.h"
+#include "files/file_io.h"
 
 namespace varnatek {
 namespace {
@@ -23,7 +24,7 @@ std::string PelFileText(const TimeRow& row) {
   return text;
 }
 
-std::optional<WriteError> ExportPelFile(const Book& book, const std::filesystem::path& dir) {
+Result<> ExportPelFile(const Book& book, const std::filesystem::path& dir) {
   const std::uint8_t player = book.ShownPlayers[kPelColumn];
   const std::string_view name = NameText(book.PlayerNames[player]);
   const std::filesystem::path file = dir / kSaveDirectoryName / (std::string(name) + ".pel");

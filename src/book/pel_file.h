@@ -5,12 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "book/book.h"
-#include "files/file_io.h"
+#include "files/result.h"
 
 namespace varnatek {
 
@@ -23,7 +22,7 @@ std::string PelFileText(const TimeRow& row);
 
 // Writes dir/save/<name>.pel for the player of the player view's third column,
 // named after that player. A name that would lead out of save/ writes nothing.
-std::optional<WriteError> ExportPelFile(const Book& book, const std::filesystem::path& dir);
+Result<> ExportPelFile(const Book& book, const std::filesystem::path& dir);
 
 // Reads file's lines into slots 0 to 53 (a file of fewer lines leaves the
 // slots after its last line as they were) and names the player with the first

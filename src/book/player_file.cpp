@@ -55,8 +55,7 @@ Result<> SavePlayerFile(const Book& book, std::string_view base_name, const std:
   ByteWriter out;
   out.PutBytes(book.PlayerNames[player].data(), kNameFieldSize);
   for (const std::uint32_t time : book.TimeTable[player]) out.PutU32(time);
-  if (std::optional<WriteError> error = ReplaceFile(file, out.bytes())) return *error;
-  return {};
+  return ReplaceFile(file, out.bytes());
 }
 
 Result<> LoadPlayerFile(Book& book, std::string_view base_name, const std::filesystem::path& dir) {

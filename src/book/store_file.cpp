@@ -121,11 +121,11 @@ class BackupLink {
     if (!temp_.empty()) ::unlink(temp_.c_str());
   }
   bool made() const { return !temp_.empty(); }
-  std::optional<WriteError> Keep() {
+  Result<> Keep() {
     if (::rename(temp_.c_str(), backup_.c_str()) != 0) return WriteError{backup_, std::strerror(errno)};
     temp_.clear();
     SyncDirectory(backup_.parent_path());
-    return std::nullopt;
+    return {};
   }
 
  private:
@@ -158,7 +158,8 @@ StoreFileWrite WriteStoreFile(const std::filesystem::path& dir, std::span<const 
   if (auto read_only = ReadOnlyReason(*target)) return book_failed(*read_only);
   if (!exists) {
     // A first save: nothing to keep.
-    if (auto error = ReplaceFile(*target, bytes)) return book_failed(error->reason);
+    if (const Result<> written = ReplaceFile(*target, bytes); !written)
+      return book_failed(written.why_not().reason);
     return result;
   }
   // The old file is kept under a second name, or where none can be made
@@ -173,14 +174,15 @@ StoreFileWrite WriteStoreFile(const std::filesystem::path& dir, std::span<const 
     else
       old = ReadFileBytes(*target, static_cast<std::size_t>(info.st_size));
   }
-  if (auto error = ReplaceFile(*target, bytes)) return book_failed(error->reason);
+  if (const Result<> written = ReplaceFile(*target, bytes); !written)
+    return book_failed(written.why_not().reason);
   // The new book is in place; only now does the old one become the backup.
-  if (link.made())
-    result.backup_error = link.Keep();
-  else if (!old.ok())
-    result.backup_error = WriteError{backup, old.why_not};
-  else
-    result.backup_error = ReplaceFile(backup, old.bytes);
+  const auto keep_old = [&]() -> Result<> {
+    if (link.made()) return link.Keep();
+    if (!old.ok()) return WriteError{backup, old.why_not};
+    return ReplaceFile(backup, old.bytes);
+  };
+  if (const Result<> kept = keep_old(); !kept) result.backup_error = kept.why_not();
   return result;
 }
 

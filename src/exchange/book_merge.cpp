@@ -300,19 +300,16 @@ BookMerge MergeBooks(const BookMergeInput& input) {
   return result;
 }
 
-std::optional<Book> MergeChangedStoreFile(const Book* read, const Book& saving,
-                                          const std::vector<HistoryEntry>& saving_renames,
-                                          const Book& on_disk,
-                                          const std::optional<std::vector<HistoryEntry>>& on_disk_renames,
-                                          std::string& why_not) {
+Result<Book> MergeChangedStoreFile(const Book* read, const Book& saving,
+                                   const std::vector<HistoryEntry>& saving_renames, const Book& on_disk,
+                                   const std::optional<std::vector<HistoryEntry>>& on_disk_renames) {
   BookMerge merged = MergeBooks({.base = read,
                                  .ours = saving,
                                  .theirs = on_disk,
                                  .ours_renames = saving_renames,
                                  .theirs_renames = on_disk_renames});
-  if (merged.ok()) return merged.book;
-  why_not = merged.conflicts.front();
-  return std::nullopt;
+  if (merged.ok()) return std::move(merged.book);
+  return WriteError{{}, merged.conflicts.front()};
 }
 
 }  // namespace varnatek

@@ -13,6 +13,7 @@
 
 #include "book/book.h"
 #include "book/history.h"
+#include "files/result.h"
 
 namespace varnatek {
 
@@ -67,11 +68,9 @@ std::uint32_t MergeSlot(const std::uint32_t* base, std::uint32_t ours, std::uint
 // shape SaveBook takes): the book as read is the common one, the book being
 // saved ours, the one on disk theirs, each side with its renames since the
 // book was read (the save's entries; those appended on disk, where told);
-// nullopt with the first conflict.
-std::optional<Book> MergeChangedStoreFile(const Book* read, const Book& saving,
-                                          const std::vector<HistoryEntry>& saving_renames,
-                                          const Book& on_disk,
-                                          const std::optional<std::vector<HistoryEntry>>& on_disk_renames,
-                                          std::string& why_not);
+// the first conflict as the why-not's reason, which names no file.
+Result<Book> MergeChangedStoreFile(const Book* read, const Book& saving,
+                                   const std::vector<HistoryEntry>& saving_renames, const Book& on_disk,
+                                   const std::optional<std::vector<HistoryEntry>>& on_disk_renames);
 
 }  // namespace varnatek

@@ -9,7 +9,8 @@ namespace varnatek {
 
 std::optional<ImportProblem> ProblemOf(const StatisticsRead& read) {
   if (!read.opened) return ImportProblem{ImportFault::kUnreadable, read.why_not};
-  if (!read.has_line_ends) return ImportProblem{ImportFault::kNoLineEnds, "its lines do not end with LF or CR LF"};
+  if (!read.has_line_ends)
+    return ImportProblem{ImportFault::kNoLineEnds, "its lines do not end with LF or CR LF"};
   if (read.sections == 0) return ImportProblem{ImportFault::kNoLevel, "no level found in it"};
   return std::nullopt;
 }
@@ -22,8 +23,8 @@ std::string RefusalLine(const ImportProblem& problem, std::string_view shown) {
     case ImportFault::kNoLineEnds:
       return "cannot import " + file + ": " + problem.reason;
     case ImportFault::kNoLevel:
-      return "no level found in " + file + ": no line after the first " + std::to_string(kStatisticsPreambleLines) +
-             " begins with \"Level\"";
+      return "no level found in " + file + ": no line after the first " +
+             std::to_string(kStatisticsPreambleLines) + " begins with \"Level\"";
   }
   return "cannot read " + file + ": " + problem.reason;
 }
@@ -41,7 +42,7 @@ LoweredSlots LowerRecordRows(Book& book) {
 ImportResult ImportAndOrder(Book& book, const std::filesystem::path& statistics_file,
                             const std::function<void()>& poll) {
   ImportResult result;
-  result.read = ImportStatisticsFile(book, statistics_file, poll);
+  result.read = ImportStatistics(book, statistics_file, poll);
   result.problem = ProblemOf(result.read);
   result.lowered = LowerRecordRows(book);
   result.moved = OrderPlayers(book);

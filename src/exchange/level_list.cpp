@@ -5,6 +5,7 @@
 
 #include "exchange/ranking.h"
 #include "files/dos_text.h"
+#include "files/file_io.h"
 #include "times/time_text.h"
 
 namespace varnatek {
@@ -26,8 +27,7 @@ std::string LevelListFileName(int level) {
   return number + std::string(kLevelListFileEnding);
 }
 
-std::optional<WriteError> WriteLevelList(const Book& book, const ViewState& view,
-                                         const std::filesystem::path& dir) {
+Result<> WriteLevelList(const Book& book, const ViewState& view, const std::filesystem::path& dir) {
   const int level = book.CurrentLevel;
   const Ranking ranking = RankLevel(book, level, view.CurrentPreset);
   const std::filesystem::path file = dir / LevelListFileName(level);

@@ -4,12 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "book/book.h"
-#include "files/file_io.h"
+#include "files/result.h"
 
 namespace varnatek {
 
@@ -25,7 +24,6 @@ std::string LevelListFileName(int level);
 // CurrentPreset (the one the multiplayer view draws), the name right-aligned
 // in 16 characters, five blanks and the text of the row's own time there (on
 // a total, the total of its levels).
-std::optional<WriteError> WriteLevelList(const Book& book, const ViewState& view,
-                                         const std::filesystem::path& dir);
+Result<> WriteLevelList(const Book& book, const ViewState& view, const std::filesystem::path& dir);
 
 }  // namespace varnatek

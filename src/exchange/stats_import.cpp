@@ -141,8 +141,8 @@ std::filesystem::path StatisticsFile(const std::filesystem::path& dir) {
   return dir / ".." / kStatisticsFileName;
 }
 
-StatisticsRead ImportStatisticsFile(Book& book, const std::filesystem::path& file,
-                                    const std::function<void()>& poll) {
+StatisticsRead ImportStatistics(Book& book, const std::filesystem::path& file,
+                                const std::function<void()>& poll) {
   StatisticsRead read;
   const OpenedFile opened = OpenRegularFile(file);
   if (!opened.ok()) {
@@ -174,10 +174,6 @@ StatisticsRead ImportStatisticsFile(Book& book, const std::filesystem::path& fil
     }
   }
   return read;
-}
-
-bool ImportStatistics(Book& book, const std::filesystem::path& dir, const std::function<void()>& poll) {
-  return ImportStatisticsFile(book, StatisticsFile(dir), poll).opened;
 }
 
 }  // namespace varnatek

@@ -47,15 +47,14 @@ struct StatisticsRead {
 // The statistics file of the book in dir: dir/../stats.txt.
 std::filesystem::path StatisticsFile(const std::filesystem::path& dir);
 
-// Reads file as ImportStatistics reads the book's own.
-StatisticsRead ImportStatisticsFile(Book& book, const std::filesystem::path& file,
-                                    const std::function<void()>& poll = {});
-
-// Reads dir/../stats.txt and merges its times into slots 0 to 53 of every row
-// whose name equals a time line's name, keeping the better time. The end of
-// the file ends the import; what was merged up to there stays. False when the
-// file cannot be opened, and then nothing changes. poll, when given, is called
-// at least once every 64 KB read; what it throws ends the import where it is.
-bool ImportStatistics(Book& book, const std::filesystem::path& dir, const std::function<void()>& poll = {});
+// Reads a statistics file (the book's own is StatisticsFile(dir); varnatek
+// import may name another) and merges its times into slots 0 to 53 of every
+// row whose name equals a time line's name, keeping the better time. The end
+// of the file ends the import; what was merged up to there stays. Where the
+// file cannot be opened (read.opened false) nothing changes. poll, when
+// given, is called at least once every 64 KB read; what it throws ends the
+// import where it is.
+StatisticsRead ImportStatistics(Book& book, const std::filesystem::path& file,
+                                const std::function<void()>& poll = {});
 
 }  // namespace varnatek

@@ -177,13 +177,11 @@ FileBytes ReadOpenedFileBytes(const FileDescriptor& fd, std::size_t max_size) {
   return ReadFromStart(fd.get(), max_size);
 }
 
-std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
-                                      std::span<const std::uint8_t> bytes) {
+Result<> ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
   return ReplaceFile(target, bytes, Flush::kToDisk);
 }
 
-std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
-                                      std::span<const std::uint8_t> bytes, Flush flush) {
+Result<> ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, Flush flush) {
   const std::filesystem::path directory = target.parent_path();
   const char* dir_name = directory.empty() ? "." : directory.c_str();
   FileDescriptor dir_fd(::open(dir_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -195,15 +193,13 @@ std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
   return ReplaceFileIn(dir_fd.get(), target.filename().string(), bytes, flush, target);
 }
 
-std::optional<WriteError> ReplaceFileIn(int dir_fd, const std::string& name,
-                                        std::span<const std::uint8_t> bytes, Flush flush,
-                                        const std::filesystem::path& shown) {
+Result<> ReplaceFileIn(int dir_fd, const std::string& name, std::span<const std::uint8_t> bytes, Flush flush,
+                       const std::filesystem::path& shown) {
   return ReplaceFileInWith(
       dir_fd, name, [bytes](int fd) { return WriteAll(fd, bytes); }, flush, shown);
 }
 
-std::optional<WriteError> ReplaceFileWith(const std::filesystem::path& target,
-                                          const std::function<bool(int fd)>& write) {
+Result<> ReplaceFileWith(const std::filesystem::path& target, const std::function<bool(int fd)>& write) {
   const std::filesystem::path directory = target.parent_path();
   const char* dir_name = directory.empty() ? "." : directory.c_str();
   FileDescriptor dir_fd(::open(dir_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -211,9 +207,8 @@ std::optional<WriteError> ReplaceFileWith(const std::filesystem::path& target,
   return ReplaceFileInWith(dir_fd.get(), target.filename().string(), write, Flush::kToDisk, target);
 }
 
-std::optional<WriteError> ReplaceFileInWith(int dir_fd, const std::string& name,
-                                            const std::function<bool(int fd)>& write, Flush flush,
-                                            const std::filesystem::path& shown) {
+Result<> ReplaceFileInWith(int dir_fd, const std::string& name, const std::function<bool(int fd)>& write,
+                           Flush flush, const std::filesystem::path& shown) {
   const bool sync = flush == Flush::kToDisk;
   std::string temp;
   auto failure = [&](int error) { return WriteError{shown, std::strerror(error)}; };
@@ -253,7 +248,7 @@ std::optional<WriteError> ReplaceFileInWith(int dir_fd, const std::string& name,
     return failure(error);
   }
   if (sync) g_sync(dir_fd);
-  return std::nullopt;
+  return {};
 }
 
 std::string TemporaryFileName(std::string_view file_name) {

@@ -14,13 +14,9 @@
 #include <string_view>
 #include <vector>
 
-namespace varnatek {
+#include "files/result.h"
 
-struct WriteError {
-  std::filesystem::path file;
-  std::string reason;
-  friend bool operator==(const WriteError&, const WriteError&) = default;
-};
+namespace varnatek {
 
 // Closes a descriptor on every way out of a scope.
 class FileDescriptor {
@@ -87,8 +83,7 @@ FileBytes ReadOpenedFileBytes(const FileDescriptor& fd, std::size_t max_size);
 // replaced, by a file made new: what it leads to lends nothing and is left
 // as it was. On any failure the temporary file is removed and the reason
 // comes back.
-std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
-                                      std::span<const std::uint8_t> bytes);
+Result<> ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
 // The one form of the program's temporary file names, which no user would
 // type: "." + the file's name + ".vtk-tmp-" + six letters or digits. The
@@ -115,25 +110,21 @@ unsigned ProcessUmask();
 // made again (the published site): a reader still never sees half a file,
 // but a power cut may leave the old one or an empty one.
 enum class Flush : bool { kToDisk, kNone };
-std::optional<WriteError> ReplaceFile(const std::filesystem::path& target,
-                                      std::span<const std::uint8_t> bytes, Flush flush);
+Result<> ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, Flush flush);
 
 // ReplaceFile for a name in a directory held open by dir_fd, so that nothing
 // on the way to it can lead the write elsewhere; shown is how the file is
 // named in a WriteError.
-std::optional<WriteError> ReplaceFileIn(int dir_fd, const std::string& name,
-                                        std::span<const std::uint8_t> bytes, Flush flush,
-                                        const std::filesystem::path& shown);
+Result<> ReplaceFileIn(int dir_fd, const std::string& name, std::span<const std::uint8_t> bytes, Flush flush,
+                       const std::filesystem::path& shown);
 
 // ReplaceFile for bytes made as they are written: write gets the temporary
 // file's descriptor and returns false, with errno set, where it failed
 // (errno 0 where it gave up for a reason of its own). For a file too long
 // to hold in memory.
-std::optional<WriteError> ReplaceFileWith(const std::filesystem::path& target,
-                                          const std::function<bool(int fd)>& write);
-std::optional<WriteError> ReplaceFileInWith(int dir_fd, const std::string& name,
-                                            const std::function<bool(int fd)>& write, Flush flush,
-                                            const std::filesystem::path& shown);
+Result<> ReplaceFileWith(const std::filesystem::path& target, const std::function<bool(int fd)>& write);
+Result<> ReplaceFileInWith(int dir_fd, const std::string& name, const std::function<bool(int fd)>& write,
+                           Flush flush, const std::filesystem::path& shown);
 
 // Writes all of bytes to fd, through short writes and signals; false with
 // errno where it failed.

@@ -5,28 +5,39 @@
 // unread, and no operation throws or fills an out-parameter to say why.
 #pragma once
 
-#include <optional>
+#include <filesystem>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
-#include "files/file_io.h"
-
 namespace varnatek {
+
+// Why a file could not be read or written: the file as it is shown to the
+// user, and the reason. A refusal that concerns no one file (a merge's
+// conflict) leaves the file empty for its caller to name.
+struct WriteError {
+  std::filesystem::path file;
+  std::string reason;
+  friend bool operator==(const WriteError&, const WriteError&) = default;
+};
 
 // What an operation without a value gives when it was done.
 struct Done {
   friend bool operator==(Done, Done) = default;
 };
 
-template <typename T = Done>
+// Why not is a WriteError, unless an operation's refusal tells more than a
+// file and a reason (the book lock's names the program that holds it): that
+// operation names its own type as E.
+template <typename T = Done, typename E = WriteError>
 class [[nodiscard]] Result {
  public:
   Result()
     requires std::is_same_v<T, Done>
       : state_(Done{}) {}
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Result(WriteError why_not) : state_(std::in_place_index<1>, std::move(why_not)) {}
+  Result(E why_not) : state_(std::in_place_index<1>, std::move(why_not)) {}
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -42,16 +53,10 @@ class [[nodiscard]] Result {
   T value_or(T other) const& { return ok() ? value() : std::move(other); }
 
   // Why not; only where !ok().
-  const WriteError& why_not() const { return std::get<1>(state_); }
-  // Why not, or nothing: for the layers that still tell a failure as an
-  // optional WriteError.
-  std::optional<WriteError> failure() const {
-    if (ok()) return std::nullopt;
-    return why_not();
-  }
+  const E& why_not() const { return std::get<1>(state_); }
 
  private:
-  std::variant<T, WriteError> state_;
+  std::variant<T, E> state_;
 };
 
 }  // namespace varnatek

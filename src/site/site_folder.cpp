@@ -212,8 +212,10 @@ std::optional<WriteError> WriteIfChanged(const SiteFolder& folder, const std::st
   const int dir_fd = folder.For(path, name);
   if (HoldsBytes(dir_fd, name, bytes)) return std::nullopt;
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (auto error = ReplaceFileIn(dir_fd, name, {data, bytes.size()}, Flush::kNone, folder.shown / path))
-    return error;
+  if (const Result<> replaced =
+          ReplaceFileIn(dir_fd, name, {data, bytes.size()}, Flush::kNone, folder.shown / path);
+      !replaced)
+    return replaced.why_not();
   written.push_back(path);
   return std::nullopt;
 }

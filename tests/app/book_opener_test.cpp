@@ -31,7 +31,7 @@ struct BookDir {
     if (holds == Holds::kJournalAlone || holds == Holds::kBookAndJournal) {
       Book unsaved = saved;
       SetName(unsaved.PlayerNames[12], "Unsaved");
-      EXPECT_FALSE(WriteJournal(unsaved, dir.path()));
+      EXPECT_TRUE(WriteJournal(unsaved, dir.path()));
     }
   }
 };
@@ -87,9 +87,8 @@ TEST(OpenBook, OpensOrRefusesByUseAndWhatTheDirectoryHolds) {
 // for it no longer than told.
 TEST(OpenBook, OnlyTheWritersNeedTheLock) {
   const BookDir book(Holds::kBook);
-  BookLock::Refusal refusal;
-  const BookLock held = BookLock::Take(book.dir.path(), refusal);
-  ASSERT_TRUE(held.held());
+  const Result<BookLock, BookLock::Refusal> held = BookLock::Take(book.dir.path());
+  ASSERT_TRUE(held);
   const std::string dir = book.dir.path().string();
   EXPECT_TRUE(OpenBook({.book_dir = dir, .use = BookUse::kRead}).ok());
   for (const BookUse use : {BookUse::kWrite, BookUse::kScreen}) {

@@ -13,9 +13,9 @@
 #include "book/history.h"
 #include "book/journal.h"
 #include "book/store_file.h"
+#include "support/book_shortcuts.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
-#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {
@@ -332,7 +332,7 @@ class RecordingHooks : public LoopHooks {
   void ReadFailed(const WriteError& error) override {
     reads_failed.push_back(error.file.filename().string());
   }
-  std::optional<WriteError> Save(const Book&) override { return std::nullopt; }
+  Result<> Save(const Book&) override { return {}; }
   void Recovered(RecoveryChoice, Book&) override {}
 
   std::vector<Change> changes;
@@ -429,11 +429,10 @@ class LoopWithSessionHooks : public ::testing::Test {
     request.use = BookUse::kScreen;
     OpenedBook opened = OpenBook(request);
     EXPECT_TRUE(opened.ok()) << opened.refusal;
-    std::string refusal;
-    const std::unique_ptr<BookSession> session = BookSession::Open(std::move(opened), refusal);
-    EXPECT_TRUE(session) << refusal;
+    const Result<std::unique_ptr<BookSession>> session = BookSession::Open(std::move(opened));
+    EXPECT_TRUE(session) << session.why_not().reason;
     if (!session) return -1;
-    return session->Run(console, {[] {}, [] {}}, error_lines);
+    return (*session)->Run(console, {[] {}, [] {}}, error_lines);
   }
   TempDir dir_;
   std::filesystem::path book_dir_ = dir_ / "book";
@@ -445,7 +444,9 @@ TEST_F(LoopWithSessionHooks, TheJournalKeepsWhatTheKeysDidAndEscTurnsItIntoHisto
   std::vector<std::string> error_lines;
   EXPECT_EQ(Run(typed, error_lines), 1);  // the keys ran out: no save
   const Book stored = ReadStoreFile(book_dir_);
-  const FoundJournal journal = FindJournal(book_dir_, stored);
+  const Result<FoundJournal> found = FindJournal(book_dir_, stored);
+  ASSERT_TRUE(found);
+  const FoundJournal& journal = *found;
   ASSERT_TRUE(journal.book);
   EXPECT_EQ(journal.book->TimeTable[0][0], 8345u);
   EXPECT_EQ(NameText(journal.book->PlayerNames[0]), "Ann");

@@ -60,6 +60,28 @@ TEST_F(GitRunner, TurnsAFailureIntoItsStatusAndLastLine) {
   EXPECT_FALSE(missing.Reason().empty());
 }
 
+// git's reason is its first fatal or error line, not the advice after it.
+TEST(GitResultReason, IsGitsFirstFatalLineElseItsLast) {
+  const struct {
+    std::string err;
+    std::string reason;
+  } cases[] = {
+      {"fatal: 'r.git' does not appear to be a git repository\nfatal: Could not read from remote "
+       "repository.\n\nPlease make sure you have the correct access rights\nand the repository exists.\n",
+       "fatal: 'r.git' does not appear to be a git repository"},
+      {"hint: see the advice\r\nerror: failed to push some refs to 'r.git'\r\nhint: Updates were rejected\n",
+       "error: failed to push some refs to 'r.git'"},
+      {"warning: something\nthe last words\n\n", "the last words"},
+      {"", "git failed (status 1)"},
+  };
+  for (const auto& c : cases) {
+    GitResult result;
+    result.status = 1;
+    result.err = c.err;
+    EXPECT_EQ(result.Reason(), c.reason) << c.err;
+  }
+}
+
 TEST_F(GitRunner, WritesStandardOutputIntoADescriptor) {
   ASSERT_TRUE(RunGit(dir_.path(), {"init", "-q"}).ok());
   const GitResult hashed = RunGit(dir_.path(), {"hash-object", "-w", "--stdin"}, {.input = "entry\n"});

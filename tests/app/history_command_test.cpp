@@ -152,7 +152,7 @@ TEST(HistoryCommand, TextRowsBeyondMemoryKeepTheirOrderAndWidths) {
     e.old_time = 6000 + i % 500;
     e.new_time = e.old_time - 1;
   }
-  ASSERT_FALSE(AppendHistory(dir.path(), entries));
+  ASSERT_TRUE(AppendHistory(dir.path(), entries));
   const Output run = Printed(HistoryCommand{}, dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> lines;

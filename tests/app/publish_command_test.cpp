@@ -51,7 +51,7 @@ TEST(RunPublishCommand, PublishesTheSavedBookAndWritesNothingBeside) {
   ASSERT_FALSE(WriteStoreFile(saved, dir / "book").book_error);
   Book unsaved = saved;
   SetName(unsaved.PlayerNames[12], "Unsaved");
-  ASSERT_FALSE(WriteJournal(unsaved, dir / "book"));
+  ASSERT_TRUE(WriteJournal(unsaved, dir / "book"));
   const auto before = std::distance(fs::directory_iterator(dir / "book"), {});
 
   const PublishRun run = Publish(dir / "out", dir / "book", "Our <club>");

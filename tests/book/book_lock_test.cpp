@@ -22,17 +22,16 @@ using testing::WriteText;
 // same process is refused as another program's would be, and names us.
 TEST(BookLock, ASecondTakeIsRefusedWithTheHoldersProcessIdUntilTheFirstGoes) {
   TempDir dir;
-  BookLock::Refusal refusal;
   {
-    const BookLock first = BookLock::Take(dir.path(), refusal);
-    ASSERT_TRUE(first.held()) << refusal.why_not;
-    const BookLock second = BookLock::Take(dir.path(), refusal);
-    EXPECT_FALSE(second.held());
-    EXPECT_EQ(refusal.why_not, "");
-    EXPECT_EQ(refusal.holder, ::getpid());
+    const Result<BookLock, BookLock::Refusal> first = BookLock::Take(dir.path());
+    ASSERT_TRUE(first) << first.why_not().why_not;
+    EXPECT_TRUE(first->held());
+    const Result<BookLock, BookLock::Refusal> second = BookLock::Take(dir.path());
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.why_not().why_not, "");
+    EXPECT_EQ(second.why_not().holder, ::getpid());
   }
-  refusal = {};
-  EXPECT_TRUE(BookLock::Take(dir.path(), refusal).held());
+  EXPECT_TRUE(BookLock::Take(dir.path()));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "the lock left a file";
 }
 
@@ -67,11 +66,10 @@ TEST(BookLock, TheHolderRemovesOnlyTheTemporaryFilesOfTheReplace) {
   for (const std::string& name : leftovers) WriteText(dir / name, "x");
   for (const char* name : kept) WriteText(dir / name, "x");
   std::filesystem::create_directory(dir / TemporaryFileName(kStoreFileName));
-  BookLock::Refusal refusal;
-  const BookLock lock = BookLock::Take(dir.path(), refusal);
-  ASSERT_TRUE(lock.held());
+  const Result<BookLock, BookLock::Refusal> lock = BookLock::Take(dir.path());
+  ASSERT_TRUE(lock);
   constexpr std::string_view kLevelLists[] = {"lvl.txt"};
-  lock.RemoveLeftoverTemporaryFiles(dir.path(), kLevelLists);
+  lock->RemoveLeftoverTemporaryFiles(dir.path(), kLevelLists);
   for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
   for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 14)
@@ -96,18 +94,16 @@ TEST(BookLock, ABookDirectoryLinkedToAStoreFileInUseIsRefused) {
   WriteText(shared / leftover, "x");
   for (const std::string& name : others) WriteText(shared / name, "x");
 
-  BookLock::Refusal refusal;
-  const BookLock first = BookLock::Take(dir / "first", refusal);
-  ASSERT_TRUE(first.held()) << refusal.why_not;
+  const Result<BookLock, BookLock::Refusal> first = BookLock::Take(dir / "first");
+  ASSERT_TRUE(first) << first.why_not().why_not;
   {
-    const BookLock second = BookLock::Take(dir / "second", refusal);
-    EXPECT_FALSE(second.held());
-    EXPECT_EQ(refusal.why_not, "");
-    EXPECT_EQ(refusal.holder, ::getpid());
-    second.RemoveLeftoverTemporaryFiles(dir / "second");
+    const Result<BookLock, BookLock::Refusal> second = BookLock::Take(dir / "second");
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.why_not().why_not, "");
+    EXPECT_EQ(second.why_not().holder, ::getpid());
     EXPECT_TRUE(std::filesystem::exists(shared / leftover)) << "removed by a program without the lock";
   }
-  first.RemoveLeftoverTemporaryFiles(dir / "first");
+  first->RemoveLeftoverTemporaryFiles(dir / "first");
   EXPECT_FALSE(std::filesystem::exists(shared / leftover));
   for (const std::string& name : others) EXPECT_TRUE(std::filesystem::exists(shared / name)) << name;
 }

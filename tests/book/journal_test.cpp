@@ -133,8 +133,9 @@ TEST(FindJournal, ADamagedJournalIsRenamedAsideAndNotOffered) {
   for (const auto& c : cases) {
     TempDir dir;
     WriteBytes(dir / kJournalFileName, c.bytes);
-    const FoundJournal found = FindJournal(dir.path(), stored);
-    EXPECT_EQ(found.why_not, "") << c.what;
+    const Result<FoundJournal> read = FindJournal(dir.path(), stored);
+    ASSERT_TRUE(read) << c.what << ": " << read.why_not().reason;
+    const FoundJournal& found = *read;
     EXPECT_TRUE(found.damaged) << c.what;
     EXPECT_EQ(found.damage, c.damage) << c.what;
     EXPECT_FALSE(found.book) << c.what;
@@ -149,8 +150,9 @@ TEST(FindJournal, ADamagedJournalTakesTheFirstFreeNameAndKeepsTheOthers) {
   WriteText(dir / "varnatek.jnl.damaged", "first");
   WriteText(dir / "varnatek.jnl.damaged.2", "second");
   WriteText(dir / kJournalFileName, "third");
-  const FoundJournal found = FindJournal(dir.path(), MakeDefaultBook());
-  EXPECT_EQ(found.damaged_as, dir / "varnatek.jnl.damaged.3");
+  const Result<FoundJournal> found = FindJournal(dir.path(), MakeDefaultBook());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->damaged_as, dir / "varnatek.jnl.damaged.3");
   EXPECT_EQ(testing::ReadText(dir / "varnatek.jnl.damaged"), "first");
   EXPECT_EQ(testing::ReadText(dir / "varnatek.jnl.damaged.2"), "second");
   EXPECT_EQ(testing::ReadText(dir / "varnatek.jnl.damaged.3"), "third");
@@ -172,7 +174,9 @@ TEST(FindJournal, AWholeJournalIsOfferedWithTheTimesOfBothFiles) {
   for (const bool older : {false, true}) {
     set_time(kStoreFileName, 1700000000);
     set_time(kJournalFileName, older ? 1600000000 : 1800000000);
-    const FoundJournal found = FindJournal(dir.path(), stored);
+    const Result<FoundJournal> read = FindJournal(dir.path(), stored);
+    ASSERT_TRUE(read);
+    const FoundJournal& found = *read;
     ASSERT_TRUE(found.book);
     EXPECT_TRUE(*found.book == journal);
     EXPECT_FALSE(found.damaged);
@@ -183,14 +187,20 @@ TEST(FindJournal, AWholeJournalIsOfferedWithTheTimesOfBothFiles) {
   }
 
   WriteBytes(dir / kJournalFileName, EncodeStoreFile(stored));
-  const FoundJournal same = FindJournal(dir.path(), stored);
-  EXPECT_FALSE(same.book);
-  EXPECT_FALSE(same.damaged);
+  const Result<FoundJournal> same = FindJournal(dir.path(), stored);
+  ASSERT_TRUE(same);
+  EXPECT_FALSE(same->book);
+  EXPECT_FALSE(same->damaged);
   EXPECT_FALSE(fs::exists(dir / kJournalFileName));
-  EXPECT_FALSE(FindJournal(dir.path(), stored).book);
+  const Result<FoundJournal> none = FindJournal(dir.path(), stored);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->book);
 
   fs::create_directory(dir / kJournalFileName);
-  EXPECT_NE(FindJournal(dir.path(), stored).why_not, "");
+  const Result<FoundJournal> unreadable = FindJournal(dir.path(), stored);
+  ASSERT_FALSE(unreadable);
+  EXPECT_EQ(unreadable.why_not().file, dir / kJournalFileName);
+  EXPECT_NE(unreadable.why_not().reason, "");
   EXPECT_TRUE(fs::is_directory(dir / kJournalFileName));
 }
 

@@ -138,7 +138,7 @@ TEST_F(PlayerFile, APelFileComesBackWithTheSameTimes) {
   Row(22)[1] = 32768;
   Row(22)[2] = 0;
   Row(22)[3] = 3000000000u;
-  ASSERT_FALSE(ExportPelFile(book_, dir_.path()));
+  ASSERT_TRUE(ExportPelFile(book_, dir_.path()));
   std::filesystem::rename(save_ / "Player 23.pel", save_ / "abc.pel");
   const TimeRow before = Row(21);
   EXPECT_TRUE(LoadPlayerFile(book_, "abc", dir_.path()));
@@ -256,8 +256,9 @@ TEST_F(PlayerFile, AReadOnlySaveDirectoryKeepsTheOldFiles) {
   const Book before = book_;
   EXPECT_TRUE(RunAsOrdinaryUser([&] {
     const Result<> tim_saved = SavePlayerFile(book_, "abc", dir_.path());
-    const auto pel_error = ExportPelFile(book_, dir_.path());
-    return !tim_saved && tim_saved.why_not().file == save_ / "abc.tim" && pel_error && !pel_error->reason.empty();
+    const Result<> pel_saved = ExportPelFile(book_, dir_.path());
+    return !tim_saved && tim_saved.why_not().file == save_ / "abc.tim" && !pel_saved &&
+           !pel_saved.why_not().reason.empty();
   }));
   ::chmod(save_.c_str(), 0755);
   EXPECT_EQ(ReadBytes(save_ / "abc.tim"), old_tim);

@@ -48,7 +48,7 @@ TEST(WriteLevelList, WritesTheHeaderAndOneLinePerRankingEntry) {
   SetName(book.PlayerNames[0], "FifteenCharName");
   SetName(book.PlayerNames[1], "");
   book.TimeTable[1][1] = 100;  // another level's time is not this level's
-  ASSERT_FALSE(WriteLevelList(book, session, dir.path()));
+  ASSERT_TRUE(WriteLevelList(book, session, dir.path()));
 
   const auto lines = CrLfLines(ReadText(dir / " 0lvl.txt"));
   ASSERT_EQ(lines.size(), 102u);
@@ -68,7 +68,7 @@ TEST(WriteLevelList, NamesTheFileAndHeaderByTheLevelIndexAndReadsItsSlot) {
   book.CurrentLevel = kOlpTotalSlot;
   for (int slot = kOlpLevels.first; slot < kOlpLevels.end; ++slot) book.TimeTable[0][slot] = 10000;
   WriteText(dir / "91lvl.txt", "an older list that is replaced");
-  ASSERT_FALSE(WriteLevelList(book, session, dir.path()));
+  ASSERT_TRUE(WriteLevelList(book, session, dir.path()));
   const auto lines = CrLfLines(ReadText(dir / "91lvl.txt"));
   ASSERT_EQ(lines.size(), 102u);
   EXPECT_EQ(lines[0], "Level 91");
@@ -91,7 +91,7 @@ TEST(WriteLevelList, RanksTheLevelItselfWithoutADrawFirst) {
   book.TimeTable[10][3] = 500;  // the fastest, but hidden in this preset
   book.ShowPresets[4][10] = 0;
   const Book before = book;
-  ASSERT_FALSE(WriteLevelList(book, session, dir.path()));
+  ASSERT_TRUE(WriteLevelList(book, session, dir.path()));
 
   const auto lines = CrLfLines(ReadText(dir / "90lvl.txt"));
   ASSERT_EQ(lines.size(), 102u);
@@ -123,7 +123,7 @@ TEST(ExportPelFile, WritesTheThirdColumnsPlayerWhereverTheCursorIs) {
   book.ShownPlayers = {4, 5, 6};
   book.CursorColumn = 0;
   book.TimeTable[6][0] = 51239;
-  ASSERT_FALSE(ExportPelFile(book, dir.path()));
+  ASSERT_TRUE(ExportPelFile(book, dir.path()));
   const auto lines = CrLfLines(ReadText(dir / "save" / "Player 7.pel"));
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kInternalLevelCount));
   EXPECT_EQ(lines[0], " 51239");
@@ -136,7 +136,7 @@ TEST(ExportPelFile, AnEmptyNameGivesTheFileDotPel) {
   std::filesystem::create_directory(dir / "save");
   Book book = MakeDefaultBook();
   SetName(book.PlayerNames[2], "");
-  ASSERT_FALSE(ExportPelFile(book, dir.path()));
+  ASSERT_TRUE(ExportPelFile(book, dir.path()));
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "save" / ".pel"));
 }
 
@@ -148,7 +148,7 @@ TEST(ExportPelFile, ANameThatIsNoFileNameInSaveWritesNothing) {
     std::filesystem::create_directories(dir / "save" / "a");
     Book book = MakeDefaultBook();
     SetName(book.PlayerNames[2], name);
-    EXPECT_TRUE(ExportPelFile(book, dir.path())) << name;
+    EXPECT_FALSE(ExportPelFile(book, dir.path())) << name;
     EXPECT_EQ(EntryCount(dir.path()), 1u) << name;
     EXPECT_EQ(EntryCount(dir / "save"), 1u) << name;
     EXPECT_EQ(EntryCount(dir / "save" / "a"), 0u) << name;
@@ -158,9 +158,9 @@ TEST(ExportPelFile, ANameThatIsNoFileNameInSaveWritesNothing) {
 TEST(ExportPelFile, WithoutASaveDirectoryWritesNothingAndCreatesNone) {
   TempDir dir;
   Book book = MakeDefaultBook();
-  const auto error = ExportPelFile(book, dir.path());
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->file, dir / "save" / "Player 3.pel");
+  const Result<> saved = ExportPelFile(book, dir.path());
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.why_not().file, dir / "save" / "Player 3.pel");
   EXPECT_EQ(EntryCount(dir.path()), 0u);
 }
 

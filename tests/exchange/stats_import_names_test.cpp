@@ -45,7 +45,7 @@ TEST(StatsImportNames, EveryRowOfAFullBookGetsTheTimesOfItsOwnName) {
   testing::TempDir root;
   std::filesystem::create_directory(root / "book");
   testing::WriteText(root / "stats.txt", text);
-  ASSERT_TRUE(ImportStatistics(book, root / "book"));
+  ASSERT_TRUE(ImportStatistics(book, StatisticsFile(root / "book")).opened);
 
   for (int p = 0; p < kPlayerCount; ++p) {
     // Rows of the same name both take the better of the two times.

@@ -110,7 +110,7 @@ class StatsImport : public ::testing::Test {
   }
   bool Import(std::string_view text) {
     WriteText(root_ / "stats.txt", Dos(text));
-    return ImportStatistics(book_, root_ / "book");
+    return ImportStatistics(book_, StatisticsFile(root_ / "book")).opened;
   }
   std::uint32_t& Time(int row, int slot) { return book_.TimeTable[row][slot]; }
 
@@ -124,12 +124,12 @@ TEST_F(StatsImport, PollsEveryBlockAndStopsWhereThePollThrows) {
   const std::string no_header(1024 * 1024, 'x');  // one long line, no level header
   WriteText(root_ / "stats.txt", no_header);
   int polls = 0;
-  EXPECT_TRUE(ImportStatistics(book_, root_ / "book", [&] { ++polls; }));
+  EXPECT_TRUE(ImportStatistics(book_, StatisticsFile(root_ / "book"), [&] { ++polls; }).opened);
   EXPECT_GE(polls, static_cast<int>(no_header.size() / (64 * 1024)));
 
   struct Stop {};
   polls = 0;
-  EXPECT_THROW(ImportStatistics(book_, root_ / "book",
+  EXPECT_THROW(ImportStatistics(book_, StatisticsFile(root_ / "book"),
                                 [&] {
                                   if (++polls == 3) throw Stop{};
                                 }),
@@ -139,9 +139,9 @@ TEST_F(StatsImport, PollsEveryBlockAndStopsWhereThePollThrows) {
 
 TEST_F(StatsImport, MissingFileChangesNothing) {
   Book before = book_;
-  EXPECT_FALSE(ImportStatistics(book_, root_ / "book"));
+  EXPECT_FALSE(ImportStatistics(book_, StatisticsFile(root_ / "book")).opened);
   std::filesystem::create_directory(root_ / "stats.txt");  // a directory of that name is no file either
-  EXPECT_FALSE(ImportStatistics(book_, root_ / "book"));
+  EXPECT_FALSE(ImportStatistics(book_, StatisticsFile(root_ / "book")).opened);
   EXPECT_EQ(book_.TimeTable, before.TimeTable);
 }
 
@@ -150,7 +150,7 @@ TEST_F(StatsImport, MissingFileChangesNothing) {
 TEST_F(StatsImport, SaysWhatTheReadCameTo) {
   const std::filesystem::path file = root_ / "stats.txt";
   EXPECT_EQ(StatisticsFile(root_ / "book"), root_ / "book" / ".." / "stats.txt");
-  StatisticsRead read = ImportStatisticsFile(book_, file);
+  StatisticsRead read = ImportStatistics(book_, file);
   EXPECT_TRUE(read.missing);
   EXPECT_EQ(read.why_not, "no such file");
   const struct {
@@ -164,7 +164,7 @@ TEST_F(StatsImport, SaysWhatTheReadCameTo) {
   };
   for (const auto& c : cases) {
     WriteText(file, c.text);
-    read = ImportStatisticsFile(book_, file);
+    read = ImportStatistics(book_, file);
     EXPECT_TRUE(read.opened);
     EXPECT_EQ(read.has_line_ends, c.has_line_ends) << c.text;
     EXPECT_EQ(read.sections, c.sections) << c.text;
@@ -172,7 +172,7 @@ TEST_F(StatsImport, SaysWhatTheReadCameTo) {
   std::string cr_only = Dos(Preamble() + Section(1, {At(1, 0, 0, "Ayla")}));
   std::erase(cr_only, '\n');
   WriteText(file, cr_only);
-  EXPECT_FALSE(ImportStatisticsFile(book_, file).has_line_ends);
+  EXPECT_FALSE(ImportStatistics(book_, file).has_line_ends);
 }
 
 // The one decision I and varnatek import share, in the screen's order: a
@@ -180,7 +180,8 @@ TEST_F(StatsImport, SaysWhatTheReadCameTo) {
 // empty one too), and each problem has the subcommand's line.
 TEST_F(StatsImport, TheProblemIsDecidedInTheScreensOrder) {
   const std::filesystem::path file = root_ / "stats.txt";
-  EXPECT_EQ(ProblemOf(ImportStatisticsFile(book_, file)), (ImportProblem{ImportFault::kUnreadable, "no such file"}));
+  EXPECT_EQ(ProblemOf(ImportStatistics(book_, file)),
+            (ImportProblem{ImportFault::kUnreadable, "no such file"}));
   std::string cr_only = Dos(Preamble() + Section(1, {At(1, 0, 0, "Ayla")}));
   std::erase(cr_only, '\n');
   const struct {
@@ -196,7 +197,7 @@ TEST_F(StatsImport, TheProblemIsDecidedInTheScreensOrder) {
   };
   for (const auto& c : cases) {
     WriteText(file, c.text);
-    const std::optional<ImportProblem> problem = ProblemOf(ImportStatisticsFile(book_, file));
+    const std::optional<ImportProblem> problem = ProblemOf(ImportStatistics(book_, file));
     ASSERT_EQ(problem.has_value(), c.fault.has_value()) << c.text;
     if (!problem) continue;
     EXPECT_EQ(problem->fault, *c.fault) << c.text;
@@ -357,7 +358,7 @@ TEST_F(StatsImport, TheEndOfTheFileEndsTheImportKeepingWhatWasMerged) {
 TEST_F(StatsImport, ReadsAPlainLfFileAlike) {
   SetName(book_.PlayerNames[20], "Ayla");
   WriteText(root_ / "stats.txt", Preamble() + Section(1, {At(1, 0, 0, "Ayla")}));
-  EXPECT_TRUE(ImportStatistics(book_, root_ / "book"));
+  EXPECT_TRUE(ImportStatistics(book_, StatisticsFile(root_ / "book")).opened);
   EXPECT_EQ(Time(20, 0), 6000u);
 }
 
@@ -367,7 +368,7 @@ TEST_F(StatsImport, FindsTheFileAboveARelativeBookDirectory) {
   WriteText(root_ / "stats.txt", Dos(Preamble() + Section(1, {At(1, 0, 0, "Ayla")})));
   const auto old_cwd = std::filesystem::current_path();
   std::filesystem::current_path(root_ / "book");
-  const bool imported = ImportStatistics(book_, ".");
+  const bool imported = ImportStatistics(book_, StatisticsFile(".")).opened;
   std::filesystem::current_path(old_cwd);
   EXPECT_TRUE(imported);
   EXPECT_EQ(Time(20, 0), 6000u);

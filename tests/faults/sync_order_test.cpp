@@ -96,7 +96,7 @@ Book ChangedBook() {
   return book;
 }
 
-std::optional<WriteError> AppendEntry(const fs::path& dir, std::uint32_t time) {
+Result<> AppendEntry(const fs::path& dir, std::uint32_t time) {
   const std::vector<HistoryEntry> entries = {Entry(time)};
   return AppendHistoryLines(dir, FormatHistoryLines(entries));
 }
@@ -107,25 +107,24 @@ std::optional<WriteError> AppendEntry(const fs::path& dir, std::uint32_t time) {
 struct DurableWrite {
   const char* name;
   std::function<void(const fs::path&)> lay_out;
-  std::function<std::optional<WriteError>(const fs::path&)> write;
+  std::function<Result<>(const fs::path&)> write;
   std::vector<std::string> files;
 };
 void PrintTo(const DurableWrite& write, std::ostream* out) { *out << write.name; }
 
-std::optional<WriteError> SaveTwice(const fs::path& dir) {
-  if (StoreFileWrite first = WriteStoreFile(MakeDefaultBook(), dir); first.book_error) return first.book_error;
-  StoreFileWrite second = WriteStoreFile(ChangedBook(), dir);
-  return second.book_error ? second.book_error : second.backup_error;
+Result<> SaveTwice(const fs::path& dir) {
+  if (StoreFileWrite first = WriteStoreFile(MakeDefaultBook(), dir); first.book_error) return *first.book_error;
+  return StoreFileWritten(WriteStoreFile(ChangedBook(), dir));
 }
 
 const DurableWrite kWrites[] = {
     {"FirstSave", nullptr,
-     [](const fs::path& dir) { return WriteStoreFile(ChangedBook(), dir).book_error; }, {kStoreFileName}},
+     [](const fs::path& dir) { return StoreFileWritten(WriteStoreFile(ChangedBook(), dir)); }, {kStoreFileName}},
     // The second save keeps the first one's file as the backup, by a link.
     {"SaveWithBackup", nullptr, SaveTwice, {kStoreFileName, kBackupFileName}},
     {"Journal", nullptr, [](const fs::path& dir) { return WriteJournal(ChangedBook(), dir); },
      {kJournalFileName}},
-    {"PlayerFile", nullptr, [](const fs::path& dir) { return SavePlayerFile(ChangedBook(), "abc", dir).failure(); },
+    {"PlayerFile", nullptr, [](const fs::path& dir) { return SavePlayerFile(ChangedBook(), "abc", dir); },
      {"save/abc.tim"}},
     {"PelFile", nullptr, [](const fs::path& dir) { return ExportPelFile(ChangedBook(), dir); },
      {"save/Pel.pel"}},
@@ -139,7 +138,7 @@ const DurableWrite kWrites[] = {
      },
      {kHistoryPendingFileName}},
     {"NewHistory", nullptr, [](const fs::path& dir) { return AppendEntry(dir, 5906); }, {kHistoryFileName}},
-    {"HistoryAppended", [](const fs::path& dir) { ASSERT_FALSE(AppendEntry(dir, 5906)); },
+    {"HistoryAppended", [](const fs::path& dir) { ASSERT_TRUE(AppendEntry(dir, 5906)); },
      [](const fs::path& dir) { return AppendEntry(dir, 5800); }, {kHistoryFileName}},
 };
 
@@ -151,9 +150,9 @@ TEST_P(SyncOrder, TheFileThenItsDirectoryIsFlushedBeforeSuccess) {
   if (GetParam().lay_out) GetParam().lay_out(dir.path());
   g_flushed.clear();
   SetSyncFunctionForTesting(RecordingSync);
-  const std::optional<WriteError> error = GetParam().write(dir.path());
+  const Result<> written = GetParam().write(dir.path());
   SetSyncFunctionForTesting(nullptr);
-  ASSERT_FALSE(error) << error->file << ": " << error->reason;
+  ASSERT_TRUE(written) << written.why_not().file << ": " << written.why_not().reason;
   for (const std::string& file : GetParam().files) EXPECT_EQ(DurableProblem(dir / file), "") << file;
 }
 

@@ -63,15 +63,14 @@ Book FaultBook() {
 struct WrittenFile {
   const char* name;
   fs::path (*target)(const fs::path& book_dir);
-  std::optional<WriteError> (*write)(const Book& book, const fs::path& book_dir);
+  Result<> (*write)(const Book& book, const fs::path& book_dir);
   std::vector<std::uint8_t> keys;
 };
 
 const WrittenFile kStoreFile{"StoreFile",
                              [](const fs::path& dir) { return dir / kStoreFileName; },
                              [](const Book& book, const fs::path& dir) {
-                               StoreFileWrite written = WriteStoreFile(book, dir);
-                               return written.book_error ? written.book_error : written.backup_error;
+                               return StoreFileWritten(WriteStoreFile(book, dir));
                              },
                              {}};
 const WrittenFile kJournal{"Journal",
@@ -81,7 +80,7 @@ const WrittenFile kJournal{"Journal",
 const WrittenFile kPlayerFile{
     "PlayerFile",
     [](const fs::path& dir) { return dir / "save" / "abc.tim"; },
-    [](const Book& book, const fs::path& dir) { return SavePlayerFile(book, "abc", dir).failure(); },
+    [](const Book& book, const fs::path& dir) { return SavePlayerFile(book, "abc", dir); },
     {'s', 'a', 'b', 'c', kEnter, kEsc}};
 const WrittenFile kPelFile{"PelFile",
                            [](const fs::path& dir) { return dir / "save" / "Pel.pel"; },
@@ -165,7 +164,7 @@ class WriteFaults : public ::testing::TestWithParam<const WrittenFile*> {
     TempDir reference;
     LayOut(reference / "book");
     if (!file().keys.empty()) reference_seen_ = RunCommand(file(), reference / "book");
-    EXPECT_FALSE(file().write(FaultBook(), reference / "book"));
+    EXPECT_TRUE(file().write(FaultBook(), reference / "book"));
     new_bytes_ = ReadBytes(file().target(reference / "book"));
     ASSERT_FALSE(new_bytes_.empty());
   }
@@ -190,9 +189,10 @@ class WriteFaults : public ::testing::TestWithParam<const WrittenFile*> {
   // takes longer than the write.
   std::string CheckFailure(bool with_command = true) const {
     const Tree before = TreeBelow(book_dir_);
-    const auto error = file().write(book_, book_dir_);
-    if (!error) return "the write reported success";
-    if (error->file != target() || error->reason.empty()) return "the failure names no file or reason";
+    const Result<> written = file().write(book_, book_dir_);
+    if (written) return "the write reported success";
+    if (written.why_not().file != target() || written.why_not().reason.empty())
+      return "the failure names no file or reason";
     if (TreeBelow(book_dir_) != before) return "the failed write changed the book directory";
     if (file().keys.empty() || !with_command) return {};
     const Seen seen = RunCommand(file(), book_dir_);
@@ -203,7 +203,7 @@ class WriteFaults : public ::testing::TestWithParam<const WrittenFile*> {
   }
 
   std::string CheckSuccess() const {
-    if (file().write(book_, book_dir_)) return "the write failed";
+    if (!file().write(book_, book_dir_)) return "the write failed";
     if (ReadBytes(target()) != new_bytes_) return "the file written is not the new one";
     return {};
   }
@@ -280,7 +280,8 @@ TEST_P(WriteFaults, FlushFailingWithAnIoErrorKeepsTheOldFile) {
               });
               const std::string problem = CheckFailure();
               if (!problem.empty()) return problem;
-              if (file().write(book_, book_dir_)->reason != std::strerror(EIO))
+              if (const Result<> again = file().write(book_, book_dir_);
+                  again || again.why_not().reason != std::strerror(EIO))
                 return "the reason is not the disk's";
               return {};
             }),

@@ -51,7 +51,7 @@ TEST(ReplaceFile, WritesANewFileWithTheUsualRights) {
                 RememberProcessUmask();
                 TempDir dir;
                 const std::vector<std::uint8_t> bytes = {1, 2, 3};
-                if (ReplaceFile(dir / "new.dat", bytes)) return "the write failed";
+                if (!ReplaceFile(dir / "new.dat", bytes)) return "the write failed";
                 if (ReadBytes(dir / "new.dat") != bytes) return "other bytes";
                 if (ModeOf(dir / "new.dat") != (0666 & ~mask))
                   return "mode " + std::to_string(ModeOf(dir / "new.dat"));
@@ -77,7 +77,7 @@ TEST(ReplaceFile, NeverChangesTheProcessUmask) {
     for (int i = 0; i < 2000; ++i) {
       const std::filesystem::path file = dir / (name + std::to_string(i % 50));
       std::filesystem::remove(file);
-      if (ReplaceFile(file, bytes) || ModeOf(file) != (0666 & ~ProcessUmask())) ++wrong_modes;
+      if (!ReplaceFile(file, bytes) || ModeOf(file) != (0666 & ~ProcessUmask())) ++wrong_modes;
     }
   };
   // The flush to the disk would only slow the race down.
@@ -113,9 +113,9 @@ TEST(ReplaceFile, TheTemporaryFileHasTheProgramsOwnForm) {
           std::filesystem::path(std::string(name, static_cast<std::size_t>(n))).filename().string();
     return 0;
   });
-  const auto error = ReplaceFile(dir / "varnatek.dat", std::vector<std::uint8_t>{1});
+  const Result<> written = ReplaceFile(dir / "varnatek.dat", std::vector<std::uint8_t>{1});
   SetSyncFunctionForTesting(nullptr);
-  ASSERT_FALSE(error);
+  ASSERT_TRUE(written);
   EXPECT_TRUE(g_flushed_name.starts_with(".varnatek.dat.vtk-tmp-")) << g_flushed_name;
   EXPECT_TRUE(IsTemporaryFileName(g_flushed_name, "varnatek.dat")) << g_flushed_name;
   EXPECT_NE(TemporaryFileName("varnatek.dat"), TemporaryFileName("varnatek.dat"));
@@ -137,7 +137,7 @@ TEST(ReplaceFile, KeepsThePermissionBitsOfTheFileItReplacesAndNoMore) {
     if (old_mode == 04755u) {
       ASSERT_EQ(had, old_mode);
     }
-    ASSERT_FALSE(ReplaceFile(dir / "old.dat", std::vector<std::uint8_t>{7, 7}));
+    ASSERT_TRUE(ReplaceFile(dir / "old.dat", std::vector<std::uint8_t>{7, 7}));
     EXPECT_EQ(ModeOf(dir / "old.dat"), had & 0777) << std::oct << had;
     ::chmod((dir / "old.dat").c_str(), 0600);
     EXPECT_EQ(ReadBytes(dir / "old.dat"), (std::vector<std::uint8_t>{7, 7}));
@@ -151,7 +151,7 @@ TEST(ReplaceFile, ALinkLendsNothingAndWhatItLeadsToStays) {
   WriteBytes(dir / "elsewhere", {1});
   ASSERT_EQ(::chmod((dir / "elsewhere").c_str(), 04755), 0);
   std::filesystem::create_symlink(dir / "elsewhere", dir / "page.html");
-  ASSERT_FALSE(ReplaceFile(dir / "page.html", std::vector<std::uint8_t>{2, 2}, Flush::kNone));
+  ASSERT_TRUE(ReplaceFile(dir / "page.html", std::vector<std::uint8_t>{2, 2}, Flush::kNone));
   EXPECT_FALSE(std::filesystem::is_symlink(dir / "page.html"));
   EXPECT_EQ(ModeOf(dir / "page.html"), 0666 & ~ProcessUmask());
   EXPECT_EQ(ReadBytes(dir / "page.html"), (std::vector<std::uint8_t>{2, 2}));
@@ -161,9 +161,9 @@ TEST(ReplaceFile, ALinkLendsNothingAndWhatItLeadsToStays) {
 
 TEST(ReplaceFile, MissingDirectoryReportsAndCreatesNothing) {
   TempDir dir;
-  const auto error = ReplaceFile(dir / "save" / "x.tim", std::vector<std::uint8_t>{1});
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->file, dir / "save" / "x.tim");
+  const Result<> written = ReplaceFile(dir / "save" / "x.tim", std::vector<std::uint8_t>{1});
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.why_not().file, dir / "save" / "x.tim");
   EXPECT_FALSE(std::filesystem::exists(dir / "save"));
 }
 
@@ -171,7 +171,7 @@ TEST(ReplaceFile, RenameOntoADirectoryFailsAndLeavesNoTemporaryFile) {
   TempDir dir;
   std::filesystem::create_directory(dir / "target");
   WriteBytes(dir / "target" / "inside", {1});
-  ASSERT_TRUE(ReplaceFile(dir / "target", std::vector<std::uint8_t>{1, 2}));
+  ASSERT_FALSE(ReplaceFile(dir / "target", std::vector<std::uint8_t>{1, 2}));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "target"));
   EXPECT_EQ(EntryCount(dir.path()), 1u);
 }
@@ -191,8 +191,8 @@ TEST(ReplaceFile, WriteCutShortKeepsTheOldFile) {
       ::signal(SIGXFSZ, SIG_IGN);
       const rlimit rl{limit, limit};
       ::setrlimit(RLIMIT_FSIZE, &rl);
-      const auto error = ReplaceFile(dir / "book.dat", new_bytes);
-      ::_exit(error && !error->reason.empty() ? 0 : 1);
+      const Result<> written = ReplaceFile(dir / "book.dat", new_bytes);
+      ::_exit(!written && !written.why_not().reason.empty() ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -211,12 +211,12 @@ TEST(ReplaceFile, WithoutFlushNeverCallsTheFlush) {
     errno = EIO;
     return -1;
   });
-  const auto unflushed = ReplaceFile(dir / "page.html", std::vector<std::uint8_t>{1, 2}, Flush::kNone);
-  const auto flushed = ReplaceFile(dir / "book.dat", std::vector<std::uint8_t>{3});
+  const Result<> unflushed = ReplaceFile(dir / "page.html", std::vector<std::uint8_t>{1, 2}, Flush::kNone);
+  const Result<> flushed = ReplaceFile(dir / "book.dat", std::vector<std::uint8_t>{3});
   SetSyncFunctionForTesting(nullptr);
-  EXPECT_FALSE(unflushed);
+  EXPECT_TRUE(unflushed);
   EXPECT_EQ(ReadBytes(dir / "page.html"), (std::vector<std::uint8_t>{1, 2}));
-  ASSERT_TRUE(flushed);
+  ASSERT_FALSE(flushed);
   EXPECT_FALSE(std::filesystem::exists(dir / "book.dat"));
 }
 

@@ -78,8 +78,9 @@ inline bool WriteImportedSample(const std::filesystem::path& dir) {
   const BookWithHistory sample = ImportedSample();
   if (WriteStoreFile(sample.book, dir).book_error) return false;
   const std::string text = kHistoryFirstLine + FormatHistoryLines(sample.history);
-  return !ReplaceFile(dir / kHistoryFileName,
-                      {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  return ReplaceFile(dir / kHistoryFileName,
+                     {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})
+      .ok();
 }
 
 // 100 named players, every one timed on every level.

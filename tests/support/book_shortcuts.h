@@ -36,9 +36,16 @@ inline StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::pa
   return WriteStoreFile(dir, EncodeStoreFile(book), stored ? stored->bytes : std::vector<std::uint8_t>());
 }
 
+// A store file's write told as one result: the book's failure, else the
+// backup's.
+inline Result<> StoreFileWritten(const StoreFileWrite& written) {
+  if (written.book_error) return *written.book_error;
+  if (written.backup_error) return *written.backup_error;
+  return {};
+}
+
 // The entries appended to dir's history as a save appends its lines.
-inline std::optional<WriteError> AppendHistory(const std::filesystem::path& dir,
-                                               std::span<const HistoryEntry> entries) {
+inline Result<> AppendHistory(const std::filesystem::path& dir, std::span<const HistoryEntry> entries) {
   return AppendHistoryLines(dir, FormatHistoryLines(entries));
 }
 

@@ -57,14 +57,14 @@ class HistoryHarness {
     const std::vector<HistoryEntry> read = ReadHistory(scratch_.path(), &why_not);
     if (ours && (!why_not.empty() || read != entries)) problems += "the file read is not its entries\n";
     if (!ours && why_not != kForeignHistoryReason) problems += "a file not of ours was read\n";
-    const auto error = AppendHistory(scratch_.path(), appended);
+    const Result<> appended_to = AppendHistory(scratch_.path(), appended);
     if (!ours) {
-      if (!error || error->reason != kForeignHistoryReason)
+      if (appended_to || appended_to.why_not().reason != kForeignHistoryReason)
         problems += "a file not of ours was appended to\n";
       if (testing::ReadText(scratch_.path() / kHistoryFileName) != text)
         problems += "a file not of ours changed\n";
-    } else if (error) {
-      problems += "the append failed: " + error->reason + "\n";
+    } else if (!appended_to) {
+      problems += "the append failed: " + appended_to.why_not().reason + "\n";
     } else {
       std::vector<HistoryEntry> expected = entries;
       expected.push_back(added);

@@ -134,9 +134,9 @@ class KeyStreamHarness {
       request.use = BookUse::kScreen;
       OpenedBook opened = OpenBook(request);
       if (!opened.ok()) return "the book did not open: " + opened.refusal + "\n";
-      std::string refusal;
-      const std::unique_ptr<BookSession> book_session = BookSession::Open(std::move(opened), refusal);
-      if (!book_session) return "the book did not open: " + refusal + "\n";
+      Result<std::unique_ptr<BookSession>> opened_session = BookSession::Open(std::move(opened));
+      if (!opened_session) return "the book did not open: " + opened_session.why_not().reason + "\n";
+      const std::unique_ptr<BookSession> book_session = std::move(opened_session).value();
       FuzzConsole console(keys, book_session->book(), book_session->view_state());
       std::vector<std::string> error_lines;
       const int status = book_session->Run(console, {[] {}, [] {}}, error_lines);
@@ -162,9 +162,7 @@ class KeyStreamHarness {
           problems += "Ctrl-C left a journal other than the one found at start\n";
       }
     }
-    BookLock::Refusal refusal;
-    if (!BookLock::Take(book_directory(), refusal).held())
-      problems += "the book is still locked after the run\n";
+    if (!BookLock::Take(book_directory())) problems += "the book is still locked after the run\n";
     problems += StrayFiles();
     ResetFixture();
     return problems;

@@ -115,7 +115,8 @@ class StatisticsHarness {
 
     const Book before = book;
     std::string problems = LineReaderProblems(text);
-    if (!ImportStatistics(book, book_directory())) problems += "the statistics file did not open\n";
+    if (!ImportStatistics(book, StatisticsFile(book_directory())).opened)
+      problems += "the statistics file did not open\n";
     Book model = before;
     ModelImport(model, text);
     if (book.TimeTable != model.TimeTable)
