@@ -103,7 +103,7 @@ void NameDagny(const fs::path& dir) {
   SetName(book.PlayerNames[kRecordRowCount], "Dagny");
   const HistoryEntry rename{1924000000, 3600, ChangeCause::kRenamed, std::nullopt, "Dagny", old_name, 0, 0};
   if (WriteStoreFile(dir, EncodeStoreFile(book), loaded->bytes).book_error ||
-      AppendHistoryLines(dir, FormatHistoryLines({&rename, 1}))) {
+      !AppendHistoryLines(dir, FormatHistoryLines({&rename, 1}))) {
     std::fprintf(stderr, "cannot name Dagny in %s\n", dir.c_str());
     std::exit(1);
   }

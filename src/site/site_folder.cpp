@@ -316,11 +316,9 @@ Result<> LeaveState(const SiteFolder& folder, const std::string& inputs, const s
     state.files.push_back(std::move(*stamp));
   }
   const std::string bytes = SiteStateBytes(state);
-  if (auto error = ReplaceFileIn(folder.out.get(), kSiteStateName,
-                                 {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
-                                 Flush::kToDisk, folder.shown / kSiteStateName))
-    return *error;
-  return {};
+  return ReplaceFileIn(folder.out.get(), kSiteStateName,
+                       {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, Flush::kToDisk,
+                       folder.shown / kSiteStateName);
 }
 
 }  // namespace
@@ -502,9 +500,10 @@ SiteWriteReport WriteSite(const fs::path& out_dir,
       report.error = error;
     if (!manifest_writes.empty()) report.written.push_back(kSiteManifestName);
     if (!report.error && plan.carry) {
-      if (auto error = ReplaceFileInWith(folder.out.get(), kSiteReplayName, plan.carry, Flush::kToDisk,
-                                         out_dir / kSiteReplayName))
-        report.error = error;
+      if (Result<> written = ReplaceFileInWith(folder.out.get(), kSiteReplayName, plan.carry, Flush::kToDisk,
+                                               out_dir / kSiteReplayName);
+          !written)
+        report.error = written.why_not();
     }
     if (!report.error && options.inputs) {
       if (Result<> left = LeaveState(folder, *options.inputs, new_paths); !left) report.error = left.why_not();

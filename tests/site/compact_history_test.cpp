@@ -28,7 +28,7 @@ TEST(ReadCompactHistory, IsTheHistoryInFileOrderAcrossItsRuns) {
   }
   std::string text = FormatHistoryLines(entries);
   text.insert(text.find('\n', text.size() / 2) + 1, "not an entry\n");
-  ASSERT_FALSE(AppendHistoryLines(dir.path(), text));
+  ASSERT_TRUE(AppendHistoryLines(dir.path(), text).ok());
   const std::uint64_t size = HistorySize(dir.path());
   ASSERT_GT(size, 3u << 20);
 

@@ -160,7 +160,7 @@ class Story {
   void Save(const std::vector<HistoryEntry>& entries) {
     ASSERT_FALSE(WriteStoreFile(book_, dir_).book_error);
     if (!entries.empty()) {
-      ASSERT_FALSE(AppendHistory(dir_, entries));
+      ASSERT_TRUE(AppendHistory(dir_, entries).ok());
     }
   }
 
