@@ -89,21 +89,28 @@ Measured Median(int runs, Prepare prepare, const std::vector<std::string>& args,
 }
 
 // A row of the book named Dagny, with the rename in the history, where no
-// row is: the imports follow the players by name.
-void NameDagny(const fs::path& dir) {
+// row is (the imports follow the players by name), and without times on the
+// levels the imports better, so that every round's import changes ten.
+void ReadyDagny(const fs::path& dir) {
   Result<LoadedBook> loaded = LoadStoreFile(dir);
   if (!loaded) {
     std::fprintf(stderr, "cannot read the book in %s\n", dir.c_str());
     std::exit(1);
   }
   Book book = loaded->book;
+  int dagny = -1;
   for (int row = 0; row < kPlayerCount; ++row)
-    if (NameText(book.PlayerNames[row]) == "Dagny") return;
-  const std::string old_name(NameText(book.PlayerNames[kRecordRowCount]));
-  SetName(book.PlayerNames[kRecordRowCount], "Dagny");
-  const HistoryEntry rename{1924000000, 3600, ChangeCause::kRenamed, std::nullopt, "Dagny", old_name, 0, 0};
+    if (NameText(book.PlayerNames[row]) == "Dagny") dagny = row;
+  std::vector<HistoryEntry> rename;
+  if (dagny < 0) {
+    dagny = kRecordRowCount;
+    const std::string old_name(NameText(book.PlayerNames[dagny]));
+    SetName(book.PlayerNames[dagny], "Dagny");
+    rename.push_back({1924000000, 3600, ChangeCause::kRenamed, std::nullopt, "Dagny", old_name, 0, 0});
+  }
+  for (int level = 0; level < 10; ++level) book.TimeTable[dagny][level] = 0;
   if (WriteStoreFile(dir, EncodeStoreFile(book), loaded->bytes).book_error ||
-      !AppendHistoryLines(dir, FormatHistoryLines({&rename, 1}))) {
+      (!rename.empty() && !AppendHistoryLines(dir, FormatHistoryLines(rename)))) {
     std::fprintf(stderr, "cannot name Dagny in %s\n", dir.c_str());
     std::exit(1);
   }
@@ -159,7 +166,7 @@ int Measure(const std::string& varnatek, const fs::path& dir, int runs) {
   const auto no_site = [&] { fs::remove_all(site); };
   const auto nothing = [] {};
   int round = 0;
-  NameDagny(dir);
+  ReadyDagny(dir);
   const auto ten_more = [&] { ImportTen(varnatek, dir, round); };
   cpu_set_t all;
   CPU_ZERO(&all);

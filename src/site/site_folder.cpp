@@ -305,7 +305,11 @@ bool StateStands(const SiteFolder& folder, const std::string& inputs, const std:
 }
 
 // The state for inputs once the site's files are written: each file as it
-// stands, the manifest too.
+// stands, the manifest too. Like the pages, it is replaced without the flush
+// to the disk: a state that a power cut left empty does not read back, and
+// one it left from the publish before names the files as that publish left
+// them, their inodes and times, which the pages written since are not, so
+// that either way the next publish does the whole work.
 Result<> LeaveState(const SiteFolder& folder, const std::string& inputs, const std::set<std::string>& paths) {
   SiteState state{inputs, {}};
   std::vector<std::string> all(paths.begin(), paths.end());
@@ -317,7 +321,7 @@ Result<> LeaveState(const SiteFolder& folder, const std::string& inputs, const s
   }
   const std::string bytes = SiteStateBytes(state);
   return ReplaceFileIn(folder.out.get(), kSiteStateName,
-                       {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, Flush::kToDisk,
+                       {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, Flush::kNone,
                        folder.shown / kSiteStateName);
 }
 
@@ -499,8 +503,10 @@ SiteWriteReport WriteSite(const fs::path& out_dir,
     if (auto error = WriteIfChanged(folder, kSiteManifestName, ManifestBytes(new_paths), manifest_writes))
       report.error = error;
     if (!manifest_writes.empty()) report.written.push_back(kSiteManifestName);
+    // The replay too: an older one that a power cut left goes on from the
+    // history it names, which is still the history's beginning.
     if (!report.error && plan.carry) {
-      if (Result<> written = ReplaceFileInWith(folder.out.get(), kSiteReplayName, plan.carry, Flush::kToDisk,
+      if (Result<> written = ReplaceFileInWith(folder.out.get(), kSiteReplayName, plan.carry, Flush::kNone,
                                                out_dir / kSiteReplayName);
           !written)
         report.error = written.why_not();
