@@ -204,18 +204,30 @@ class PartsInOrder {
 Result<CompactHistory> ReadCompactHistory(const std::filesystem::path& dir, std::uint64_t from,
                                           std::uint64_t* read_to) {
   CompactHistory history;
-  std::string why_not;
-  bool read = false;
+  if (read_to != nullptr) *read_to = from;
+  HistoryLines lines;
+  if (Result<> opened = lines.Open(dir / kHistoryFileName); !opened) return opened.why_not();
+  if (from > 0) lines.SeekTo(from);
+  // Each run of lines to take, and after it where the next line begins.
+  const auto read = [&](const auto& take) -> Result<> {
+    for (;;) {
+      const Result<std::string_view> run = lines.NextRun();
+      if (!run) return run.why_not();
+      if (run->empty()) return {};
+      take(*run);
+      if (read_to != nullptr) *read_to = lines.Offset();
+    }
+  };
   const unsigned threads = PageThreadCount();
+  Result<> done;
   if (threads < 2) {
-    read = ReadHistoryChunks(
-        dir, [&](std::string_view lines) { Append(history, ParseLines(lines)); }, why_not, from, read_to);
+    done = read([&](std::string_view run) { Append(history, ParseLines(run)); });
   } else {
     PartsInOrder parts(history, threads);
-    read = ReadHistoryChunks(dir, [&](std::string_view lines) { parts.Add(lines); }, why_not, from, read_to);
+    done = read([&](std::string_view run) { parts.Add(run); });
     parts.Finish();
   }
-  if (!read) return WriteError{dir / kHistoryFileName, why_not};
+  if (!done) return done.why_not();
   return history;
 }
 
