@@ -40,10 +40,13 @@ std::string Number(double value) {
 // beyond ASCII (a glyph from wherever the browser finds one).
 double TextWidth(std::string_view text, double size) {
   double ems = 0;
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
     if ((byte & 0xC0) == 0x80) continue;  // within a character
-    if (byte >= 0x80)
+    if (text.compare(i, 2, "\xC2\xA0") == 0)
+      ems += 0.35;  // a no-break space
+    else if (byte >= 0x80)
       ems += 1.0;
     else if (c == 'M' || c == 'W' || c == 'm' || c == 'w' || c == '@' || c == '%')
       ems += 0.95;
