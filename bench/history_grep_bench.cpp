@@ -5,7 +5,9 @@
 // (the aim: 1.5 or less) and the peak resident memory of the history
 // command, which must stay bounded whatever the history's size.
 //
-//   bench_history_grep [--entries N] [benchmark options]
+//   bench_history_grep [--entries N] [--binary PATH] [benchmark options]
+//
+// --binary runs another build's program (an earlier one, to compare).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 long g_entries = 950000;
+std::string g_binary = VARNATEK_BINARY;
 
 // The history, made once for every case.
 const fs::path& HistoryDir() {
@@ -64,6 +67,7 @@ const Case kCases[] = {
     {"json", {"--format", "json"}, "\t"},
     {"player/text", {"--player", "Dagny"}, "Dagny"},
     {"player/csv", {"--player", "Dagny", "--format", "csv"}, "Dagny"},
+    {"player/json", {"--player", "Dagny", "--format", "json"}, "Dagny"},
     {"level/text", {"--level", "4"}, "\t4 INT\t"},
     {"level/csv", {"--level", "4", "--format", "csv"}, "\t4 INT\t"},
     {"level/json", {"--level", "4", "--format", "json"}, "\t4 INT\t"},
@@ -71,6 +75,7 @@ const Case kCases[] = {
     // the same lines.
     {"since/text", {"--since", "2030-01-01"}, "2030-"},
     {"since/csv", {"--since", "2030-01-01", "--format", "csv"}, "2030-"},
+    {"since/json", {"--since", "2030-01-01", "--format", "json"}, "2030-"},
 };
 
 void BM_HistoryBesideGrep(benchmark::State& state) {
@@ -78,7 +83,7 @@ void BM_HistoryBesideGrep(benchmark::State& state) {
   state.SetLabel(c.label);
   const fs::path& dir = HistoryDir();
   const fs::path out = dir / "bench.out";
-  std::vector<std::string> ours = {VARNATEK_BINARY, "history"};
+  std::vector<std::string> ours = {g_binary, "history"};
   ours.insert(ours.end(), c.options.begin(), c.options.end());
   ours.push_back(dir.string());
   const std::vector<std::string> grep = {"grep", "-F", "--", c.grep_for, (dir / kHistoryFileName).string()};
@@ -113,6 +118,10 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--entries") == 0 && i + 1 < argc) {
       varnatek::g_entries = std::atol(argv[++i]);
+      continue;
+    }
+    if (std::strcmp(argv[i], "--binary") == 0 && i + 1 < argc) {
+      varnatek::g_binary = argv[++i];
       continue;
     }
     args.push_back(argv[i]);

@@ -51,12 +51,12 @@ int RunScreen(const ScreenCommand&, OpenedBook& opened, const Streams& streams) 
   }
   const std::unique_ptr<BookSession> session = std::move(opened_session).value();
 
-  std::string error;
-  std::unique_ptr<Terminal> terminal = Terminal::Open(error);
-  if (!terminal) {
-    PrintError(streams.err, error);
+  Result<std::unique_ptr<Terminal>, std::string> opened_terminal = Terminal::Open();
+  if (!opened_terminal) {
+    PrintError(streams.err, opened_terminal.why_not());
     return kNotDoneStatus;
   }
+  const std::unique_ptr<Terminal> terminal = std::move(opened_terminal).value();
   std::vector<std::string> error_lines;
   const int status =
       session->Run(*terminal, {[&] { terminal->Leave(); }, [&] { terminal->Restore(); }}, error_lines);
@@ -90,7 +90,10 @@ BookRequest RequestOf(const SyncCommand& command, BookUse use) {
   return {.book_dir = command.book_dir, .use = use, .wait_seconds = command.wait_seconds.value_or(0)};
 }
 BookRequest RequestOf(const ScreenCommand& command, BookUse use) {
-  return {.book_dir = command.book_dir, .use = use, .start_new = command.new_book, .before_taking = WhyNoTerminal};
+  return {.book_dir = command.book_dir,
+          .use = use,
+          .start_new = command.new_book,
+          .before_taking = WhyNoTerminal};
 }
 
 // A command's runner on the book its opener opens, the refusal told by it.
@@ -148,8 +151,10 @@ struct Subcommand {
 constexpr Subcommand kSubcommands[] = {
     {"import", BookUse::kWrite, ParseAndRun<ImportCommand, ParseImport, ImportOnBook>},
     {"export", BookUse::kRead, ParseAndRun<ExportCommand, ParseExport, &OnBook<ExportCommand, RunExport>>},
-    {"history", BookUse::kRead, ParseAndRun<HistoryCommand, ParseHistoryArguments, &OnBook<HistoryCommand, RunHistory>>},
-    {"publish", BookUse::kRead, ParseAndRun<PublishCommand, ParsePublish, &OnBook<PublishCommand, PublishOnBook>>},
+    {"history", BookUse::kRead,
+     ParseAndRun<HistoryCommand, ParseHistoryArguments, &OnBook<HistoryCommand, RunHistory>>},
+    {"publish", BookUse::kRead,
+     ParseAndRun<PublishCommand, ParsePublish, &OnBook<PublishCommand, PublishOnBook>>},
     {"merge", BookUse::kNone, ParseAndRun<MergeCommand, ParseMerge, &WithoutBook<MergeCommand, RunMerge>>},
     {"sync", BookUse::kWrite, ParseAndRun<SyncCommand, ParseSync, SyncOnBook>},
 };
@@ -161,8 +166,8 @@ int Dispatch(const std::vector<std::string>& arguments, const Streams& streams) 
   if (!arguments.empty())
     for (const Subcommand& subcommand : kSubcommands)
       if (arguments[0] == subcommand.name)
-        return subcommand.main(std::vector<std::string>(arguments.begin() + 1, arguments.end()), subcommand.use,
-                               streams);
+        return subcommand.main(std::vector<std::string>(arguments.begin() + 1, arguments.end()),
+                               subcommand.use, streams);
   return kScreen.main(arguments, kScreen.use, streams);
 }
 

@@ -242,10 +242,15 @@ std::string CommitMessage(const Repository& repo) {
   std::uint64_t committed = 0;
   if (const auto size = repo.Value({"cat-file", "-s", std::string("HEAD:") + kHistoryFileName}))
     committed = std::strtoull(size->c_str(), nullptr, 10);
-  std::ifstream file(repo.dir() / kHistoryFileName, std::ios::binary);
-  file.seekg(static_cast<std::streamoff>(committed));
-  std::string lines((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const std::vector<HistoryEntry> entries = ParseHistory(lines);
+  // Read through the history's one line reader, so that a line cut short
+  // or too long is passed over as every reader of it passes over one.
+  std::vector<HistoryEntry> entries;
+  HistoryLines lines;
+  if (lines.Open(repo.dir() / kHistoryFileName)) {
+    lines.SeekTo(committed);
+    for (Result<std::string_view> run = lines.NextRun(); run && !run->empty(); run = lines.NextRun())
+      for (HistoryEntry& entry : ParseHistory(*run)) entries.push_back(std::move(entry));
+  }
   std::set<std::string> names;
   std::string body;
   for (std::size_t i = 0; i < entries.size(); ++i) {

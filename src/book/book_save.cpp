@@ -62,18 +62,14 @@ std::optional<std::vector<HistoryEntry>> RenamesAppended(const std::filesystem::
           static_cast<ssize_t>(tail.size()) &&
       tail == on_disk.history_tail) {
     renames.emplace();
-    // Read in chunks, line by line: only the renames are kept.
-    std::string carry;
-    char buffer[65536];
-    auto offset = static_cast<off_t>(on_disk.history_size);
-    for (ssize_t got; (got = ::pread(fd, buffer, sizeof buffer, offset)) > 0; offset += got) {
-      carry.append(buffer, static_cast<std::size_t>(got));
-      std::size_t start = 0;
-      for (std::size_t end; (end = carry.find('\n', start)) != std::string::npos; start = end + 1)
-        if (auto entry = ParseHistoryLine(std::string_view(carry).substr(start, end - start));
-            entry && entry->cause == ChangeCause::kRenamed)
-          renames->push_back(std::move(*entry));
-      carry.erase(0, start);
+    // Read by the history's one line reader, from there on: only the
+    // renames are kept.
+    HistoryLines lines;
+    if (lines.Open(dir / kHistoryFileName)) {
+      lines.SeekTo(on_disk.history_size);
+      for (Result<std::string_view> run = lines.NextRun(); run && !run->empty(); run = lines.NextRun())
+        for (HistoryEntry& entry : ParseHistory(*run))
+          if (entry.cause == ChangeCause::kRenamed) renames->push_back(std::move(entry));
     }
   }
   ::close(fd);

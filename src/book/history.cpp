@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -27,8 +28,6 @@ constexpr std::string_view kPendingStoreWord = "store";
 // without this line (from an earlier version) is appended as if nothing of
 // it had been made.
 constexpr std::string_view kPendingSizeWord = "history";
-// What the history is read in: far more than a line, far less than a file.
-constexpr std::size_t kReadChunkSize = 1 << 20;
 constexpr std::size_t kFieldCount = 6;
 constexpr char kCutShortEnding[] = "\t(cut short)\n";  // when, level, name, old, new, cause
 
@@ -85,10 +84,8 @@ ssize_t ReadAt(int fd, char* bytes, std::size_t count, std::uint64_t at) {
 // What a history file's first bytes say it is.
 enum class Head { kOurs, kNew, kForeign };
 Head HeadOf(std::string_view first_bytes, std::uint64_t size) {
-  const std::string_view line = kHistoryFirstLine;
-  if (size == 0) return Head::kNew;
-  if (size < line.size()) return line.starts_with(first_bytes) ? Head::kNew : Head::kForeign;
-  return first_bytes == line ? Head::kOurs : Head::kForeign;
+  if (!LooksLikeHistory(first_bytes)) return Head::kForeign;
+  return size < std::string_view(kHistoryFirstLine).size() ? Head::kNew : Head::kOurs;
 }
 
 // The start of a file's head, as many bytes as the first line has.
@@ -146,6 +143,11 @@ std::string AppendPrefix(std::string_view head, std::uint64_t size, char last) {
 
 }  // namespace
 
+bool LooksLikeHistory(std::string_view first_bytes) {
+  const std::string_view line = kHistoryFirstLine;
+  return first_bytes.size() < line.size() ? line.starts_with(first_bytes) : first_bytes.starts_with(line);
+}
+
 std::string_view CauseWord(ChangeCause cause) { return kCauseWords[static_cast<std::size_t>(cause)]; }
 
 HistoryTime HistoryTimeNow() {
@@ -163,51 +165,160 @@ HistoryTime HistoryTimeNow() {
           static_cast<std::int32_t>(now % 1000)};
 }
 
-std::optional<HistoryLine> ReadHistoryLine(std::string_view line) {
-  // The fields split in one walk over the line: a search per field costs
-  // more than the few bytes each holds.
-  std::array<std::string_view, kFieldCount> fields;
-  std::size_t count = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != '\t') continue;
-    if (count == kFieldCount - 1) return std::nullopt;
-    fields[count++] = line.substr(start, i - start);
-    start = i + 1;
-  }
-  if (count != kFieldCount - 1) return std::nullopt;
+namespace {
+
+// The bytes of x that are tabs, as their top bits: exact, no byte next to a
+// tab is taken for one.
+constexpr std::uint64_t TabBytes(std::uint64_t x) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t y = x ^ 0x0909090909090909ull;
+  return ~(((y & kLow7) + kLow7) | y | kLow7);
+}
+
+// Eight bytes of text from at, the first in the lowest bits.
+std::uint64_t Word(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// Splits a line at its tabs into its six fields; false where it has another
+// count of them. The moment is 25 or 29 bytes and a level none or 5 or 6,
+// and every byte of theirs is checked by its reader, so their tabs are
+// looked for only where they may stand; the other three are found eight
+// bytes a step. A line is read a million times over for a long history.
+bool SplitFields(std::string_view line, std::array<std::string_view, kFieldCount>& fields) {
+  const char* const text = line.data();
+  const std::size_t size = line.size();
+  const auto tab_at = [&](std::size_t at) { return at < size && text[at] == '\t'; };
+  const std::size_t when = tab_at(25) ? 25 : tab_at(29) ? 29 : 0;
+  if (when == 0) return false;
+  const std::size_t level = tab_at(when + 1) ? 0 : tab_at(when + 6) ? 5 : tab_at(when + 7) ? 6 : 7;
+  if (level == 7) return false;
+  fields[0] = std::string_view(text, when);
+  fields[1] = std::string_view(text + when + 1, level);
+  std::size_t count = 2, start = when + level + 2, i = start;
+  const auto tab = [&](std::size_t at) {
+    if (count == kFieldCount - 1) return false;
+    fields[count++] = std::string_view(text + start, at - start);
+    start = at + 1;
+    return true;
+  };
+  for (; i + 8 <= size; i += 8)
+    for (std::uint64_t tabs = TabBytes(Word(text + i)); tabs != 0; tabs &= tabs - 1)
+      if (!tab(i + static_cast<std::size_t>(std::countr_zero(tabs)) / 8)) return false;
+  for (; i < size; ++i)
+    if (text[i] == '\t' && !tab(i)) return false;
+  if (count != kFieldCount - 1) return false;
   fields[count] = line.substr(start);
-  HistoryLine read;
+  return true;
+}
+
+// Two digits at at, into value; false where they are not both digits.
+bool TwoDigitsAt(std::string_view text, std::size_t at, unsigned& value) {
+  const unsigned tens = static_cast<unsigned>(text[at] - '0'),
+                 ones = static_cast<unsigned>(text[at + 1] - '0');
+  value = tens * 10 + ones;
+  return tens <= 9 && ones <= 9;
+}
+
+// The cause a word names; nullopt for any other text.
+std::optional<ChangeCause> CauseOfWord(std::string_view word) {
+  // Told apart by their first letter and length before a comparison.
+  for (std::size_t cause = 0; cause < kCauseWords.size(); ++cause)
+    if (kCauseWords[cause].size() == word.size() && kCauseWords[cause][0] == word[0] &&
+        kCauseWords[cause] == word)
+      return static_cast<ChangeCause>(cause);
+  return std::nullopt;
+}
+
+// The glyphs of a name's script form, as ScriptNameLength counts them; a
+// name of plain letters, the most of them, is counted by its bytes.
+std::optional<std::size_t> NameLength(std::string_view text) {
+  if (text.size() <= static_cast<std::size_t>(kNameMaxLength) &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+    return text.size();
+  return ScriptNameLength(text);
+}
+
+}  // namespace
+
+std::optional<ScriptMoment> HistoryLineParser::Moment(std::string_view text) {
+  // The minutes and seconds of a moment at the hour read before, and its
+  // millisecond where it has one: "MM:SS+01:00" or "MM:SS.120+01:00" past
+  // the hour's text.
+  const std::size_t zone = text.size() == 29 ? 23 : 19;
+  if (have_hour_ && (text.size() == 25 || (text.size() == 29 && text[19] == '.')) &&
+      std::memcmp(text.data(), hour_, sizeof hour_) == 0 &&
+      std::memcmp(text.data() + zone, zone_, sizeof zone_) == 0 && text[13] == ':' && text[16] == ':') {
+    unsigned minute = 0, second = 0, hundreds = 0, rest = 0;
+    if (!TwoDigitsAt(text, 14, minute) || !TwoDigitsAt(text, 17, second) || minute > 59 || second > 59)
+      return std::nullopt;
+    std::int32_t millisecond = kWholeSecond;
+    if (zone == 23) {
+      if (!TwoDigitsAt(text, 20, hundreds) || !TwoDigitsAt(text, 21, rest)) return std::nullopt;
+      millisecond = static_cast<std::int32_t>(hundreds * 10 + rest % 10);
+    }
+    return ScriptMoment{hour_start_ + minute * 60 + second, utc_offset_, millisecond};
+  }
+  const std::optional<ScriptMoment> moment = ParseScriptWhen(text);
+  if (moment) {
+    std::memcpy(hour_, text.data(), sizeof hour_);
+    std::memcpy(zone_, text.data() + zone, sizeof zone_);
+    const auto digit = [&](std::size_t at) { return static_cast<std::int64_t>(text[at] - '0'); };
+    hour_start_ = moment->when - (digit(14) * 10 + digit(15)) * 60 - (digit(17) * 10 + digit(18));
+    utc_offset_ = moment->utc_offset;
+    have_hour_ = true;
+  }
+  return moment;
+}
+
+bool HistoryLineParser::Read(std::string_view line, HistoryLine& read) {
+  std::array<std::string_view, kFieldCount> fields;
+  if (!SplitFields(line, fields)) return false;
   read.when_text = fields[0];
   read.level_text = fields[1];
   read.name_text = fields[2];
   read.old_text = fields[3];
   read.new_text = fields[4];
   read.cause_text = fields[5];
-  const auto when = ParseScriptWhen(fields[0]);
-  if (!when) return std::nullopt;
+  const auto when = Moment(fields[0]);
+  if (!when) return false;
   read.moment = *when;
-  std::size_t cause = 0;
-  while (cause < kCauseWords.size() && kCauseWords[cause] != fields[5]) ++cause;
-  if (cause == kCauseWords.size()) return std::nullopt;
-  read.cause = static_cast<ChangeCause>(cause);
-  const auto name_length = ScriptNameLength(fields[2]);
-  if (!name_length) return std::nullopt;
+  const auto cause = CauseOfWord(fields[5]);
+  if (!cause) return false;
+  read.cause = *cause;
+  const auto name_length = NameLength(fields[2]);
+  if (!name_length) return false;
   read.name_length = *name_length;
   if (read.cause == ChangeCause::kRenamed) {
-    const auto old_name_length = ScriptNameLength(fields[3]);
-    if (!fields[1].empty() || !old_name_length || fields[4] != fields[2]) return std::nullopt;
+    const auto old_name_length = NameLength(fields[3]);
+    if (!fields[1].empty() || !old_name_length || fields[4] != fields[2]) return false;
     read.old_name_length = *old_name_length;
-    return read;
+    read.level.reset();
+    read.old_time = read.new_time = 0;
+    return true;
   }
+  read.old_name_length = 0;
   read.level = ParseLevelHeading(fields[1]);
   const auto old_time = ParseTimeText(fields[3]);
   const auto new_time = ParseTimeText(fields[4]);
-  if (!read.level || !old_time || !new_time) return std::nullopt;
+  if (!read.level || !old_time || !new_time) return false;
   read.old_time = *old_time;
   read.new_time = *new_time;
-  return read;
+  return true;
 }
+
+std::optional<HistoryLine> HistoryLineParser::Read(std::string_view line) {
+  // Made in place where the caller keeps it, and emptied where the line is
+  // no entry: a line is read a million times over for a long history.
+  std::optional<HistoryLine> result(std::in_place);
+  if (!Read(line, *result)) result.reset();
+  return result;
+}
+
+std::optional<HistoryLine> ReadHistoryLine(std::string_view line) { return HistoryLineParser().Read(line); }
 
 std::optional<HistoryEntry> ParseHistoryLine(std::string_view line) {
   const std::optional<HistoryLine> read = ReadHistoryLine(line);
@@ -246,95 +357,124 @@ std::vector<HistoryEntry> ParseHistory(std::string_view text) {
   return entries;
 }
 
-bool ReadHistoryChunks(const std::filesystem::path& dir,
-                       const std::function<void(std::string_view lines)>& chunk, std::string& why_not) {
-  OpenedFile opened = OpenRegularFile(dir / kHistoryFileName);
-  if (opened.missing) return true;
-  if (!opened.ok()) {
-    why_not = opened.why_not;
-    return false;
+Result<> HistoryLines::Open(const std::filesystem::path& file) {
+  file_ = file;
+  OpenedFile opened = OpenRegularFile(file);
+  if (opened.missing) {
+    missing_ = true;
+    return {};
   }
-  const int fd = opened.fd.get();
+  if (!opened.ok()) return WriteError{file, opened.why_not};
+  fd_ = std::move(opened.fd);
+  const auto failure = [&] { return WriteError{file, std::strerror(errno)}; };
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    why_not = std::strerror(errno);
-    return false;
-  }
-  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (::fstat(fd_.get(), &info) != 0) return failure();
+  size_ = static_cast<std::uint64_t>(info.st_size);
   std::string head;
-  if (!ReadHead(fd, size, head)) {
-    why_not = std::strerror(errno);
-    return false;
-  }
-  switch (HeadOf(head, size)) {
+  if (!ReadHead(fd_.get(), size_, head)) return failure();
+  switch (HeadOf(head, size_)) {
     case Head::kNew:
-      return true;
+      head_size_ = size_;  // no lines
+      break;
     case Head::kForeign:
-      why_not = kForeignHistoryReason;
-      return false;
+      return WriteError{file, kForeignHistoryReason};
     case Head::kOurs:
+      head_size_ = head.size();
       break;
   }
-  // The buffer holds what is left of a line from the last read in front of
-  // the next; a line longer than the buffer is no entry and is passed over.
-  std::string buffer(kReadChunkSize, '\0');
-  std::size_t kept = 0;
-  bool skipping = false;
-  for (std::uint64_t at = head.size(); at < size;) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size() - kept, size - at));
-    const ssize_t n = ReadAt(fd, buffer.data() + kept, want, at);
-    if (n < 0) {
-      why_not = std::strerror(errno);
-      return false;
-    }
-    if (n == 0) break;  // the file got shorter: what it had is read
-    at += static_cast<std::uint64_t>(n);
-    std::string_view run(buffer.data(), kept + static_cast<std::size_t>(n));
-    if (skipping) {
-      const std::size_t end = run.find('\n');
-      if (end == std::string_view::npos) {
-        kept = 0;
-        continue;
-      }
-      run.remove_prefix(end + 1);
-      skipping = false;
-    }
-    const std::size_t last = run.rfind('\n');
-    const std::size_t whole = last == std::string_view::npos ? 0 : last + 1;
-    if (whole > 0) chunk(run.substr(0, whole));
-    const std::string_view rest = run.substr(whole);
-    if (rest.size() == buffer.size()) {
-      skipping = true;
-      kept = 0;
-    } else {
-      std::memmove(buffer.data(), rest.data(), rest.size());
-      kept = rest.size();
-    }
+  at_ = head_size_;
+  buffer_.resize(kLongestHistoryLine);
+  return {};
+}
+
+void HistoryLines::SeekTo(std::uint64_t offset) {
+  at_ = std::max(offset, head_size_);
+  begin_ = end_ = 0;
+  skipping_ = false;
+}
+
+Result<bool> HistoryLines::Refill() {
+  if (!fd_.valid() || at_ >= size_) return false;
+  // What is left of a line goes in front; a line that fills the buffer
+  // without its end is too long to be one.
+  const std::size_t kept = end_ - begin_;
+  if (kept == buffer_.size()) {
+    skipping_ = true;
+    begin_ = end_ = 0;
+  } else {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, kept);
+    begin_ = 0;
+    end_ = kept;
   }
+  const std::size_t want =
+      static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - end_, size_ - at_));
+  const ssize_t n = ReadAt(fd_.get(), buffer_.data() + end_, want, at_);
+  if (n < 0) return WriteError{file_, std::strerror(errno)};
+  if (n == 0) {
+    size_ = at_;  // the file got shorter: what it had is read
+    return false;
+  }
+  at_ += static_cast<std::uint64_t>(n);
+  end_ += static_cast<std::size_t>(n);
   return true;
+}
+
+void HistoryLines::SkipLongLine() {
+  const auto* line_end = static_cast<const char*>(std::memchr(buffer_.data() + begin_, '\n', end_ - begin_));
+  if (!line_end) {
+    begin_ = end_;
+    return;
+  }
+  begin_ = static_cast<std::size_t>(line_end - buffer_.data()) + 1;
+  skipping_ = false;
+}
+
+Result<std::string_view> HistoryLines::Next(bool run) {
+  for (;;) {
+    if (skipping_) SkipLongLine();
+    if (!skipping_ && begin_ < end_) {
+      const char* const from = buffer_.data() + begin_;
+      const std::size_t count = end_ - begin_;
+      const auto* last =
+          static_cast<const char*>(run ? ::memrchr(from, '\n', count) : std::memchr(from, '\n', count));
+      if (last) {
+        const std::string_view lines(from, static_cast<std::size_t>(last - from) + 1);
+        begin_ += lines.size();
+        return lines;
+      }
+    }
+    const Result<bool> more = Refill();
+    if (!more) return more.why_not();
+    if (!*more) return std::string_view();
+  }
+}
+
+Result<> ReadHistoryChunks(const std::filesystem::path& dir,
+                           const std::function<void(std::string_view lines)>& chunk) {
+  HistoryLines lines;
+  if (Result<> opened = lines.Open(dir / kHistoryFileName); !opened) return opened;
+  for (;;) {
+    const Result<std::string_view> run = lines.NextRun();
+    if (!run) return run.why_not();
+    if (run->empty()) return {};
+    chunk(*run);
+  }
 }
 
 std::vector<HistoryEntry> ReadHistory(const std::filesystem::path& dir, std::string* why_not) {
   // The lines are counted first, so that the entries are made room for once:
   // a vector that doubles as it goes holds half as much again at its peak.
   std::size_t lines = 0;
-  std::string why;
-  if (!ReadHistoryChunks(
-          dir,
-          [&](std::string_view text) {
-            lines += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-          },
-          why)) {
-    if (why_not) *why_not = why;
-    return {};
-  }
+  Result<> read = ReadHistoryChunks(dir, [&](std::string_view text) {
+    lines += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  });
   std::vector<HistoryEntry> entries;
-  entries.reserve(lines);
-  const bool read = ReadHistoryChunks(
-      dir, [&](std::string_view lines) { AppendEntries(lines, entries); }, why);
+  if (read) {
+    entries.reserve(lines);
+    read = ReadHistoryChunks(dir, [&](std::string_view lines) { AppendEntries(lines, entries); });
+  }
   if (read) return entries;
-  if (why_not) *why_not = why;
+  if (why_not) *why_not = read.why_not().reason;
   return {};
 }
 

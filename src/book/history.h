@@ -77,19 +77,60 @@ std::vector<HistoryEntry> ParseHistory(std::string_view text);
 // a new history.
 inline constexpr char kHistoryFirstLine[] = "varnatek history 1\n";
 
+// Whether a file's first bytes (as many as kHistoryFirstLine has, or all of
+// a shorter file) make it a history: the format's first line, a part of it
+// cut short, or nothing; anything else is not one.
+bool LooksLikeHistory(std::string_view first_bytes);
+
 // Why a file that begins otherwise is refused.
 inline constexpr char kForeignHistoryReason[] =
     "it is not a varnatek history (its first line is not \"varnatek history 1\")";
 
-// Reads dir/varnatek.log as a stream, in bounded memory whatever its length:
-// chunk is called with runs of whole lines (each ending with '\n'), in file
-// order, the first line left out; a last line cut short is not among them.
-// Only the bytes the file had when it was opened are read, so a save
-// appending meanwhile is not half seen. False, with why_not, when the file
-// exists but cannot be read or is not a history; a missing file is an empty
-// history.
-bool ReadHistoryChunks(const std::filesystem::path& dir,
-                       const std::function<void(std::string_view lines)>& chunk, std::string& why_not);
+// The lines of a history file, read as a stream in bounded memory whatever
+// its length: every reader of a history (the entries, the history command,
+// the merge) reads them through this one rule. A line is the bytes up to
+// and with its '\n', after the format's first line; a CR before the '\n' is
+// the line's own (such a line is no entry); a last line without its '\n'
+// (cut short by a crash) is no line; a line longer than kLongestHistoryLine
+// is passed over whole. Only the bytes the file had when it was opened are
+// read, so a save appending meanwhile is not half seen.
+inline constexpr std::size_t kLongestHistoryLine = std::size_t{1} << 20;
+class HistoryLines {
+ public:
+  // Opens file and reads its first line: the file and why not where it
+  // cannot be read or is not a history (kForeignHistoryReason). A missing
+  // file (missing()), an empty one and one cut short in its first line have
+  // no lines.
+  Result<> Open(const std::filesystem::path& file);
+  bool missing() const { return missing_; }
+  // The lines from offset bytes into the file on (never inside its first
+  // line), offset being where a line begins.
+  void SeekTo(std::uint64_t offset);
+  // The next run of whole lines, in file order; empty at the end.
+  Result<std::string_view> NextRun() { return Next(true); }
+  // The next line; empty at the end. It stays as it is until the next call.
+  Result<std::string_view> NextLine() { return Next(false); }
+
+ private:
+  Result<std::string_view> Next(bool run);
+  // More of the file behind what is left of the buffer: false at its end.
+  Result<bool> Refill();
+  // Past the rest of a line too long to be one.
+  void SkipLongLine();
+
+  std::filesystem::path file_;
+  FileDescriptor fd_;
+  std::uint64_t head_size_ = 0, size_ = 0, at_ = 0;  // at_: the file's offset read next
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0, end_ = 0;  // what of the buffer is read and not yet given
+  bool skipping_ = false, missing_ = false;
+};
+
+// Reads dir/varnatek.log as a stream: chunk is called with runs of whole
+// lines (HistoryLines's), in file order. Why not where the file exists but
+// cannot be read or is not a history; a missing file is an empty history.
+Result<> ReadHistoryChunks(const std::filesystem::path& dir,
+                           const std::function<void(std::string_view lines)>& chunk);
 
 // The entries of dir/varnatek.log; empty when it does not exist. why_not is
 // set when it exists but cannot be read or is not a history.
@@ -118,6 +159,30 @@ std::optional<HistoryLine> ReadHistoryLine(std::string_view line);
 
 // The same as an entry.
 std::optional<HistoryEntry> ParseHistoryLine(std::string_view line);
+
+// Reads the lines of one file one after another, each as ReadHistoryLine
+// reads it, in less time: a moment in the same hour and offset as the one
+// before it is read from its minutes on, since the rest was read already.
+class HistoryLineParser {
+ public:
+  std::optional<HistoryLine> Read(std::string_view line);
+  // The same into read, every member of it set: false where line is no
+  // whole entry (read is then of no use). A reader of a long history keeps
+  // one HistoryLine for all its lines.
+  bool Read(std::string_view line, HistoryLine& read);
+  // The moment of a line's first field alone, as ParseScriptWhen reads it.
+  std::optional<ScriptMoment> Moment(std::string_view text);
+
+ private:
+  // The hour of the last moment read whole: its text up to the minutes
+  // ("2026-12-22T18"), its offset's text ("+01:00"), and the instant it
+  // began at.
+  char hour_[13] = {};
+  char zone_[6] = {};
+  std::int64_t hour_start_ = 0;
+  std::int32_t utc_offset_ = 0;
+  bool have_hour_ = false;
+};
 
 // The moment of a save as its entries carry it, to the millisecond: the
 // local time's offset is taken to whole minutes, as the file writes it

@@ -19,111 +19,54 @@
 namespace varnatek {
 namespace {
 
-constexpr std::size_t kReadSize = 1 << 16;
-// A line longer than this is no entry, and is passed over as the reader does.
-constexpr std::size_t kLongestLine = 1 << 20;
 // What is gathered before it is handed to write.
 constexpr std::size_t kWriteRun = 1 << 16;
 // What the common beginnings are compared and copied in.
 constexpr std::size_t kCompareBlock = 1 << 20;
 
 // The whole lines of one history file after its first line, each with its
-// '\n'; a last line cut short is none.
+// '\n', as every reader of the history reads them (HistoryLines), and the
+// failures told as the merge tells them.
 class LineStream {
  public:
   // False, with why, where the file cannot be read or is not a history.
   bool Open(const std::filesystem::path& file, std::string& why) {
-    OpenedFile opened = OpenRegularFile(file);
-    if (!opened.ok()) {
-      why = "cannot read " + file.string() + ": " + (opened.missing ? std::strerror(ENOENT) : opened.why_not);
-      return false;
-    }
-    fd_ = std::move(opened.fd);
-    buffer_.resize(kReadSize);
-    const std::string_view first = kHistoryFirstLine;
-    std::string head;
-    while (head.size() < first.size()) {
-      char c = 0;
-      if (!Get(c)) break;
-      head += c;
-    }
-    if (failed_) {
-      why = "cannot read " + file.string() + ": " + std::strerror(errno);
-      return false;
-    }
-    if (!LooksLikeHistory(head)) {
-      why = file.string() + ": " + kForeignHistoryReason;
-      return false;
-    }
     file_ = file;
-    head_size_ = head.size();
-    return true;
+    const Result<> opened = lines_.Open(file);
+    if (opened && !lines_.missing()) return true;
+    if (!opened && opened.why_not().reason == kForeignHistoryReason)
+      why = file.string() + ": " + kForeignHistoryReason;
+    else
+      why =
+          "cannot read " + file.string() + ": " + (opened ? std::strerror(ENOENT) : opened.why_not().reason);
+    return false;
   }
 
   // The next line into line(); false at the end (or a failed read: failed).
   bool Next() {
-    line_.clear();
-    bool skipping = false;
-    while (at_ < end_ || Fill()) {
-      const char* start = buffer_.data() + at_;
-      const auto* end = static_cast<const char*>(std::memchr(start, '\n', end_ - at_));
-      const std::size_t taken = end ? static_cast<std::size_t>(end - start) + 1 : end_ - at_;
-      if (!skipping) line_.append(start, taken);
-      at_ += taken;
-      if (end) {
-        if (!skipping) return true;
-        skipping = false;
-        line_.clear();
-      } else if (line_.size() > kLongestLine) {
-        skipping = true;
-        line_.clear();
-      }
+    Result<std::string_view> line = lines_.NextLine();
+    if (!line) {
+      failure_ = line.why_not().reason;
+      line_ = {};
+      return false;
     }
-    line_.clear();
-    return false;
+    line_ = *line;
+    return !line_.empty();
   }
 
   // Goes on reading from offset bytes into the file (never its first line).
-  bool SeekTo(std::uint64_t offset) {
-    at_ = end_ = 0;
-    done_ = false;
-    return ::lseek(fd_.get(), static_cast<off_t>(std::max<std::uint64_t>(offset, head_size_)), SEEK_SET) >= 0;
-  }
+  void SeekTo(std::uint64_t offset) { lines_.SeekTo(offset); }
 
-  const std::string& line() const { return line_; }
-  bool failed() const { return failed_; }
-  std::string Failure() const { return "cannot read " + file_.string() + ": " + std::strerror(error_); }
+  // The line read last, until the next.
+  std::string_view line() const { return line_; }
+  bool failed() const { return failure_.has_value(); }
+  std::string Failure() const { return "cannot read " + file_.string() + ": " + failure_.value_or(""); }
 
  private:
-  bool Fill() {
-    if (done_) return false;
-    ssize_t n;
-    do n = ::read(fd_.get(), buffer_.data(), buffer_.size());
-    while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-      done_ = true;
-      if (n < 0) failed_ = true, error_ = errno;
-      return false;
-    }
-    at_ = 0;
-    end_ = static_cast<std::size_t>(n);
-    return true;
-  }
-
-  bool Get(char& c) {
-    if (at_ == end_ && !Fill()) return false;
-    c = buffer_[at_++];
-    return true;
-  }
-
-  FileDescriptor fd_;
   std::filesystem::path file_;
-  std::vector<char> buffer_;
-  std::size_t at_ = 0, end_ = 0;
-  std::size_t head_size_ = 0;
-  bool done_ = false, failed_ = false;
-  int error_ = 0;
-  std::string line_;
+  HistoryLines lines_;
+  std::string_view line_;
+  std::optional<std::string> failure_;
 };
 
 std::uint64_t LineHash(std::string_view line) { return std::hash<std::string_view>{}(line); }
@@ -201,7 +144,9 @@ class AddedLines {
   }
   bool Reopen(std::string& why) {
     side_ = LineStream();
-    return side_.Open(file_, why) && (start_ == 0 || side_.SeekTo(start_));
+    if (!side_.Open(file_, why)) return false;
+    if (start_ > 0) side_.SeekTo(start_);
+    return true;
   }
   // The side's lines from this byte on are all its own: the bytes before are
   // the common ones, word for word.
@@ -224,7 +169,7 @@ class AddedLines {
     return false;
   }
 
-  const std::string& line() const { return side_.line(); }
+  std::string_view line() const { return side_.line(); }
   LineStream& side() { return side_; }
   bool failed() const { return side_.failed(); }
   std::string Failure() const { return side_.Failure(); }
@@ -348,9 +293,9 @@ class Output {
   std::string run_;
 };
 
-void KeepRename(const std::string& line, std::vector<HistoryEntry>& renames) {
-  if (line.find("\trenamed\n") == std::string::npos) return;
-  if (auto entry = ParseHistoryLine(std::string_view(line).substr(0, line.size() - 1));
+void KeepRename(std::string_view line, std::vector<HistoryEntry>& renames) {
+  if (line.find("\trenamed\n") == std::string_view::npos) return;
+  if (auto entry = ParseHistoryLine(line.substr(0, line.size() - 1));
       entry && entry->cause == ChangeCause::kRenamed)
     renames.push_back(std::move(*entry));
 }
@@ -366,9 +311,8 @@ bool MergeAdded(AddedLines& ours, AddedLines& theirs, AddedSet& shared, Output& 
   bool o = next(ours);
   bool t = next(theirs);
   while (o || t) {
-    const bool ours_first =
-        !t || (o && std::make_tuple(MomentOf(ours.line()), std::string_view(ours.line())) <=
-                        std::make_tuple(MomentOf(theirs.line()), std::string_view(theirs.line())));
+    const bool ours_first = !t || (o && std::make_tuple(MomentOf(ours.line()), ours.line()) <=
+                                            std::make_tuple(MomentOf(theirs.line()), theirs.line()));
     AddedLines& side = ours_first ? ours : theirs;
     KeepRename(side.line(), ours_first ? merge.ours_renames : merge.theirs_renames);
     if (!out.Put(side.line())) return false;
@@ -392,11 +336,6 @@ HistoryMerge NotDone(HistoryMerge::Outcome outcome, std::string why) {
 }
 
 }  // namespace
-
-bool LooksLikeHistory(std::string_view first_bytes) {
-  const std::string_view line = kHistoryFirstLine;
-  return first_bytes.size() < line.size() ? line.starts_with(first_bytes) : first_bytes.starts_with(line);
-}
 
 HistoryMerge MergeHistoryFiles(const std::optional<std::filesystem::path>& base,
                                const std::filesystem::path& ours, const std::filesystem::path& theirs,

@@ -43,8 +43,4 @@ HistoryMerge MergeHistoryFiles(const std::optional<std::filesystem::path>& base,
                                const std::filesystem::path& ours, const std::filesystem::path& theirs,
                                const std::function<bool(std::string_view lines)>& write);
 
-// Whether a file's first bytes make it a history (the format's first line,
-// or a part of it, or nothing) rather than something else.
-bool LooksLikeHistory(std::string_view first_bytes);
-
 }  // namespace varnatek

@@ -25,6 +25,16 @@ std::optional<unsigned> Digits(std::string_view text, std::size_t at, std::size_
   return value;
 }
 
+// Two digits at at, into value.
+[[gnu::always_inline]] inline bool TwoDigits(std::string_view text, std::size_t at, unsigned& value) {
+  const unsigned tens = static_cast<unsigned>(text[at] - '0'),
+                 ones = static_cast<unsigned>(text[at + 1] - '0');
+  value = tens * 10 + ones;
+  return tens <= 9 && ones <= 9;
+}
+
+constexpr std::uint64_t kSecond = 100, kMinute = 6000, kHour = 360000;
+
 // The byte whose glyph c is, for every byte 1 to 255: the typed characters
 // as the keyboard gives them, and the glyphs of the control bytes and of
 // byte 127, which the keyboard does not take.
@@ -96,33 +106,36 @@ std::string ScriptTime(std::uint32_t time) {
 }
 
 std::optional<std::uint32_t> ParseTimeText(std::string_view text) {
+  // Read by the shape PutTimeText gives each size of value, from the right:
+  // "SS.hh" below a minute, "M:SS.hh" below ten, "MM:SS.hh" below an hour,
+  // then hours without a leading zero. A history of a million entries reads
+  // two of these a line.
   if (text == "DNF") return 0u;
-  const std::size_t dot = text.find('.');
-  if (text.size() > 16 || dot == std::string_view::npos || text.size() - dot != 3) return std::nullopt;
-  const auto hundredths = Digits(text, dot + 1, 2);
-  if (!hundredths) return std::nullopt;
-  // Seconds, then minutes, then hours, from the right.
-  static constexpr std::uint64_t kUnits[] = {100, 6000, 360000};
-  std::uint64_t total = *hundredths;
-  std::size_t end = dot;
-  for (const std::uint64_t unit : kUnits) {
-    const std::size_t colon = text.rfind(':', end == 0 ? 0 : end - 1);
-    const std::size_t begin = colon == std::string_view::npos || colon >= end ? 0 : colon + 1;
-    if (begin == end) return std::nullopt;
-    const auto value = Digits(text, begin, end - begin);
-    if (!value) return std::nullopt;
-    total += *value * unit;
-    if (begin == 0) break;
-    end = begin - 1;
-    if (unit == kUnits[2]) return std::nullopt;  // more fields than hours
+  const std::size_t n = text.size();
+  if (n < 5 || n > 16 || text[n - 3] != '.') return std::nullopt;
+  unsigned hundredths = 0, seconds = 0;
+  if (!TwoDigits(text, n - 2, hundredths) || !TwoDigits(text, n - 5, seconds) || seconds > 59)
+    return std::nullopt;
+  std::uint64_t total = seconds * kSecond + hundredths;
+  if (n == 5)
+    return total == 0 ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(total));
+  if (text[n - 6] != ':' || n == 6) return std::nullopt;
+  if (n == 7) {
+    const unsigned minute = static_cast<unsigned>(text[0] - '0');
+    if (minute < 1 || minute > 9) return std::nullopt;
+    return static_cast<std::uint32_t>(total + minute * kMinute);
   }
-  if (total == 0 || total > UINT32_MAX) return std::nullopt;
-  const auto time = static_cast<std::uint32_t>(total);
-  // Only the one text of the value: written back in place, nothing allocated.
-  char written[16];
-  const char* written_end = PutTimeText(written, time);
-  if (std::string_view(written, static_cast<std::size_t>(written_end - written)) != text) return std::nullopt;
-  return time;
+  unsigned minutes = 0;
+  if (!TwoDigits(text, n - 8, minutes) || minutes > 59) return std::nullopt;
+  total += minutes * kMinute;
+  if (n == 8)
+    return minutes < 10 ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(total));
+  if (n < 10 || text[n - 9] != ':' || text[0] == '0') return std::nullopt;
+  const auto hours = Digits(text, 0, n - 9);
+  if (!hours) return std::nullopt;
+  total += std::uint64_t{*hours} * kHour;
+  if (total > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(total);
 }
 
 std::string ScriptName(std::string_view name) {
@@ -171,7 +184,8 @@ bool ForEachNameByte(std::string_view text, Put put) {
 
 std::optional<std::string> NameFromScript(std::string_view text) {
   std::string name;
-  if (!ForEachNameByte(text, [&](std::uint8_t byte) { name += static_cast<char>(byte); })) return std::nullopt;
+  if (!ForEachNameByte(text, [&](std::uint8_t byte) { name += static_cast<char>(byte); }))
+    return std::nullopt;
   return name;
 }
 
@@ -226,40 +240,77 @@ std::string ScriptWhen(std::int64_t when, std::int32_t utc_offset, std::int32_t 
 }
 
 std::optional<ScriptMoment> ParseScriptWhen(std::string_view text) {
-  // The millisecond, where the seconds are followed by one.
+  // Every field at its fixed place, read in place: the history reads one of
+  // these a line.
   std::int32_t millisecond = kWholeSecond;
-  char whole[25];
+  std::size_t zone = 19;  // where the offset's sign stands
   if (text.size() == 29 && text[19] == '.') {
     const auto digits = Digits(text, 20, 3);
     if (!digits) return std::nullopt;
     millisecond = static_cast<std::int32_t>(*digits);
-    std::memcpy(whole, text.data(), 19);
-    std::memcpy(whole + 19, text.data() + 23, 6);
-    text = std::string_view(whole, sizeof whole);
-  }
-  if (text.size() != 25 || text[10] != 'T' || text[13] != ':' || text[16] != ':' ||
-      (text[19] != '+' && text[19] != '-') || text[22] != ':')
+    zone = 23;
+  } else if (text.size() != 25) {
     return std::nullopt;
-  const auto date = ParseScriptDate(text.substr(0, 10));
-  const auto hour = Digits(text, 11, 2), minute = Digits(text, 14, 2), second = Digits(text, 17, 2);
-  const auto offset_hours = Digits(text, 20, 2), offset_minutes = Digits(text, 23, 2);
-  if (!date || !hour || !minute || !second || !offset_hours || !offset_minutes) return std::nullopt;
-  if (*hour > 23 || *minute > 59 || *second > 59 || *offset_minutes > 59) return std::nullopt;
+  }
+  if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':' ||
+      (text[zone] != '+' && text[zone] != '-') || text[zone + 3] != ':')
+    return std::nullopt;
+  unsigned century = 0, year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  unsigned offset_hours = 0, offset_minutes = 0;
+  if (!TwoDigits(text, 0, century) || !TwoDigits(text, 2, year) || !TwoDigits(text, 5, month) ||
+      !TwoDigits(text, 8, day) || !TwoDigits(text, 11, hour) || !TwoDigits(text, 14, minute) ||
+      !TwoDigits(text, 17, second) || !TwoDigits(text, zone + 1, offset_hours) ||
+      !TwoDigits(text, zone + 4, offset_minutes))
+    return std::nullopt;
+  year += century * 100;
+  if (month < 1 || month > 12 || day < 1 ||
+      static_cast<int>(day) > DaysInMonth(static_cast<int>(year), static_cast<int>(month)))
+    return std::nullopt;
+  if (hour > 23 || minute > 59 || second > 59 || offset_minutes > 59) return std::nullopt;
   const std::int32_t offset =
-      (text[19] == '-' ? -1 : 1) * static_cast<std::int32_t>(*offset_hours * 3600 + *offset_minutes * 60);
+      (text[zone] == '-' ? -1 : 1) * static_cast<std::int32_t>(offset_hours * 3600 + offset_minutes * 60);
   // "-00:00" is written "+00:00".
-  if (offset == 0 && text[19] == '-') return std::nullopt;
-  const std::int64_t local =
-      DaysFromCivil(date->year, static_cast<unsigned>(date->month), static_cast<unsigned>(date->day)) *
-          86400 +
-      *hour * 3600 + *minute * 60 + *second;
+  if (offset == 0 && text[zone] == '-') return std::nullopt;
+  const std::int64_t local = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
   return ScriptMoment{local - offset, offset, millisecond};
 }
 
+namespace {
+
+// Words of eight bytes, for a look at a text eight bytes a step: every
+// output row is made of a few short fields, a million times over for a long
+// history.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+constexpr std::uint64_t Every(unsigned char byte) { return kOnes * byte; }
+// Whether a byte of x is 0, or below n (n at most 128): exact, as a whole.
+constexpr bool HasZero(std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; }
+constexpr bool HasBelow(std::uint64_t x, unsigned char n) { return ((x - Every(n)) & ~x & kHighs) != 0; }
+
+// Whether text holds a byte that word_has finds in a word of eight of its
+// bytes, or byte_is in one of the last few.
+template <typename WordHas, typename ByteIs>
+bool HoldsAny(std::string_view text, WordHas word_has, ByteIs byte_is) {
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word_has(word)) return true;
+  }
+  for (; i < text.size(); ++i)
+    if (byte_is(text[i])) return true;
+  return false;
+}
+
+}  // namespace
+
 char* PutCsvField(char* at, std::string_view field) {
-  // A walk over the bytes: find_first_of searches the set once per byte.
-  const bool plain = std::none_of(field.begin(), field.end(),
-                                  [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+  const bool plain = !HoldsAny(
+      field,
+      [](std::uint64_t w) {
+        return HasZero(w ^ Every(',')) || HasZero(w ^ Every('"')) || HasZero(w ^ Every('\r')) ||
+               HasZero(w ^ Every('\n'));
+      },
+      [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
   if (plain) {
     std::memcpy(at, field.data(), field.size());
     return at + field.size();
@@ -282,6 +333,18 @@ void AppendCsvField(std::string& out, std::string_view field) {
 char* PutJsonString(char* at, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   *at++ = '"';
+  // Most texts need no escape: a walk over the bytes, then one copy.
+  if (!HoldsAny(
+          text,
+          [](std::uint64_t w) {
+            return HasZero(w ^ Every('"')) || HasZero(w ^ Every('\\')) || HasBelow(w, 0x20);
+          },
+          [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; })) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+    *at++ = '"';
+    return at;
+  }
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {

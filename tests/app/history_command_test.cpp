@@ -14,9 +14,9 @@
 #include "book/history.h"
 #include "book/script_form.h"
 #include "book/store_file.h"
+#include "support/book_shortcuts.h"
 #include "support/run_on_book.h"
 #include "support/temp_dir.h"
-#include "support/book_shortcuts.h"
 
 namespace varnatek {
 namespace {
@@ -140,17 +140,26 @@ TEST(HistoryCommand, TextInColumnsForAPerson) {
 TEST(HistoryCommand, TextRowsBeyondMemoryKeepTheirOrderAndWidths) {
   TempDir dir;
   ASSERT_FALSE(WriteStoreFile(MakeDefaultBook(), dir.path()).book_error);
-  constexpr int kEntries = 90000;  // about 6 MB of rows
+  // Far more rows than are held in memory (a few MB), through the temporary
+  // file and back: moments in the hour of the row before and in another,
+  // to the millisecond and in whole seconds, renames among the times.
+  constexpr int kEntries = 400000;
   std::vector<HistoryEntry> entries(kEntries);
   for (int i = 0; i < kEntries; ++i) {
     HistoryEntry& e = entries[i];
-    e.when = 1767225600 + i;
-    e.utc_offset = 3600;
-    e.cause = ChangeCause::kImport;
-    e.level = i % kLevelCount;
+    e.when = 1767225600 + i * 7;
+    e.utc_offset = i / 50000 % 2 == 0 ? 3600 : -34200;
+    if (i % 3 == 0) e.millisecond = i % 1000;
     e.name = i == kEntries - 1 ? "Fifteen letters" : "P" + std::to_string(i % 100);
-    e.old_time = 6000 + i % 500;
-    e.new_time = e.old_time - 1;
+    if (i % 1001 == 0) {
+      e.cause = ChangeCause::kRenamed;
+      e.old_name = "Q" + std::to_string(i % 10);
+    } else {
+      e.cause = i % 2 == 0 ? ChangeCause::kImport : ChangeCause::kTyped;
+      e.level = i % kLevelCount;
+      e.old_time = 6000 + i % 500;
+      e.new_time = e.old_time - 1;
+    }
   }
   ASSERT_TRUE(AppendHistory(dir.path(), entries));
   const Output run = Printed(HistoryCommand{}, dir.path());
@@ -160,11 +169,15 @@ TEST(HistoryCommand, TextRowsBeyondMemoryKeepTheirOrderAndWidths) {
     lines.push_back(run.out.substr(start, end - start));
   ASSERT_EQ(lines.size(), kEntries + 1u);
   const std::size_t cause_column = lines[0].find("Cause");
-  for (std::size_t i = 1; i < lines.size(); i += 997) {
-    EXPECT_EQ(lines[i].substr(0, 25), ScriptWhen(entries[i - 1].when, 3600)) << i;
-    EXPECT_EQ(lines[i].substr(cause_column), "import") << i;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const HistoryEntry& e = entries[i - 1];
+    const std::string when = ScriptWhen(MomentOf(e));
+    ASSERT_EQ(lines[i].substr(0, when.size()), when) << i;
+    ASSERT_EQ(lines[i].substr(cause_column), CauseWord(e.cause)) << i;
+    if (e.level) {
+      ASSERT_NE(lines[i].find("  " + ScriptLevel(*e.level) + "  "), std::string::npos) << i;
+    }
   }
-  EXPECT_EQ(lines.back().substr(cause_column), "import");
   EXPECT_NE(lines.back().find("Fifteen letters"), std::string::npos);
 }
 

@@ -90,6 +90,22 @@ TEST_F(HistoryMergeTest, TwoWayTakesTheCommonBeginningAndDropsACutLastLine) {
   EXPECT_EQ(out, head_ + Line(1, "A") + Line(3, "T"));
 }
 
+// The merge reads its lines as every reader of the history does: a line with
+// a CR is a line (of no entry, kept as it stands), a line too long and a
+// last one cut short are none.
+TEST_F(HistoryMergeTest, SplitsLinesAsTheHistoryIsRead) {
+  std::string crlf = Line(6, "C");
+  crlf.insert(crlf.size() - 1, "\r");
+  const std::string too_long = std::string(kLongestHistoryLine + 5, 'y') + "\n";
+  Put("base", head_ + Line(1, "A"));
+  Put("ours", head_ + Line(1, "A") + Line(4, "O") + too_long + crlf + Line(8, "O") + "2027-01-04T10:0");
+  Put("theirs", head_ + Line(3, "T") + Line(1, "A"));  // not the base word for word: read line by line
+  std::string out;
+  const HistoryMerge merge = Merge(true, "ours", "theirs", out);
+  ASSERT_EQ(merge.outcome, HistoryMerge::Outcome::kMerged) << merge.why;
+  EXPECT_EQ(out, head_ + Line(1, "A") + Line(3, "T") + Line(4, "O") + crlf + Line(8, "O"));
+}
+
 TEST_F(HistoryMergeTest, OrdersByTheInstantToTheMillisecondNotByTheLocalTime) {
   const std::string early = "2027-01-04T11:00:01.200+01:00\t4 INT\tT\tDNF\t59.06\timport\n";
   const std::string late = "2027-01-04T10:00:01.900+00:00\t4 INT\tO\tDNF\t59.06\timport\n";

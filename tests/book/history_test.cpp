@@ -21,6 +21,7 @@
 #include "book/store_file.h"
 #include "faults/child_process.h"
 #include "support/book_shortcuts.h"
+#include "support/history_reference.h"
 #include "support/temp_dir.h"
 
 namespace varnatek {
@@ -147,6 +148,26 @@ TEST(HistoryFile, LinesThatAreNotWholeEntriesAreSkipped) {
   EXPECT_EQ(ParseHistory(good + std::string("\nnot an entry\n") + good + "\n").size(), 2u);
 }
 
+// text with changes of its bytes each changed, dropped or added, at places
+// next() picks; a byte changed or added is one of bytes.
+template <typename Next>
+std::string Damaged(std::string text, int changes, std::string_view bytes, Next& next) {
+  for (int k = 0; k < changes && !text.empty(); ++k) {
+    const std::size_t at = next() % text.size();
+    switch (next() % 3) {
+      case 0:
+        text[at] = bytes[next() % bytes.size()];
+        break;
+      case 1:
+        text.erase(at, 1);
+        break;
+      default:
+        text.insert(at, 1, bytes[next() % bytes.size()]);
+    }
+  }
+  return text;
+}
+
 // Whatever damage a line takes, a line read as an entry is the one the entry
 // is written as: no damaged line is ever taken for another entry.
 TEST(HistoryFile, EveryLineReadIsTheLineOfItsEntry) {
@@ -158,20 +179,7 @@ TEST(HistoryFile, EveryLineReadIsTheLineOfItsEntry) {
   const std::string bytes = "0123456789:.-+T\t INTOLPDNFtyped\xC3\x8E\xE2\x98\xBA";
   std::size_t read = 0;
   for (int round = 0; round < 20000; ++round) {
-    std::string damaged = lines;
-    for (int k = 0, n = 1 + next() % 3; k < n; ++k) {
-      const std::size_t at = next() % damaged.size();
-      switch (next() % 3) {
-        case 0:
-          damaged[at] = bytes[next() % bytes.size()];
-          break;
-        case 1:
-          damaged.erase(at, 1);
-          break;
-        default:
-          damaged.insert(at, 1, bytes[next() % bytes.size()]);
-      }
-    }
+    const std::string damaged = Damaged(lines, static_cast<int>(1 + next() % 3), bytes, next);
     std::vector<std::string> whole_lines;
     for (std::size_t start = 0, end; (end = damaged.find('\n', start)) != std::string::npos; start = end + 1)
       whole_lines.push_back(damaged.substr(start, end - start + 1));
@@ -182,6 +190,99 @@ TEST(HistoryFile, EveryLineReadIsTheLineOfItsEntry) {
     }
   }
   EXPECT_GT(read, 0u);
+}
+
+// The reader takes a line in less time than a plain reading (the tabs eight
+// bytes a step, a moment in the hour of the line before from its minutes
+// on, a plain name by its bytes, a time by its shape): it takes exactly the
+// lines the plain reading takes, split in the same places, with the same
+// values, whatever damage lines take and in whatever order they come.
+TEST(HistoryFile, TheReaderTakesWhatThePlainReadingTakes) {
+  std::vector<HistoryEntry> entries;
+  const std::uint32_t times[] = {0,     1,      99,     100,     5999,     6000,        59999,
+                                 60000, 359999, 360000, 3599999, 36000000, 4294967295u, 6233};
+  const std::int32_t offsets[] = {3600, 0, -34200, 50400, -43200};
+  const char* const names[] = {"Dagny", "", "G\x94ran", "ABCDEFGHIJKLMNO", "D\x8E\x01g", "Racer 7, \"x\""};
+  std::int64_t when = kWhen;
+  for (std::size_t i = 0; i < 400; ++i) {
+    // Most in the hour of the one before, some across an hour or a day.
+    when += i % 17 == 0 ? 86400 + 3599 : static_cast<std::int64_t>(i % 5 * 7);
+    HistoryEntry e =
+        i % 23 == 0 ? Rename(when, names[i % 6], names[(i + 1) % 6])
+                    : TimeEntry(when, static_cast<int>(i * 7 % kLevelCount), names[i % 6], times[i % 14],
+                                times[(i * 5 + 3) % 14], static_cast<ChangeCause>(i % 7 == 4 ? 0 : i % 7));
+    e.utc_offset = offsets[i / 40 % 5];
+    if (i % 3 == 0) e.millisecond = static_cast<std::int32_t>(i * 37 % 1000);
+    entries.push_back(e);
+  }
+  const std::string lines = FormatHistoryLines(entries);
+  std::uint32_t seed = 4242;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  const std::string bytes = "0123456789:.-+T\t INTOLPDNFtyped\r\x01\x7F\xC3\x8E\xE2\x98\xBA";
+  std::size_t taken = 0, refused = 0;
+  for (int round = 0; round < 300; ++round) {
+    const std::string damaged = Damaged(lines, static_cast<int>(next() % 40), bytes, next);
+    HistoryLineParser parser, into_one;
+    HistoryLine kept;  // read into line after line, as a long history is
+    for (std::size_t start = 0, end; (end = damaged.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      const std::string_view line = std::string_view(damaged).substr(start, end - start);
+      const std::optional<HistoryLine> read = parser.Read(line);
+      ASSERT_EQ(testing::HistoryLineDifference(read, testing::PlainHistoryLine(line)), "") << line;
+      ASSERT_EQ(testing::HistoryLineDifference(ReadHistoryLine(line), read), "") << line;
+      const bool into = into_one.Read(line, kept);
+      ASSERT_EQ(testing::HistoryLineDifference(into ? std::optional(kept) : std::nullopt, read), "") << line;
+      ++(read ? taken : refused);
+    }
+  }
+  EXPECT_GT(taken, 50000u);
+  EXPECT_GT(refused, 1000u);
+}
+
+// A time's text is read by its shape: exactly the text ScriptTime writes is
+// taken, for every size of value, and nothing else.
+TEST(HistoryFile, TimeTextsAreReadByTheirShapeAsThePlainReadingReadsThem) {
+  for (std::uint64_t time = 0; time <= UINT32_MAX; time = time < 400000 ? time + 1 : time * 9 / 8 + 7) {
+    const std::string text = ScriptTime(static_cast<std::uint32_t>(time));
+    ASSERT_EQ(ParseTimeText(text), static_cast<std::uint32_t>(time)) << text;
+  }
+  const char* const texts[] = {"",
+                               "DNF",
+                               "dnf",
+                               "0.00",
+                               "00.00",
+                               "00.01",
+                               "60.00",
+                               "59.99",
+                               "1:00.00",
+                               "0:59.99",
+                               "01:00.00",
+                               "9:59.99",
+                               "10:00.00",
+                               "09:59.99",
+                               "59:59.99",
+                               "60:00.00",
+                               "1:00:00.00",
+                               "0:59:59.99",
+                               "01:00:00.00",
+                               "1:60:00.00",
+                               "1:0:00.00",
+                               "11930:27:52.95",
+                               "11930:27:52.96",
+                               "1:00:00:00.00",
+                               "5.00",
+                               "05.0",
+                               "05.000",
+                               "+5.00",
+                               " 5.00",
+                               "5.00 ",
+                               "1:-1.00",
+                               "1::00.00",
+                               ":00.00",
+                               ":59:59.99",
+                               "99999999:00:00.00"};
+  for (const char* text : texts)
+    EXPECT_EQ(ParseTimeText(text), testing::PlainTimeText(text)) << '"' << text << '"';
 }
 
 class HistoryDir : public ::testing::Test {
@@ -484,6 +585,63 @@ TEST_F(HistoryDir, ReadOnlyHistoryIsAFailedWrite) {
 
 // A history read as a stream is the history read whole, however its lines
 // fall on the reads' boundaries; a line longer than a read is passed over.
+// What a line of the history is, for every reader: the bytes up to and with
+// its '\n' after the first line, a CR its own, a last line without '\n' and
+// a line too long none. Lines one by one and in runs are the same bytes.
+TEST_F(HistoryDir, LinesAreSplitByOneRule) {
+  const std::string good = "2026-12-22T18:04:11+01:00\t4 INT\tDagny\t1:02.33\t59.06\ttyped\n";
+  const std::string crlf = "2026-12-22T18:04:11+01:00\t4 INT\tDagny\t1:02.33\t59.06\ttyped\r\n";
+  const std::string longest = std::string(kLongestHistoryLine - 1, 'x') + "\n";
+  const std::string too_long = std::string(kLongestHistoryLine, 'y') + "\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::string head = kHistoryFirstLine;
+  const Case cases[] = {
+      {"empty", "", {}},
+      {"the first line cut short", head.substr(0, 9), {}},
+      {"the first line alone", head, {}},
+      {"a CR is the line's own", head + crlf + good, {crlf, good}},
+      {"a last line without its end is none", head + good + good.substr(0, 30), {good}},
+      {"a blank line is a line", head + "\n" + good, {"\n", good}},
+      {"the longest line is one", head + good + longest + good, {good, longest, good}},
+      {"a longer one is passed over", head + good + too_long + good + too_long, {good, good}},
+  };
+  for (const Case& c : cases) {
+    WriteText(log(), c.bytes);
+    HistoryLines lines, runs;
+    ASSERT_TRUE(lines.Open(log()).ok() && runs.Open(log()).ok()) << c.what;
+    std::vector<std::string> read;
+    for (Result<std::string_view> line = lines.NextLine(); line.ok() && !line->empty();
+         line = lines.NextLine())
+      read.emplace_back(*line);
+    EXPECT_EQ(read, c.lines) << c.what;
+    std::string in_runs, joined;
+    for (Result<std::string_view> run = runs.NextRun(); run.ok() && !run->empty(); run = runs.NextRun())
+      in_runs += *run;
+    for (const std::string& line : c.lines) joined += line;
+    EXPECT_EQ(in_runs, joined) << c.what;
+  }
+  // From a line's start on; a missing file has no lines, a foreign one is refused.
+  WriteText(log(), head + good + crlf);
+  HistoryLines from;
+  ASSERT_TRUE(from.Open(log()).ok());
+  from.SeekTo(head.size() + good.size());
+  EXPECT_EQ(from.NextLine().value_or("?"), crlf);
+  EXPECT_EQ(from.NextLine().value_or("?"), "");
+  fs::remove(log());
+  HistoryLines none;
+  EXPECT_TRUE(none.Open(log()).ok());
+  EXPECT_TRUE(none.missing());
+  EXPECT_EQ(none.NextLine().value_or("?"), "");
+  WriteText(log(), "some other log\n" + good);
+  const Result<> foreign = HistoryLines().Open(log());
+  ASSERT_FALSE(foreign.ok());
+  EXPECT_EQ(foreign.why_not().reason, kForeignHistoryReason);
+}
+
 TEST_F(HistoryDir, StreamReadsEveryEntryAcrossItsChunks) {
   std::vector<HistoryEntry> entries;
   for (int i = 0; i < 40000; ++i)

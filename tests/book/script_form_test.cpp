@@ -130,6 +130,29 @@ TEST(ScriptForm, CsvFieldsAndJsonStrings) {
     EXPECT_LE(csv.size() - 2, CsvFieldRoom(std::strlen(c.text)));
     EXPECT_LE(json.size() - 1, JsonStringRoom(std::strlen(c.text)));
   }
+  // A byte that asks for quotes or an escape is found at every place of a
+  // longer text, which is looked at eight bytes a step; a byte that asks
+  // for nothing (DEL, a UTF-8 one) leaves it plain.
+  const struct {
+    char byte;
+    bool quoted;
+    const char* escaped;
+  } bytes[] = {{',', true, ","},        {'"', true, "\\\""},     {'\\', false, "\\\\"},
+               {'\n', true, "\\u000a"}, {'\r', true, "\\u000d"}, {'\x01', false, "\\u0001"},
+               {'\x7f', false, "\x7f"}, {'\xC3', false, "\xC3"}};
+  for (const auto& b : bytes)
+    for (std::size_t at = 0; at < 20; ++at) {
+      std::string text(20, 'a');
+      text[at] = b.byte;
+      std::string csv, json;
+      AppendCsvField(csv, text);
+      AppendJsonString(json, text);
+      std::string quoted = text;
+      if (b.byte == '"') quoted.insert(at, 1, '"');
+      EXPECT_EQ(csv, b.quoted ? '"' + quoted + '"' : text) << int(b.byte) << " at " << at;
+      EXPECT_EQ(json, '"' + text.substr(0, at) + b.escaped + text.substr(at + 1) + '"')
+          << int(b.byte) << " at " << at;
+    }
 }
 
 }  // namespace

@@ -62,6 +62,11 @@ keeper_import "$work/a/book" "1 Ayla 1500"
 mv "$work/remote.git" "$work/gone.git"
 expect_refusal 1 "the local commit is kept" sync "$work/a/book"
 git -C "$work/a/book" show HEAD:varnatek.log | grep -q $'\tAyla\tDNF\t15.00' || fail "the local commit is not there"
+# Its message tells the history's lines since the commit before, and only
+# those.
+message=$(git -C "$work/a/book" log -1 --format=%B)
+[ "$(sed -n 1p <<<"$message")" = "Book: 1 change by Ayla" ] || fail "the commit's subject: $message"
+grep -qx $'1 INT\tAyla\tDNF\t15.00\timport' <<<"$message" || fail "the commit's body: $message"
 mv "$work/gone.git" "$work/remote.git"
 sync_ok "$work/a/book"
 [ "$(git -C "$work/a/book" rev-parse HEAD)" = "$(git -C "$work/remote.git" rev-parse main)" ] || fail "not pushed"

@@ -315,33 +315,26 @@ struct Terminal::Impl {
   }
 };
 
-std::unique_ptr<Terminal> Terminal::Open(std::string& error) {
+Result<std::unique_ptr<Terminal>, std::string> Terminal::Open() {
   const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') {
-    error = "TERM is not set, so the terminal type is not known";
-    return nullptr;
-  }
+  if (term == nullptr || *term == '\0')
+    return std::string("TERM is not set, so the terminal type is not known");
   SelectUtf8Locale();
   // Before newterm, so that ncurses keeps its own handlers out: they would
   // exit with status 1 and leave the terminal raw.
-  if (!InstallSignalHandlers()) {
-    error = std::string("cannot set up the signal pipe: ") + std::strerror(errno);
-    return nullptr;
-  }
+  if (!InstallSignalHandlers()) return std::string("cannot set up the signal pipe: ") + std::strerror(errno);
   auto impl = std::make_unique<Impl>();
   impl->curses = newterm(nullptr, stdout, stdin);
   if (impl->curses == nullptr) {
     // Newer terminals (kitty, alacritty, foot, wezterm) name types that only
     // the fuller terminfo database knows; the user is told both ways on.
-    error = std::string("unknown terminal type \"") + term +
-            "\": install ncurses-term for more terminal types, or run varnatek with TERM=xterm-256color";
-    return nullptr;
+    return std::string("unknown terminal type \"") + term +
+           "\": install ncurses-term for more terminal types, or run varnatek with TERM=xterm-256color";
   }
   if (TerminfoString("cup") == nullptr || TerminfoString("clear") == nullptr) {
     endwin();
     delscreen(impl->curses);
-    error = std::string("terminal type \"") + term + "\" cannot place the cursor";
-    return nullptr;
+    return std::string("terminal type \"") + term + "\" cannot place the cursor";
   }
   raw();  // Ctrl-C arrives as a key
   noecho();

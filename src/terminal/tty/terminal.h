@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "files/result.h"
 #include "terminal/console.h"
 #include "terminal/screen.h"
 
@@ -21,9 +22,9 @@ namespace varnatek {
 // smallest window (80x24) shows a notice instead until it is enlarged.
 class Terminal : public Console {
  public:
-  // Sets up the terminal, or returns nullptr with one line that says why it
-  // cannot serve (unknown or unsuitable terminal type).
-  static std::unique_ptr<Terminal> Open(std::string& error);
+  // Sets up the terminal, or why not: one line that says why it cannot
+  // serve (unknown or unsuitable terminal type).
+  static Result<std::unique_ptr<Terminal>, std::string> Open();
   ~Terminal() override;
 
   Screen& screen() override;

@@ -3,7 +3,8 @@
 // same entries; an entry appended to a history of ours as it stands (cut
 // short or not, or new) reads back as the file's own entries and then that
 // entry, never merged with a line before it; and a file that is not a
-// history of ours is refused by the reader and left as it is by the append.
+// history of ours is refused by the reader and left as it is by the append;
+// and every line is read as the plain reading reads it.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,9 @@
 #include <vector>
 
 #include "book/history.h"
-#include "support/fuzz/fuzz_support.h"
 #include "support/book_shortcuts.h"
+#include "support/fuzz/fuzz_support.h"
+#include "support/history_reference.h"
 
 namespace varnatek::fuzz {
 
@@ -39,6 +41,16 @@ class HistoryHarness {
     }
     if (ParseHistory(FormatHistoryLines(entries)) != entries)
       problems += "the entries read do not write back to themselves\n";
+    // The reader, lines one after another, against the plain reading.
+    HistoryLineParser parser;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string_view::npos;
+         start = end + 1) {
+      const std::string_view line = text.substr(start, end - start);
+      const std::string difference =
+          testing::HistoryLineDifference(parser.Read(line), testing::PlainHistoryLine(line));
+      if (!difference.empty())
+        problems += "a line read otherwise than the plain reading reads it: " + difference + "\n";
+    }
 
     // The append to the file as it stands.
     testing::WriteBytes(scratch_.path() / kHistoryFileName, bytes);
