@@ -64,7 +64,10 @@ std::string OffsetText(std::int32_t utc_offset);
 class OffsetsSeen {
  public:
   void Add(ScriptMoment moment) {
-    if (!seen_) seen_ = true, offset_ = moment.utc_offset;
+    if (!seen_) {
+      seen_ = true;
+      offset_ = moment.utc_offset;
+    }
     many_ = many_ || moment.utc_offset != offset_;
   }
   bool Many() const { return many_; }
