@@ -37,10 +37,10 @@ void WriteRecordHistory(HtmlWriter& html, const Site& site, int level, const std
   int number = 0;
   for (const RecordStep& step : steps) {
     const bool record = step.record.time != 0;
-    points.push_back({step.moment, step.record.time, record ? ScriptName(step.record.holder) : "",
-                      record ? std::to_string(++number) : "",
-                      (record ? RecordText(step.record) : "Removed") + ", " +
-                          MomentText(step.moment, offset_named)});
+    points.push_back(
+        {step.moment, step.record.time, record ? ScriptName(step.record.holder) : "",
+         record ? std::to_string(++number) : "",
+         (record ? RecordText(step.record) : "Removed") + ", " + MomentText(step.moment, offset_named)});
   }
   if (points.back().value != 0) points.back().label += " " + ScriptTime(points.back().value);
   html.Open("figure");

@@ -41,8 +41,8 @@ std::vector<ChartPoint> AveragePercentagePoints(const Site& site, int row) {
     if (points.empty() && average == 0) return;
     if (!points.empty() && points.back().value == average) return;
     // The tip's moment follows once the page knows how it tells its moments.
-    points.push_back(
-        {moment, average, "", "", average == 0 ? std::string("No time") : "Average " + TenthsPercentText(average)});
+    points.push_back({moment, average, "", "",
+                      average == 0 ? std::string("No time") : "Average " + TenthsPercentText(average)});
   };
   add(history.first, average_at(history.first.when));
   for (std::size_t i = 0; i < improvements.size(); ++i) {

@@ -155,7 +155,8 @@ TEST(BuildSite, MomentsInTwoOffsetsNameTheirOffsets) {
     if (entry.when == testing::kRecordDay) entry.utc_offset = 9 * 3600;
   const std::vector<SiteFile> site = BuildSite(sample.book, sample.history);
   const std::string tokyo =
-      "<time datetime=\"2026-12-24T05:00:00+09:00\"><span class=\"day\">2026-12-24</span> 05:00\xC2\xA0UTC+9</time>";
+      "<time datetime=\"2026-12-24T05:00:00+09:00\"><span class=\"day\">2026-12-24</span> "
+      "05:00\xC2\xA0UTC+9</time>";
   const auto count = [](const std::string& bytes, const std::string& text) {
     std::size_t n = 0;
     for (std::size_t at = 0; (at = bytes.find(text, at)) != std::string::npos; at += text.size()) ++n;
@@ -177,7 +178,8 @@ TEST(BuildSite, MomentsInTwoOffsetsNameTheirOffsets) {
   const std::size_t table = level.find("<tr class=\"fall\"><td class=\"num\">1</td><td class=\"date\">");
   ASSERT_NE(table, std::string::npos);
   const std::string first_row = level.substr(table, level.find("</td>", table + 60) - table);
-  EXPECT_NE(first_row.find("<span class=\"day\">2026-12-22</span> 08:15\xC2\xA0UTC+1</time>"), std::string::npos)
+  EXPECT_NE(first_row.find("<span class=\"day\">2026-12-22</span> 08:15\xC2\xA0UTC+1</time>"),
+            std::string::npos)
       << first_row;
   // Within two days: the axis starts at the first step as its row tells it.
   EXPECT_NE(level.find(">2026-12-22 08:15\xC2\xA0UTC+1</text>"), std::string::npos);

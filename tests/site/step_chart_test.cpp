@@ -148,7 +148,7 @@ TEST(StepChart, AxisInTheOffsetOfItsFirstStep) {
     std::int32_t last_offset;
     bool named;
     const char* first_tick;
-    const char* later_tick;  // an hour clear of the first label, or the last date
+    const char* later_tick;                // an hour clear of the first label, or the last date
     std::vector<std::string> wrong_ticks;  // the same moments in another offset: never drawn
   } cases[] = {
       {kOffset, kOffset, 43200, kOffset, false, "2026-12-23 21:00", "12:00", {}},
@@ -195,7 +195,8 @@ TEST(MomentText, DateAndTimeOfDayInTheOffsetWritten) {
 
 // A page names the offsets where its moments were written in two or more.
 TEST(OffsetsSeen, ManyWhereTwoOffsetsMeet) {
-  const std::vector<std::vector<std::int32_t>> cases[2] = {{{}, {kOffset}, {0, 0, 0}}, {{0, 3600}, {3600, 3600, 0}}};
+  const std::vector<std::vector<std::int32_t>> cases[2] = {{{}, {kOffset}, {0, 0, 0}},
+                                                           {{0, 3600}, {3600, 3600, 0}}};
   for (const bool many : {false, true})
     for (const std::vector<std::int32_t>& offsets : cases[many]) {
       OffsetsSeen seen;
