@@ -1,5 +1,6 @@
 // varnatek publish on a long history beside what copying its site costs: a
 // first publish, a republish with nothing new, and a publish after an import
+// (varnatek import, of a statistics file with ten better times of Dagny's)
 // that added ten entries, each beside cp -r of the whole site (and the first
 // beside grep -F over the history too), their wall times and peak resident
 // memory, on two processors and on all of them. Every run is a process of
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "book/history.h"
+#include "book/store_file.h"
 
 namespace varnatek {
 namespace {
@@ -40,15 +42,16 @@ struct Measured {
   long peak_kb = 0;
 };
 
-// One run of args, its output into /dev/null, to its end; exits where it
-// cannot be run or fails.
-Measured Run(const std::vector<std::string>& args) {
+// One run of args, its output into a file (/dev/null unless named: grep
+// stops at its first match where its output is /dev/null), to its end;
+// exits where it cannot be run or fails.
+Measured Run(const std::vector<std::string>& args, const std::string& output = "/dev/null") {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
@@ -71,12 +74,13 @@ Measured Run(const std::vector<std::string>& args) {
 // The median time and the highest peak of runs of what prepare readies and
 // args then does.
 template <typename Prepare>
-Measured Median(int runs, Prepare prepare, const std::vector<std::string>& args) {
+Measured Median(int runs, Prepare prepare, const std::vector<std::string>& args,
+                const std::string& output = "/dev/null") {
   std::vector<double> times;
   long peak = 0;
   for (int i = 0; i < runs; ++i) {
     prepare();
-    const Measured one = Run(args);
+    const Measured one = Run(args, output);
     times.push_back(one.seconds);
     peak = std::max(peak, one.peak_kb);
   }
@@ -84,12 +88,48 @@ Measured Median(int runs, Prepare prepare, const std::vector<std::string>& args)
   return {times[times.size() / 2], peak};
 }
 
-// Ten more entries at the history's end, as an import of ten times appends.
-void AppendTen(const fs::path& log, int& round) {
-  std::ofstream out(log, std::ios::app);
-  for (int i = 0; i < 10; ++i, ++round)
-    out << "2031-01-02T21:" << (10 + round / 60 % 50) << ':' << (10 + round % 50) << "+01:00\t" << 1 + i
-        << " INT\tDagny\t0:5" << i << ".00\t0:4" << i << '.' << 10 + round % 80 << "\timport\n";
+// A row of the book named Dagny, with the rename in the history, where no
+// row is (the imports follow the players by name), and without times on the
+// levels the imports better, so that every round's import changes ten.
+void ReadyDagny(const fs::path& dir) {
+  Result<LoadedBook> loaded = LoadStoreFile(dir);
+  if (!loaded) {
+    std::fprintf(stderr, "cannot read the book in %s\n", dir.c_str());
+    std::exit(1);
+  }
+  Book book = loaded->book;
+  int dagny = -1;
+  for (int row = 0; row < kPlayerCount; ++row)
+    if (NameText(book.PlayerNames[row]) == "Dagny") dagny = row;
+  std::vector<HistoryEntry> rename;
+  if (dagny < 0) {
+    dagny = kRecordRowCount;
+    const std::string old_name(NameText(book.PlayerNames[dagny]));
+    SetName(book.PlayerNames[dagny], "Dagny");
+    rename.push_back({1924000000, 3600, ChangeCause::kRenamed, std::nullopt, "Dagny", old_name, 0, 0});
+  }
+  for (int level = 0; level < 10; ++level) book.TimeTable[dagny][level] = 0;
+  if (WriteStoreFile(dir, EncodeStoreFile(book), loaded->bytes).book_error ||
+      (!rename.empty() && !AppendHistoryLines(dir, FormatHistoryLines(rename)))) {
+    std::fprintf(stderr, "cannot name Dagny in %s\n", dir.c_str());
+    std::exit(1);
+  }
+}
+
+// Ten more entries at the history's end: an import of ten of Dagny's times,
+// each a hundredth better than the round before.
+void ImportTen(const std::string& varnatek, const fs::path& dir, int& round) {
+  const fs::path stats = dir / "bench-stats.txt";
+  {
+    std::ofstream out(stats);
+    out << "Game statistics\n===============\n\nBest times of every player, level by level.\n"
+           "Times are minutes:seconds:hundredths.\nPlayers: 1\nLevels: 10\n\n";
+    const int hundredths = 999 - ++round;
+    for (int level = 1; level <= 10; ++level)
+      out << "Level " << level << "\n    00:0" << hundredths / 100 << ':' << hundredths % 100 / 10
+          << hundredths % 10 << "    Dagny\n\n";
+  }
+  Run({varnatek, "import", "--stats", stats.string(), dir.string()});
 }
 
 void Row(const std::string& label, double ours, double floor, const std::string& floor_is, double target) {
@@ -126,7 +166,8 @@ int Measure(const std::string& varnatek, const fs::path& dir, int runs) {
   const auto no_site = [&] { fs::remove_all(site); };
   const auto nothing = [] {};
   int round = 0;
-  const auto ten_more = [&] { AppendTen(log, round); };
+  ReadyDagny(dir);
+  const auto ten_more = [&] { ImportTen(varnatek, dir, round); };
   cpu_set_t all;
   CPU_ZERO(&all);
   ::sched_getaffinity(0, sizeof all, &all);
@@ -138,7 +179,8 @@ int Measure(const std::string& varnatek, const fs::path& dir, int runs) {
     const Measured again = Median(runs, nothing, publish);
     const Measured after = Median(runs, ten_more, publish);
     const Measured cp = Median(runs, [&] { fs::remove_all(copy); }, {"cp", "-r", site.string(), copy.string()});
-    const Measured grep = Median(runs, nothing, {"grep", "-F", "-c", "Dagny", log.string()});
+    const Measured grep =
+        Median(runs, nothing, {"grep", "-F", "-c", "Dagny", log.string()}, (dir / "bench-grep.txt").string());
     std::fprintf(stderr, "publish%s: first %.0f ms %ld KB, again %.0f ms %ld KB, after ten %.0f ms %ld KB; "
                          "cp -r %.0f ms, grep -F %.0f ms\n",
                  on.c_str(), first.seconds * 1000, first.peak_kb, again.seconds * 1000, again.peak_kb,
@@ -155,6 +197,8 @@ int Measure(const std::string& varnatek, const fs::path& dir, int runs) {
   ::sched_setaffinity(0, sizeof all, &all);
   fs::remove_all(site);
   fs::remove_all(copy);
+  fs::remove(dir / "bench-grep.txt");
+  fs::remove(dir / "bench-stats.txt");
   return 0;
 }
 

@@ -90,7 +90,7 @@ history_dir=$(mktemp -d)
   "$build/bench/bench_history" measure "$build/varnatek" "$history_dir" Dagny 11 &&
   "$build/bench/bench_history" peak "Peak RSS, varnatek history --player, 60 MB history (KB)" 65536 \
     "$build/varnatek" history --player Dagny "$history_dir" &&
-  "$build/bench/bench_history" peak "Peak RSS, varnatek publish, 60 MB history (KB)" 262144 \
+  "$build/bench/bench_history" peak "Peak RSS, varnatek publish, 60 MB history (KB)" 65536 \
     "$build/varnatek" publish "$history_dir/site" "$history_dir" &&
   "$build/bench/bench_publish" "$build/varnatek" "$history_dir"; } >>"$rows" 2>>"$log" ||
   status=$?

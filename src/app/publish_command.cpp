@@ -2,13 +2,17 @@
 // on the site's pages and folder.
 #include "app/publish_command.h"
 
+#include <memory>
 #include <new>
 
 #include "app/book_opener.h"
 #include "book/history.h"
+#include "site/compact_history.h"
 #include "site/record_history.h"
+#include "site/replay_carry.h"
 #include "site/site_folder.h"
 #include "site/site_pages.h"
+#include "site/site_state.h"
 
 namespace varnatek {
 namespace {
@@ -27,8 +31,10 @@ constexpr std::string_view kPublishHelp =
     "that did not change is not written again, and the pages of players no\n"
     "longer in the book are removed (the manifest varnatek-site.txt lists what\n"
     "publish made; nothing else in OUT_DIR is touched, and nothing is written\n"
-    "through a symbolic link in it). One line on standard error then says how\n"
-    "many files the site has and how many changed.\n"
+    "through a symbolic link in it). Beside the manifest, varnatek-site-state.txt\n"
+    "and varnatek-site-replay.bin let the next publish read only the history's\n"
+    "new entries, and nothing where nothing is new. One line on standard error\n"
+    "then says how many files the site has and how many changed.\n"
     "\n"
     "  --title TEXT   the site's title\n"
     "  --refresh SECONDS\n"
@@ -45,6 +51,20 @@ enum PublishOptionCode : int {
   kTitleCode = kFirstLongCode,
   kRefreshCode,
 };
+
+// What the site is made from, for the state beside its manifest: the
+// program, the book's bytes, the history as the file system sees it, the
+// title (in hexadecimal, as it may hold any byte) and the refresh.
+std::string SiteInputs(const OpenedBook& opened, const std::string& title, int refresh_seconds) {
+  std::string hex;
+  for (const unsigned char c : title) {
+    hex += "0123456789abcdef"[c >> 4];
+    hex += "0123456789abcdef"[c & 15];
+  }
+  return std::string("program\t") + kPackageVersion + "\t" + kVersionText + "\n" +
+         "book\t" + StoreChecksum(opened.stored_bytes) + "\n" + HistoryStamp(opened.dir / kHistoryFileName) +
+         "title\t" + hex + "\nrefresh\t" + std::to_string(refresh_seconds) + "\n";
+}
 
 // The publish of a book opened for reading, as last saved: the site into
 // out_dir (as typed) with the title (the default where none or empty).
@@ -65,22 +85,63 @@ int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
   // history is named as what could not be read: the site is left as it was
   // where that came before the first page there already was written anew,
   // and otherwise no page links to one that is not there.
-  try {
-    std::string why_not;
-    std::vector<HistoryEntry> history = ReadHistory(opened.dir, &why_not);
-    if (!why_not.empty()) {
-      PrintError(streams.err, ReadRefusalText(history_file, why_not));
-      return kNotDoneStatus;
+  const std::string title = title_asked && !title_asked->empty() ? *title_asked : kDefaultSiteTitle;
+  options.inputs = SiteInputs(opened, title, refresh_seconds);
+  // The history is read only once the folder is locked, and only where the
+  // state there does not show the site made from this book and history; and
+  // only its part after what the last publish replayed, where that publish
+  // left its replay and the book comes back to it.
+  const std::string program = std::string(kPackageVersion) + " " + kVersionText;
+  const auto make_plan = [&](const FileDescriptor& carried) -> Result<SitePlan> {
+    auto replayed = std::make_shared<RecordHistory>();
+    auto carry = std::make_shared<ReplayCarry>();
+    std::uint64_t read_to = 0;
+    bool onward = false;
+    // A carried replay that claims more than memory holds is no replay to
+    // go on from: the whole history is replayed instead.
+    std::optional<CarriedReplay> read;
+    try {
+      if (carried.valid()) read = ReadCarriedReplay(carried.get(), program);
+    } catch (const std::bad_alloc&) {
+      read.reset();
     }
-    // The entries are let go once replayed: the pages need only what the
-    // replay keeps of them.
-    const RecordHistory replayed = ReplayHistory(*opened.book, history);
-    std::vector<HistoryEntry>().swap(history);
-    const std::string title = title_asked && !title_asked->empty() ? *title_asked : kDefaultSiteTitle;
-    report = WriteSite(out_dir, PlanReplayedSite(*opened.book, replayed, title, refresh_seconds), options);
+    if (read && CheckHistoryPart(opened.dir, read->part.size) == read->part) {
+      Result<CompactHistory> added = ReadCompactHistory(opened.dir, read->part.size, &read_to);
+      if (!added) return added.why_not();
+      try {
+        onward = ReplayOnward(*opened.book, *added, read->carry, read->history);
+      } catch (const std::bad_alloc&) {
+        onward = false;
+      }
+      if (onward) {
+        *replayed = std::move(read->history);
+        *carry = std::move(read->carry);
+      }
+    }
+    if (!onward) {
+      // The entries are let go once replayed: the pages need only what the
+      // replay keeps of them.
+      Result<CompactHistory> history = ReadCompactHistory(opened.dir, 0, &read_to);
+      if (!history) return history.why_not();
+      *replayed = ReplayHistory(*opened.book, *history, carry.get());
+    }
+    SitePlan plan = PlanReplayedSite(*opened.book, *replayed, title, refresh_seconds);
+    plan.make = [make = std::move(plan.make), replayed](std::size_t i) { return make(i); };
+    if (const std::optional<HistoryPart> part = CheckHistoryPart(opened.dir, read_to); part && replayed->present)
+      plan.carry = [replayed, carry, part = *part, program](int fd) {
+        return WriteCarriedReplay(fd, program, part, *carry, *replayed);
+      };
+    return plan;
+  };
+  try {
+    report = WriteSite(out_dir, make_plan, options);
   } catch (const std::bad_alloc&) {
     PrintError(streams.err,
                ReadRefusalText(history_file, "too long to replay in the memory this program may take"));
+    return kNotDoneStatus;
+  }
+  if (report.unread) {
+    PrintError(streams.err, ReadRefusalText(history_file, report.unread->reason));
     return kNotDoneStatus;
   }
   if (report.refusal) {

@@ -110,6 +110,8 @@ class HistoryLines {
   Result<std::string_view> NextRun() { return Next(true); }
   // The next line; empty at the end. It stays as it is until the next call.
   Result<std::string_view> NextLine() { return Next(false); }
+  // The file's offset just past what was given: where a line begins.
+  std::uint64_t Offset() const { return at_ - (end_ - begin_); }
 
  private:
   Result<std::string_view> Next(bool run);

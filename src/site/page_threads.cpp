@@ -101,8 +101,7 @@ unsigned PageThreadCount() {
   return std::clamp(processors, 1u, kMostPageThreads);
 }
 
-void MakeInOrder(std::size_t count, const std::function<std::string(std::size_t)>& make,
-                 const std::function<bool(std::size_t, std::string&&)>& take) {
+void KeepOneHeap() {
 #if defined(__GLIBC__)
   // The C library gives every thread a heap of its own by default, which
   // takes memory from the system anew beside what the calling thread has
@@ -112,6 +111,11 @@ void MakeInOrder(std::size_t count, const std::function<std::string(std::size_t)
   static const bool one_heap = ::mallopt(M_ARENA_MAX, 1) == 1;
   (void)one_heap;
 #endif
+}
+
+void MakeInOrder(std::size_t count, const std::function<std::string(std::size_t)>& make,
+                 const std::function<bool(std::size_t, std::string&&)>& take) {
+  KeepOneHeap();
   const unsigned threads = PageThreadCount();
   Work work;
   work.count = count;

@@ -11,6 +11,11 @@ namespace varnatek {
 // processor this process may run on, at most four.
 unsigned PageThreadCount();
 
+// Before the first of the site's threads starts: every thread takes its
+// memory from the one heap, which keeps no more after them than the calling
+// thread would.
+void KeepOneHeap();
+
 // Makes the items 0 to count - 1 on a few threads at once (make may be called
 // for different items at the same time) and hands each to take on the calling
 // thread, in order. Only a few items are made and not yet taken at any time,

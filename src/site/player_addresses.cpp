@@ -33,6 +33,16 @@ void AddressGiver::Renamed(int player, std::string_view new_name, bool in_use) {
   if (in_use) InUse(player, new_name);
 }
 
+void AddressGiver::Renumber(const std::vector<int>& number) {
+  const auto of = [&](int player) {
+    return player >= 0 && player < static_cast<int>(number.size()) ? number[player] : player;
+  };
+  for (auto& [address, given] : given_) given.player = of(given.player);
+  std::unordered_map<int, std::string> current;
+  for (auto& [player, address] : current_) current.emplace(of(player), std::move(address));
+  current_ = std::move(current);
+}
+
 PlayerAddresses AddressGiver::Finish(const std::vector<int>& row_of,
                                      const std::array<bool, kPlayerCount>& paged) const {
   PlayerAddresses addresses;

@@ -57,11 +57,22 @@ class AddressGiver {
   // stands in now (-1: none) and paged whether the row has a page.
   PlayerAddresses Finish(const std::vector<int>& row_of, const std::array<bool, kPlayerCount>& paged) const;
 
- private:
   struct Given {
     int player = -1;
     std::string name;  // the name it was given under, last
+    friend bool operator==(const Given&, const Given&) = default;
   };
+  // What was given, for a replay that goes on from here.
+  const std::unordered_map<std::string, Given>& given() const { return given_; }
+  const std::unordered_map<int, std::string>& current() const { return current_; }
+  void Restore(std::unordered_map<std::string, Given> given, std::unordered_map<int, std::string> current) {
+    given_ = std::move(given);
+    current_ = std::move(current);
+  }
+  // Every player p takes the number number[p].
+  void Renumber(const std::vector<int>& number);
+
+ private:
   std::unordered_map<std::string, Given> given_;  // every address given, and to whom
   std::unordered_map<int, std::string> current_;  // a player's address under its name now
 };

@@ -16,6 +16,8 @@
 
 namespace varnatek {
 
+struct CompactHistory;
+
 // A moment as the history wrote it: the time and the offset of its zone.
 using HistoryMoment = HistoryTime;
 
@@ -50,12 +52,6 @@ struct Improvement {
   std::uint32_t new_time = 0;
 };
 
-// A player's sum over all 90 levels (the player view's "Total") from a moment on.
-struct TotalStep {
-  HistoryMoment moment;
-  std::uint32_t total = 0;
-};
-
 // The save a row's time was set in, counted from the oldest save on; a time
 // the history does not tell the save of (it stood before the oldest entry).
 inline constexpr int kSetBeforeHistory = -1;
@@ -68,10 +64,7 @@ struct RecordHistory {
   std::array<LevelRecord, kLevelCount> start{};
   std::array<int, kLevelCount> start_rows{};  // the rows its holders stand in now, as a step's
   std::array<std::vector<RecordStep>, kLevelCount> steps;
-  // By the row a player stands in now: the total at the oldest entry, its
-  // changes, and the improvements, oldest first.
-  std::array<std::uint32_t, kPlayerCount> start_totals{};
-  std::array<std::vector<TotalStep>, kPlayerCount> totals;
+  // By the row a player stands in now: the improvements, oldest first.
   std::array<std::vector<Improvement>, kPlayerCount> improvements;
   // By row and level: the save the row's time there was set in, so that
   // equal times can be told apart by who had the time first.
@@ -103,6 +96,35 @@ struct RecordFall {
 // level; they point into history.
 std::vector<RecordFall> RecordFalls(const RecordHistory& history);
 
+// What a replay leaves for a later one to go on from, with the history it
+// made (its addresses and set_in aside, which the book gives anew): the book
+// it replayed back from, the players where the newest entry left them, and
+// what the replay's outcome rests on beside the entries, so that a replay of
+// the same history with entries after it can be told to come out the same
+// without the entries before them.
+struct ReplayCarry {
+  // The book, row by row.
+  std::array<std::string, kPlayerCount> book_names;
+  std::array<TimeRow, kPlayerCount> book_times{};
+  // Every player of the replay: its name, the row it stood in (-1: none),
+  // and by level its time and the save it was set in.
+  std::vector<std::string> names;
+  std::vector<int> rows;
+  std::array<std::vector<std::uint32_t>, kLevelCount> times;
+  std::array<std::vector<int>, kLevelCount> set_in;
+  // Each level's record holder (-1: none) and record.
+  std::array<std::uint32_t, kLevelCount> holder_times{};
+  std::array<int, kLevelCount> holders{};
+  std::array<LevelRecord, kLevelCount> records;
+  AddressGiver addresses;
+  std::uint64_t saves = 0;
+  // Pairs of rows, the lower first, whose order the replay's outcome rests
+  // on (equal times, names that two players hold); and the rows on the site
+  // before the oldest entry that no entry names.
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> ordered;
+  std::vector<std::uint8_t> unnamed_at_start;
+};
+
 // Entries of one save share their moment and are taken together, so that a
 // record that a player and a record row reach in one import is the player's,
 // and a player renamed in the save that sets a record is named by the new
@@ -111,5 +133,17 @@ std::vector<RecordFall> RecordFalls(const RecordHistory& history);
 // renamed without a rename entry) stands for a player of its own. The
 // players' addresses are given on the way forward, oldest save first.
 RecordHistory ReplayHistory(const Book& book, std::span<const HistoryEntry> entries);
+// The same for the history held compactly; the book's names are added to
+// its names.
+RecordHistory ReplayHistory(const Book& book, CompactHistory& history, ReplayCarry* carry = nullptr);
+
+// The replay of a history that is carry's and history's with the entries
+// of added after them, for the book as it stands: history and carry become
+// what ReplayHistory gives of the whole, byte for byte, and true; or false,
+// where that cannot be told without the entries before (the book does not
+// come back to the carry's by undoing the added entries, up to an order of
+// the rows that keeps every order the outcome rests on), and both are then
+// of no use.
+bool ReplayOnward(const Book& book, CompactHistory& added, ReplayCarry& carry, RecordHistory& history);
 
 }  // namespace varnatek

@@ -17,6 +17,8 @@
 
 #include "site/page_threads.h"
 #include "site/site_data.h"
+#include "site/replay_carry.h"
+#include "site/site_state.h"
 
 namespace varnatek {
 namespace {
@@ -25,6 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr char kManifestFirstLine[] = "varnatek site: the files the last publish made";
 constexpr std::size_t kLargestManifest = 1 << 20;
+constexpr std::size_t kLargestState = 1 << 20;
 
 std::string_view ManifestText(const FileBytes& read) {
   return {reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()};
@@ -260,7 +263,8 @@ void RemoveLeftovers(const SiteFolder& folder, SiteWriteReport& report) {
       const std::optional<std::string> target = TemporaryFileTarget(name);
       if (!target) continue;
       const std::string path = folder_name.empty() ? *target : folder_name + "/" + *target;
-      if (!IsSitePath(path) && path != kSiteManifestName) continue;
+      if (!IsSitePath(path) && path != kSiteManifestName && path != kSiteStateName && path != kSiteReplayName)
+        continue;
       const std::string leftover = folder_name.empty() ? name : folder_name + "/" + name;
       if (auto failed = RemoveSiteFile(dir_fd, name, folder.shown / leftover)) {
         if (!report.error) report.error = failed;
@@ -269,6 +273,56 @@ void RemoveLeftovers(const SiteFolder& folder, SiteWriteReport& report) {
       report.leftovers.push_back(leftover);
     }
   }
+}
+
+// A regular file (never a link) of the site as the file system tells it.
+std::optional<SiteFileStamp> StampOf(const SiteFolder& folder, const std::string& path) {
+  std::string name;
+  const int dir_fd = folder.For(path, name);
+  struct stat info {};
+  if (::fstatat(dir_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+    return std::nullopt;
+  return SiteFileStamp{path, static_cast<std::uint64_t>(info.st_size),
+                       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                       static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// Whether the state beside the manifest was left for these inputs, and
+// every file it names, the manifest's and the manifest, stands as it was
+// left: then the site is what a publish would make.
+bool StateStands(const SiteFolder& folder, const std::string& inputs, const std::set<std::string>& manifest) {
+  const FileBytes read = ReadFileBytesIn(folder.out.get(), kSiteStateName, kLargestState);
+  if (!read.ok()) return false;
+  const std::optional<SiteState> state =
+      ParseSiteState({reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()});
+  if (!state || state->inputs != inputs || state->files.size() != manifest.size() + 1) return false;
+  std::set<std::string> named;
+  for (const SiteFileStamp& file : state->files) {
+    if (file.path != kSiteManifestName && manifest.count(file.path) == 0) return false;
+    if (!named.insert(file.path).second || StampOf(folder, file.path) != file) return false;
+  }
+  return true;
+}
+
+// The state for inputs once the site's files are written: each file as it
+// stands, the manifest too. Like the pages, it is replaced without the flush
+// to the disk: a state that a power cut left empty does not read back, and
+// one it left from the publish before names the files as that publish left
+// them, their inodes and times, which the pages written since are not, so
+// that either way the next publish does the whole work.
+Result<> LeaveState(const SiteFolder& folder, const std::string& inputs, const std::set<std::string>& paths) {
+  SiteState state{inputs, {}};
+  std::vector<std::string> all(paths.begin(), paths.end());
+  all.emplace_back(kSiteManifestName);
+  for (const std::string& path : all) {
+    std::optional<SiteFileStamp> stamp = StampOf(folder, path);
+    if (!stamp) return WriteError{folder.shown / path, "it is no longer a regular file"};
+    state.files.push_back(std::move(*stamp));
+  }
+  const std::string bytes = SiteStateBytes(state);
+  return ReplaceFileIn(folder.out.get(), kSiteStateName,
+                       {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, Flush::kNone,
+                       folder.shown / kSiteStateName);
 }
 
 }  // namespace
@@ -297,6 +351,12 @@ SiteWriteReport WriteSite(const fs::path& out_dir, std::span<const SiteFile> fil
 }
 
 SiteWriteReport WriteSite(const fs::path& out_dir, const SitePlan& plan, const SiteFolderOptions& options) {
+  return WriteSite(out_dir, [&plan](const FileDescriptor&) -> Result<SitePlan> { return plan; }, options);
+}
+
+SiteWriteReport WriteSite(const fs::path& out_dir,
+                          const std::function<Result<SitePlan>(const FileDescriptor& carried)>& make_plan,
+                          const SiteFolderOptions& options) {
   SiteWriteReport report;
   SiteFolder folder;
   folder.shown = out_dir;
@@ -346,6 +406,32 @@ SiteWriteReport WriteSite(const fs::path& out_dir, const SitePlan& plan, const S
 
     manifest_was_there = IsRegularFile(folder.out.get(), kSiteManifestName);
     old_paths = ReadManifest(folder, old_manifest);
+    if (options.inputs) {
+      if (manifest_was_there && StateStands(folder, *options.inputs, old_paths)) {
+        report.files = old_paths.size() + 1;
+        report.unchanged = true;
+        return report;
+      }
+    }
+    // What the last publish left to go on from is read while it is set
+    // aside, with the state, before anything is written: a publish that
+    // fails or is killed from here on leaves the next one the whole work.
+    const FileDescriptor carried(
+        ::openat(folder.out.get(), kSiteReplayName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    for (const char* name : {kSiteStateName, kSiteReplayName}) {
+      if (auto error = RemoveSiteFile(folder.out.get(), name, out_dir / name)) {
+        report.error = error;
+        take_back();
+        return report;
+      }
+    }
+    Result<SitePlan> made = make_plan(carried);
+    if (!made) {
+      report.unread = made.why_not();
+      take_back();
+      return report;
+    }
+    const SitePlan& plan = *made;
     const std::set<std::string> new_paths(plan.paths.begin(), plan.paths.end());
     report.files = new_paths.size() + 1;
     // The manifest names the new files before any is written, so that a
@@ -417,6 +503,17 @@ SiteWriteReport WriteSite(const fs::path& out_dir, const SitePlan& plan, const S
     if (auto error = WriteIfChanged(folder, kSiteManifestName, ManifestBytes(new_paths), manifest_writes))
       report.error = error;
     if (!manifest_writes.empty()) report.written.push_back(kSiteManifestName);
+    // The replay too: an older one that a power cut left goes on from the
+    // history it names, which is still the history's beginning.
+    if (!report.error && plan.carry) {
+      if (Result<> written = ReplaceFileInWith(folder.out.get(), kSiteReplayName, plan.carry, Flush::kNone,
+                                               out_dir / kSiteReplayName);
+          !written)
+        report.error = written.why_not();
+    }
+    if (!report.error && options.inputs) {
+      if (Result<> left = LeaveState(folder, *options.inputs, new_paths); !left) report.error = left.why_not();
+    }
     return report;
   } catch (...) {
     if (taking_back) take_back();

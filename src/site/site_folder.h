@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "files/file_io.h"
+#include "files/result.h"
 #include "site/site_pages.h"
 
 namespace varnatek {
@@ -40,6 +41,12 @@ struct SiteWriteReport {
   // it locked for the whole wait.
   std::optional<WriteError> refusal;
   std::optional<WriteError> error;  // the first write or removal that failed
+  // What the plan could not be made from (the history), where it could not
+  // be made: nothing was written.
+  std::optional<WriteError> unread;
+  // The state beside the manifest says the site stands as these inputs make
+  // it: nothing was made, read or written.
+  bool unchanged = false;
 };
 
 struct SiteFolderOptions {
@@ -49,6 +56,12 @@ struct SiteFolderOptions {
   std::function<void()> waiting;
   // Called once the folder is locked, before anything in it is written.
   std::function<void()> locked;
+  // What the site is made from (site_state.h), where the caller can tell it
+  // without making the site: a publish that finds a state with the same
+  // inputs, and every file as that state left it, makes nothing. A publish
+  // sets the state aside before it writes anything, and leaves it anew last,
+  // once every file and every removal has succeeded.
+  std::optional<std::string> inputs;
 };
 
 // Writes files into out_dir, making it and its parents where they are
@@ -70,6 +83,15 @@ struct SiteFolderOptions {
 // file (std::bad_alloc) comes out of WriteSite once every thread is joined,
 // after the same taking back where it came among the new files.
 SiteWriteReport WriteSite(const std::filesystem::path& out_dir, const SitePlan& plan,
+                          const SiteFolderOptions& options = {});
+// The same where the plan is made only once the folder is locked, and only
+// where the state does not show the site standing already; a plan that
+// cannot be made is told in report.unread.
+// make_plan is handed what the last publish left to go on from
+// (kSiteReplayName, open for reading; not valid where there is none), and
+// the plan's own is left in its place once the site stands.
+SiteWriteReport WriteSite(const std::filesystem::path& out_dir,
+                          const std::function<Result<SitePlan>(const FileDescriptor& carried)>& make_plan,
                           const SiteFolderOptions& options = {});
 // The same for files made already.
 SiteWriteReport WriteSite(const std::filesystem::path& out_dir, std::span<const SiteFile> files,

@@ -55,6 +55,9 @@ std::vector<SiteFile> BuildReplayedSite(const Book& book, const RecordHistory& r
 struct SitePlan {
   std::vector<std::string> paths;
   std::function<std::string(std::size_t)> make;
+  // What the plan leaves beside the site for the next publish to go on
+  // from (kSiteReplayName), written to the descriptor; none where empty.
+  std::function<bool(int fd)> carry{};
 };
 SitePlan PlanReplayedSite(const Book& book, const RecordHistory& record_history, std::string_view title,
                           int refresh_seconds = 0);

@@ -11,7 +11,9 @@
 #include "app/messages.h"
 #include "book/journal.h"
 #include "book/store_file.h"
+#include "site/replay_carry.h"
 #include "site/site_folder.h"
+#include "site/site_state.h"
 #include "support/run_on_book.h"
 #include "support/temp_dir.h"
 #include "support/book_shortcuts.h"
@@ -54,7 +56,11 @@ TEST(RunPublishCommand, PublishesTheSavedBookAndWritesNothingBeside) {
 
   const PublishRun run = Publish(dir / "out", dir / "book", "Our <club>");
   EXPECT_EQ(run.status, kDoneStatus);
-  const std::size_t files = std::distance(fs::recursive_directory_iterator(dir / "out"), {}) - 2;
+  // The site's files: what publish leaves beside them for the next one aside.
+  std::size_t files = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir / "out"))
+    files += entry.is_regular_file() && entry.path().filename() != kSiteStateName &&
+             entry.path().filename() != kSiteReplayName;
   EXPECT_EQ(run.err, "varnatek: published " + std::to_string(files) + " files in " + (dir / "out").string() +
                          " (" + std::to_string(files) + " changed)\n");
   const PublishRun again = Publish(dir / "out", dir / "book", "Our <club>");

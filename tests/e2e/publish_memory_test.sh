@@ -32,7 +32,7 @@ capped_publish() {
   (ulimit -v $(($1 * 1000)) && exec "$bin" publish "$2" "$book") </dev/null >"$work/out" 2>"$work/err" || status=$?
 }
 seen=" "
-for cap in 150 300 450 650; do
+for cap in 50 100 150 300; do
   for over in new sample; do
     rm -rf "$work/site"
     [ "$over" = new ] || cp -a "$work/sample-site" "$work/site"
@@ -47,7 +47,7 @@ for cap in 150 300 450 650; do
             fail "under $cap MB over $over, the site published: $(head -n 3 "$work/faults")"
           links_checked=yes
         fi
-        [ "$(find "$work/site" -type f | wc -l)" = "$(wc -l <"$work/site/varnatek-site.txt")" ] ||
+        [ "$(find "$work/site" -type f ! -name varnatek-site-state.txt ! -name varnatek-site-replay.bin | wc -l)" = "$(wc -l <"$work/site/varnatek-site.txt")" ] ||
           fail "under $cap MB over $over, the site is not what its manifest lists"
         ;;
       2)

@@ -10,14 +10,15 @@ mkdir "$work/book"
 site_tool full-book "$work/book" || fail "cannot write the full book"
 cd "$work"
 
-# What the folder holds beside its manifest: every file, no temporary one,
-# and exactly the files the manifest names.
+# What the folder holds beside its manifest and the state left for the next
+# publish: every file, no temporary one, and exactly the files the manifest
+# names.
 site_complete() {
   local out=$1
   [ -f "$out/varnatek-site.txt" ] || return 1
   ! find "$out" -name '*.vtk-tmp-*' | grep -q . || return 1
-  diff <(tail -n +2 "$out/varnatek-site.txt"; echo varnatek-site.txt) \
-    <(cd "$out" && find . -type f -printf '%P\n' | sort) >/dev/null
+  diff <( (tail -n +2 "$out/varnatek-site.txt"; echo varnatek-site.txt; echo varnatek-site-state.txt) | sort) \
+    <(cd "$out" && find . -type f ! -name varnatek-site-replay.bin -printf '%P\n' | sort) >/dev/null
 }
 umask 022
 

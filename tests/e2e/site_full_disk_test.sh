@@ -66,8 +66,12 @@ for room in 8 64 400 700; do
     among_old=$((among_old + 1))
   else
     among_new=$((among_new + 1))
-    diff -r "$work/before" "$work/after-$room" >"$work/diff" ||
+    diff -r -x varnatek-site-state.txt -x varnatek-site-replay.bin "$work/before" "$work/after-$room" >"$work/diff" ||
       fail "with $room KB left, $failed (new) failed and the folder changed: $(head -n 5 "$work/diff")"
+  fi
+  # A publish that failed leaves no state: the next does the whole work.
+  if [ -e "$work/after-$room/varnatek-site-state.txt" ] || [ -e "$work/after-$room/varnatek-site-replay.bin" ]; then
+    fail "with $room KB left, $failed failed and the last publish's state was left"
   fi
 done
 [ "$among_new" -gt 0 ] && [ "$among_old" -gt 0 ] ||
@@ -82,5 +86,6 @@ grep -x "room 0" "$work/out" >/dev/null || fail "publish with room: $(cat "$work
 grep -E '^varnatek: published 193 files in out \([0-9]+ changed\)$' "$work/err-room" >/dev/null ||
   fail "the publish with room said: $(cat "$work/err-room")"
 site_links "$work/after-room" >"$work/faults" || fail "the site with room: $(cat "$work/faults")"
-[ "$(find "$work/after-room" -type f | wc -l)" = 193 ] || fail "the site with room is not 193 files (no page for the record rows)"
+[ "$(find "$work/after-room" -type f ! -name varnatek-site-state.txt ! -name varnatek-site-replay.bin | wc -l)" = 193 ] ||
+  fail "the site with room is not 193 files (no page for the record rows)"
 pass

@@ -40,9 +40,13 @@ for moment in full050.html 10.html index.html; do
   listed player/ayla.html && listed player/full100.html ||
     fail "killed at $moment, the manifest lists: $(tail -n +2 out/varnatek-site.txt | grep player/ | tr '\n' ' ')"
   site_links --links out >faults || fail "killed at $moment, the site has broken links: $(head -n 3 faults)"
+  # and no state for the next publish to go on from.
+  [ ! -e out/varnatek-site-state.txt ] && [ ! -e out/varnatek-site-replay.bin ] ||
+    fail "killed at $moment, the state of the last publish was left"
 
   publish_site out sample 2>err || fail "the publish after the kill at $moment: $(cat err)"
   site_links out >faults || fail "after the kill at $moment: $(cat faults)"
-  diff -r expected out >diff || fail "after the kill at $moment, the site differs: $(head -n 5 diff)"
+  # (the state beside the manifest tells each file's own inode and time)
+  diff -r -x varnatek-site-state.txt -x varnatek-site-replay.bin expected out >diff || fail "after the kill at $moment, the site differs: $(head -n 5 diff)"
 done
 pass

@@ -15,6 +15,9 @@ import sys
 import urllib.parse
 
 MANIFEST = "varnatek-site.txt"
+# What a publish leaves beside the manifest for the next one.
+STATE = "varnatek-site-state.txt"
+REPLAY = "varnatek-site-replay.bin"
 
 
 # The pages are written by one writer, which quotes every attribute with
@@ -50,7 +53,7 @@ def faults(site, with_manifest=True):
     if not os.path.isfile(manifest_path):
         return found + ["no manifest"]
     listed = set(open(manifest_path, encoding="utf-8").read().splitlines()[1:])
-    for path in sorted(present - listed - {MANIFEST}):
+    for path in sorted(present - listed - {MANIFEST, STATE, REPLAY}):
         found.append("%s is there but not in the manifest" % path)
     for path in sorted(listed - present):
         found.append("the manifest lists %s, which is not there" % path)

@@ -23,7 +23,7 @@ rename_to_zed "$book"
 wait_for_journal "$book"
 saved=$(cksum <"$book/varnatek.dat")
 publish_site "$work/sample-site" "$book" 2>"$work/err" || fail "publish beside the program: $(cat "$work/err")"
-files=$(find "$work/sample-site" -type f | wc -l)
+files=$(find "$work/sample-site" -type f ! -name varnatek-site-state.txt ! -name varnatek-site-replay.bin | wc -l)
 [ "$(cat "$work/err")" = "varnatek: published $files files in $work/sample-site ($files changed)" ] ||
   fail "publish said: $(cat "$work/err")"
 [ -f "$work/sample-site/player/eero.html" ] || fail "the saved name has no page"
@@ -37,13 +37,25 @@ mkdir "$work/full"
 site_tool full-book "$work/full" || fail "cannot write the full book"
 out=$work/full-site
 publish_site "$out" "$work/full" || fail "the first publish"
-[ "$(find "$out" -type f | wc -l)" = 193 ] || fail "$(find "$out" -type f | wc -l) files, not 193 (no page for the record rows)"
-files_and_times() { find "$out" -type f -printf '%T@ %P\n' | sort -k2; }
+site_files() { find "$out" -type f ! -name varnatek-site-state.txt ! -name varnatek-site-replay.bin; }
+[ "$(site_files | wc -l)" = 193 ] || fail "$(site_files | wc -l) files, not 193 (no page for the record rows)"
+# The pages and the manifest; the state beside them tells each one's time,
+# so a publish over pages touched since writes it anew.
+files_and_times() {
+  find "$out" -type f ! -name varnatek-site-state.txt ! -name varnatek-site-replay.bin -printf '%T@ %P\n' | sort -k2
+}
 find "$out" -type f -exec touch -d '2 days ago' {} +
 files_and_times >"$work/aged"
 publish_site "$out" "$work/full" || fail "the second publish"
 files_and_times >"$work/again"
 cmp -s "$work/aged" "$work/again" || fail "the second publish wrote: $(diff "$work/aged" "$work/again")"
+# Nothing new since: not even the state is written, and the history is not read.
+all_files() { find "$out" -type f -printf '%T@ %i %P\n' | sort -k3; }
+all_files >"$work/left"
+publish_site "$out" "$work/full" 2>"$work/err" || fail "the third publish"
+all_files >"$work/third"
+cmp -s "$work/left" "$work/third" || fail "the third publish wrote: $(diff "$work/left" "$work/third")"
+grep -E ' \(0 changed\)$' "$work/err" >/dev/null || fail "the third publish said: $(cat "$work/err")"
 
 # One time a hundredth better: the index, the level and the player's page.
 player=$(site_tool slowest "$work/full" 10) || fail "cannot change a time"
@@ -86,4 +98,16 @@ publish_site "$site" "$work/renamed/book" || fail "the publish after the rename,
 files_and_times >"$work/renamed-again"
 cmp -s "$work/renamed-aged" "$work/renamed-again" ||
   fail "the second publish wrote: $(diff "$work/renamed-aged" "$work/renamed-again")"
+# And once more with nothing new: the history is not even opened (a
+# sanitizer's leak check cannot run under a tracer).
+if strace -f -o /dev/null true 2>/dev/null; then
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -e trace=open,openat -o "$work/trace" "$bin" publish "$site" "$work/renamed/book" </dev/null 2>"$work/err" ||
+    fail "the publish with nothing new: $(cat "$work/err")"
+  grep -F '(0 changed)' "$work/err" >/dev/null || fail "the publish with nothing new said: $(cat "$work/err")"
+  grep -F 'varnatek.dat' "$work/trace" >/dev/null || fail "strace saw no open of the book: $(head -n 3 "$work/trace")"
+  ! grep -F 'varnatek.log' "$work/trace" >/dev/null ||
+    fail "the publish with nothing new opened the history: $(grep -F varnatek.log "$work/trace")"
+else
+  echo "SKIP: strace cannot trace here: whether the history is opened is not seen" >&2
+fi
 pass

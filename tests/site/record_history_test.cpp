@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "book/store_file.h"
+#include "site/compact_history.h"
 #include "site_test_books.h"
 #include "support/books.h"
 #include "support/book_shortcuts.h"
@@ -98,9 +99,6 @@ TEST(ReplayHistory, RenamedAndEmptiedPlayers) {
   // Row 2's improvement is its first time, on the first day.
   ASSERT_EQ(history.improvements[2].size(), 1u);
   EXPECT_EQ(history.improvements[2][0].new_time, 5000u);
-  EXPECT_EQ(history.start_totals[2], EmptySum(kAllLevels));
-  ASSERT_EQ(history.totals[2].size(), 1u);
-  EXPECT_EQ(history.totals[2][0].total, EmptySum(kAllLevels) - kMissingTimePenalty + 5000);
 }
 
 // Two saves in one second: told apart by their milliseconds, each its own
@@ -191,6 +189,64 @@ TEST(ReplayHistory, NoEntriesNoHistory) {
   const RecordHistory history = ReplayHistory(ImportedSample().book, {});
   EXPECT_FALSE(history.present);
   for (const auto& steps : history.steps) EXPECT_TRUE(steps.empty());
+}
+
+}  // namespace
+}  // namespace varnatek
+
+namespace varnatek {
+namespace {
+
+// A replay that goes on from the one before the added entries is the whole
+// replay's, byte for byte in the site; where it cannot be told so, it does
+// not go on. Rows 10 and 11 are on the site before the history, under names
+// whose addresses meet.
+TEST(ReplayOnward, GoesOnOnlyWhereItIsTheWholeReplay) {
+  Book before = testing::UnnamedBook();
+  SetName(before.PlayerNames[10], "Ayla");
+  SetName(before.PlayerNames[11], "ayla");
+  SetName(before.PlayerNames[12], "Bob");
+  before.TimeTable[10][0] = 5000;
+  before.TimeTable[11][1] = 5000;
+  const std::vector<HistoryEntry> old_entries = {TimeEntry(10, 2, "Bob", 0, 4000)};
+  before.TimeTable[12][2] = 4000;
+  const struct {
+    const char* what;
+    int row, level;
+    std::uint32_t time;
+    std::int64_t when;
+    int swap_a, swap_b;  // rows the import's ordering swaps
+    bool goes_on;
+  } cases[] = {
+      {"a time of a player the history names", 12, 3, 3000, 20, 0, 0, true},
+      {"Ayla's time, Bob moved down a row", 12, 0, 5000, 20, 12, 13, true},
+      // Ayla and ayla took their addresses by row.
+      {"Ayla and ayla swapped", 12, 3, 3000, 20, 10, 11, false},
+      {"the first entry of a player no entry named", 11, 1, 4500, 20, 0, 0, false},
+      {"an entry of the last save", 12, 3, 3000, 10, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Book after = before;
+    const std::vector<HistoryEntry> added = {TimeEntry(c.when, c.level, NameText(after.PlayerNames[c.row]).data(),
+                                                       after.TimeTable[c.row][c.level], c.time)};
+    after.TimeTable[c.row][c.level] = c.time;
+    std::swap(after.TimeTable[c.swap_a], after.TimeTable[c.swap_b]);
+    std::swap(after.PlayerNames[c.swap_a], after.PlayerNames[c.swap_b]);
+    std::vector<HistoryEntry> all = old_entries;
+    all.insert(all.end(), added.begin(), added.end());
+    const std::vector<SiteFile> whole = BuildSite(after, all);
+
+    CompactHistory carried = Compact(old_entries);
+    ReplayCarry carry;
+    RecordHistory history = ReplayHistory(before, carried, &carry);
+    CompactHistory more = Compact(added);
+    const bool went_on = ReplayOnward(after, more, carry, history);
+    EXPECT_EQ(went_on, c.goes_on);
+    if (went_on) {
+      EXPECT_EQ(BuildReplayedSite(after, history, kDefaultSiteTitle), whole);
+    }
+  }
 }
 
 }  // namespace

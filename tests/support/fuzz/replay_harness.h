@@ -19,7 +19,9 @@
 
 #include "book/book.h"
 #include "book/history.h"
+#include "site/compact_history.h"
 #include "site/record_history.h"
+#include "site/site_pages.h"
 
 namespace varnatek::fuzz {
 
@@ -79,6 +81,7 @@ class ReplayHarness {
              {static_cast<std::size_t>(Next()) % (saves.size() - 1), saves.size() - 2}) {
           const std::span<const HistoryEntry> prefix(entries.data(), save_ends[k]);
           CheckAddressesKept(ReplayHistory(saves[k].book, prefix).addresses, history.addresses, k);
+          CheckOnward(book, entries, saves[k].book, save_ends[k], history, k);
         }
       }
     }
@@ -251,6 +254,19 @@ class ReplayHarness {
 
   // An address an earlier publish gave a row still leads to that row: its
   // own, or a former one of it.
+  // The replay of the saves up to save, gone on from with the rest: where
+  // it goes on, the site is the whole replay's.
+  void CheckOnward(const Book& book, std::span<const HistoryEntry> entries, const Book& then, std::size_t end,
+                   const RecordHistory& whole, std::size_t save) {
+    CompactHistory before = Compact(entries.first(end));
+    ReplayCarry carry;
+    RecordHistory onward = ReplayHistory(then, before, &carry);
+    CompactHistory rest = Compact(entries.subspan(end));
+    if (ReplayOnward(book, rest, carry, onward) &&
+        BuildReplayedSite(book, onward, "t") != BuildReplayedSite(book, whole, "t"))
+      Problem("the replay gone on from save " + std::to_string(save) + " is not the whole replay's site");
+  }
+
   void CheckAddressesKept(const PlayerAddresses& earlier, const PlayerAddresses& now, std::size_t save) {
     std::map<std::string, int> leads;
     for (int row = 0; row < kPlayerCount; ++row)
