@@ -185,6 +185,9 @@ TEST(BuildSite, MomentsInTwoOffsetsNameTheirOffsets) {
   EXPECT_NE(level.find(">2026-12-22 08:15\xC2\xA0UTC+1</text>"), std::string::npos);
 
   EXPECT_NE(FileAt(site, "player/borek.html")->bytes.find("<td class=\"date\">" + tokyo), std::string::npos);
+  const std::string& feed = FileAt(site, "feed.atom")->bytes;
+  EXPECT_NE(feed.find("was Ayla 1:19.24, 2026-12-24 05:00\xC2\xA0UTC+9.</summary>"), std::string::npos) << feed;
+  EXPECT_NE(feed.find("\xC2\xA0UTC+1.</summary>"), std::string::npos);
   // Ayla's improvements all came before: her page tells them as before,
   // up to the chart's end, the newest moment.
   const std::string& ayla = FileAt(site, "player/ayla.html")->bytes;
