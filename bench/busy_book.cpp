@@ -109,8 +109,22 @@ std::optional<std::string> WriteLongHistory(long count, const std::filesystem::p
     entries.push_back(std::move(e));
   }
   std::filesystem::remove(dir / kHistoryFileName);
-  // The history subcommand reads only a directory that holds a book.
-  const Book book = MakeDefaultBook();
+  // The book as the history leaves it, as a long-used one is: every rename
+  // and time done on the default book, so that each of the 100 players
+  // the history names is on the site with a page of its own. An entry
+  // under a name the book does not hold yet (before its rename) is of
+  // another book's story, and is passed over here as the replay takes it.
+  Book book = MakeDefaultBook();
+  for (const HistoryEntry& e : entries) {
+    for (int row = 0; row < kPlayerCount; ++row) {
+      if (NameText(book.PlayerNames[row]) != (e.level ? e.name : e.old_name)) continue;
+      if (e.level)
+        book.TimeTable[row][*e.level] = e.new_time;
+      else
+        SetName(book.PlayerNames[row], e.name);
+      break;
+    }
+  }
   if (auto error = WriteStoreFile(dir, EncodeStoreFile(book), {}).book_error)
     return "cannot write " + error->file.string() + ": " + error->reason;
   if (const Result<> appended = AppendHistoryLines(dir, FormatHistoryLines(entries)); !appended)

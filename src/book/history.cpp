@@ -461,23 +461,6 @@ Result<> ReadHistoryChunks(const std::filesystem::path& dir,
   }
 }
 
-std::vector<HistoryEntry> ReadHistory(const std::filesystem::path& dir, std::string* why_not) {
-  // The lines are counted first, so that the entries are made room for once:
-  // a vector that doubles as it goes holds half as much again at its peak.
-  std::size_t lines = 0;
-  Result<> read = ReadHistoryChunks(dir, [&](std::string_view text) {
-    lines += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  });
-  std::vector<HistoryEntry> entries;
-  if (read) {
-    entries.reserve(lines);
-    read = ReadHistoryChunks(dir, [&](std::string_view lines) { AppendEntries(lines, entries); });
-  }
-  if (read) return entries;
-  if (why_not) *why_not = read.why_not().reason;
-  return {};
-}
-
 std::string FormatHistoryLines(std::span<const HistoryEntry> entries) {
   std::string out;
   out.reserve(entries.size() * 72);

@@ -134,9 +134,6 @@ class HistoryLines {
 Result<> ReadHistoryChunks(const std::filesystem::path& dir,
                            const std::function<void(std::string_view lines)>& chunk);
 
-// The entries of dir/varnatek.log; empty when it does not exist. why_not is
-// set when it exists but cannot be read or is not a history.
-std::vector<HistoryEntry> ReadHistory(const std::filesystem::path& dir, std::string* why_not = nullptr);
 
 // The lines of entries as they are appended (each ends with '\n'). The
 // format's first line, kHistoryFirstLine, is not among them: the append

@@ -175,6 +175,9 @@ std::string SiteFeed(const SiteBook& site, const RecordHistory& history,
   out += "<link rel=\"self\" type=\"application/atom+xml\" href=\"";
   out += kSiteFeed;
   out += "\"/>\n";
+  // The summaries tell their moments as the pages do.
+  OffsetsSeen offsets;
+  for (std::size_t i = 0; i < falls.size() && i < kFeedEntryCount; ++i) offsets.Add(falls[i].step->moment);
   for (std::size_t i = 0; i < falls.size() && i < kFeedEntryCount; ++i) {
     const RecordStep& step = *falls[i].step;
     const int level = falls[i].level;
@@ -191,7 +194,7 @@ std::string SiteFeed(const SiteBook& site, const RecordHistory& history,
     XmlElement(out, "summary",
                ScriptLevel(level) + ": " + RecordLine(step.record) +
                    (step.was.time == 0 ? ", the first time" : ", was " + RecordLine(step.was)) + ", " +
-                   MomentText(step.moment) + ".");
+                   MomentText(step.moment, offsets.Many()) + ".");
     out += "</entry>\n";
   }
   out += "</feed>\n";

@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "site/page_threads.h"
-#include "site/site_data.h"
 #include "site/replay_carry.h"
+#include "site/site_data.h"
 #include "site/site_state.h"
 
 namespace varnatek {
@@ -195,7 +195,8 @@ bool HoldsBytes(int dir_fd, const std::string& name, std::string_view bytes) {
   if (!read.ok() || read.bytes.size() != bytes.size() ||
       (!bytes.empty() && std::memcmp(read.bytes.data(), bytes.data(), bytes.size()) != 0))
     return false;
-  return (info.st_mode & ~static_cast<mode_t>(S_IFMT | 0777)) == 0 || ::fchmod(fd.get(), info.st_mode & 0777) == 0;
+  return (info.st_mode & ~static_cast<mode_t>(S_IFMT | 0777)) == 0 ||
+         ::fchmod(fd.get(), info.st_mode & 0777) == 0;
 }
 
 // Whether a regular file (never a link) of name stands in dir_fd.
@@ -206,33 +207,29 @@ bool IsRegularFile(int dir_fd, const std::string& name) {
 
 // Writes path's bytes where the file does not hold them already; a file
 // written is named in written.
-std::optional<WriteError> WriteIfChanged(const SiteFolder& folder, const std::string& path,
-                                         std::string_view bytes, std::vector<std::string>& written) {
+Result<> WriteIfChanged(const SiteFolder& folder, const std::string& path, std::string_view bytes,
+                        std::vector<std::string>& written) {
   std::string name;
   const int dir_fd = folder.For(path, name);
-  if (HoldsBytes(dir_fd, name, bytes)) return std::nullopt;
+  if (HoldsBytes(dir_fd, name, bytes)) return {};
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   if (const Result<> replaced =
           ReplaceFileIn(dir_fd, name, {data, bytes.size()}, Flush::kNone, folder.shown / path);
       !replaced)
-    return replaced.why_not();
+    return replaced;
   written.push_back(path);
-  return std::nullopt;
+  return {};
 }
 
 // Removes a file publish made, or a link of its name (never what the link
 // leads to); a directory or anything else of that name is the user's and
-// stays, and left says so.
-std::optional<WriteError> RemoveSiteFile(int dir_fd, const std::string& name, const fs::path& shown,
-                                         bool* left = nullptr) {
+// stays. Whether something was left there: true for the user's.
+Result<bool> RemoveSiteFile(int dir_fd, const std::string& name, const fs::path& shown) {
   struct stat info {};
-  if (::fstatat(dir_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
-    if (left != nullptr) *left = true;
-    return std::nullopt;
-  }
+  if (::fstatat(dir_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return true;
   if (::unlinkat(dir_fd, name.c_str(), 0) != 0 && errno != ENOENT) return ErrnoError(shown, errno);
-  return std::nullopt;
+  return false;
 }
 
 // The names in the folder dir_fd; none where it cannot be read.
@@ -266,8 +263,8 @@ void RemoveLeftovers(const SiteFolder& folder, SiteWriteReport& report) {
       if (!IsSitePath(path) && path != kSiteManifestName && path != kSiteStateName && path != kSiteReplayName)
         continue;
       const std::string leftover = folder_name.empty() ? name : folder_name + "/" + name;
-      if (auto failed = RemoveSiteFile(dir_fd, name, folder.shown / leftover)) {
-        if (!report.error) report.error = failed;
+      if (const Result<bool> removed = RemoveSiteFile(dir_fd, name, folder.shown / leftover); !removed) {
+        if (!report.error) report.error = removed.why_not();
         continue;
       }
       report.leftovers.push_back(leftover);
@@ -351,7 +348,8 @@ SiteWriteReport WriteSite(const fs::path& out_dir, std::span<const SiteFile> fil
 }
 
 SiteWriteReport WriteSite(const fs::path& out_dir, const SitePlan& plan, const SiteFolderOptions& options) {
-  return WriteSite(out_dir, [&plan](const FileDescriptor&) -> Result<SitePlan> { return plan; }, options);
+  return WriteSite(
+      out_dir, [&plan](const FileDescriptor&) -> Result<SitePlan> { return plan; }, options);
 }
 
 SiteWriteReport WriteSite(const fs::path& out_dir,
@@ -379,7 +377,9 @@ SiteWriteReport WriteSite(const fs::path& out_dir,
       // A manifest that could not be read stays as it was written here,
       // naming more than there is: the next publish cleans up after it.
       if (manifest_was_there && old_manifest)
-        WriteIfChanged(folder, kSiteManifestName, *old_manifest, ignored);
+        // Best done: where even this fails, the manifest names more than
+        // there is, which the next publish cleans up after.
+        static_cast<void>(WriteIfChanged(folder, kSiteManifestName, *old_manifest, ignored));
       else if (!manifest_was_there)
         ::unlinkat(folder.out.get(), kSiteManifestName, 0);
       for (auto made = folder.made_subfolders.rbegin(); made != folder.made_subfolders.rend(); ++made)
@@ -419,8 +419,8 @@ SiteWriteReport WriteSite(const fs::path& out_dir,
     const FileDescriptor carried(
         ::openat(folder.out.get(), kSiteReplayName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     for (const char* name : {kSiteStateName, kSiteReplayName}) {
-      if (auto error = RemoveSiteFile(folder.out.get(), name, out_dir / name)) {
-        report.error = error;
+      if (const Result<bool> removed = RemoveSiteFile(folder.out.get(), name, out_dir / name); !removed) {
+        report.error = removed.why_not();
         take_back();
         return report;
       }
@@ -440,8 +440,10 @@ SiteWriteReport WriteSite(const fs::path& out_dir,
     both.insert(new_paths.begin(), new_paths.end());
     std::vector<std::string> manifest_writes;
     if (both != old_paths || !manifest_was_there) {
-      if (auto error = WriteIfChanged(folder, kSiteManifestName, ManifestBytes(both), manifest_writes)) {
-        report.error = error;
+      if (const Result<> written =
+              WriteIfChanged(folder, kSiteManifestName, ManifestBytes(both), manifest_writes);
+          !written) {
+        report.error = written.why_not();
         take_back();
         return report;
       }
@@ -473,8 +475,8 @@ SiteWriteReport WriteSite(const fs::path& out_dir,
           std::string name;
           const bool was_there = IsRegularFile(folder.For(path, name), name);
           if (taking_back && !fresh[i]) taking_back = false;
-          if (auto error = WriteIfChanged(folder, path, bytes, report.written)) {
-            report.error = error;
+          if (const Result<> written = WriteIfChanged(folder, path, bytes, report.written); !written) {
+            report.error = written.why_not();
             return false;
           }
           if (!was_there && taking_back) made_files.push_back(path);
@@ -493,15 +495,17 @@ SiteWriteReport WriteSite(const fs::path& out_dir,
       if (new_paths.count(path) != 0) continue;
       std::string name;
       const int dir_fd = folder.For(path, name);
-      bool left = false;
-      if (auto error = RemoveSiteFile(dir_fd, name, out_dir / path, &left)) {
-        report.error = error;
+      const Result<bool> removed = RemoveSiteFile(dir_fd, name, out_dir / path);
+      if (!removed) {
+        report.error = removed.why_not();
         return report;
       }
-      if (!left) report.removed.push_back(path);
+      if (!*removed) report.removed.push_back(path);
     }
-    if (auto error = WriteIfChanged(folder, kSiteManifestName, ManifestBytes(new_paths), manifest_writes))
-      report.error = error;
+    if (const Result<> written =
+            WriteIfChanged(folder, kSiteManifestName, ManifestBytes(new_paths), manifest_writes);
+        !written)
+      report.error = written.why_not();
     if (!manifest_writes.empty()) report.written.push_back(kSiteManifestName);
     // The replay too: an older one that a power cut left goes on from the
     // history it names, which is still the history's beginning.
@@ -512,7 +516,8 @@ SiteWriteReport WriteSite(const fs::path& out_dir,
         report.error = written.why_not();
     }
     if (!report.error && options.inputs) {
-      if (Result<> left = LeaveState(folder, *options.inputs, new_paths); !left) report.error = left.why_not();
+      if (Result<> left = LeaveState(folder, *options.inputs, new_paths); !left)
+        report.error = left.why_not();
     }
     return report;
   } catch (...) {

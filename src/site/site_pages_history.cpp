@@ -24,6 +24,8 @@ std::string HistoryPage(const Site& site) {
                    ? "The newest " + std::to_string(listed) + " of " + std::to_string(falls.size()) +
                          " record falls; each level\xE2\x80\x99s page lists all of its own."
                    : "Every record fall, the newest first.");
+  OffsetsSeen offsets;
+  for (std::size_t i = 0; i < listed; ++i) offsets.Add(falls[i].step->moment);
   html.Open("table", {{"class", "history falls"}});
   HeaderRow(html, {{"When", false}, {"Level", false}, {"Record", true}, {"Held by", false}, {"Was", false}});
   html.Open("tbody");
@@ -31,7 +33,7 @@ std::string HistoryPage(const Site& site) {
     const RecordStep& step = *falls[i].step;
     const int level = falls[i].level;
     html.Open("tr");
-    MomentCell(html, step.moment);
+    MomentCell(html, step.moment, offsets.Many());
     html.Open("td").Element("a", {{"href", site.LevelLink(level, "")}}, site.level_headings[level]).Close();
     // The record links to the holder's place in the level's ranking, where
     // the holder still has one.

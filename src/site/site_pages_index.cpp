@@ -15,11 +15,14 @@ std::vector<RecordFall> NewestRecords(const RecordHistory& history) {
 }
 
 void WriteNewestRecords(HtmlWriter& html, const Site& site) {
+  const std::vector<RecordFall> records = NewestRecords(site.history);
+  OffsetsSeen offsets;
+  offsets.Add(site.history.last);
+  for (const RecordFall& record : records) offsets.Add(record.step->moment);
   html.Open("p", {{"class", "updated"}});
   html.Text("Last change: ");
-  WriteMoment(html, site.history.last);
+  WriteMoment(html, site.history.last, offsets.Many());
   html.Close();
-  const std::vector<RecordFall> records = NewestRecords(site.history);
   if (records.empty()) return;
   html.Element("h2", {{"id", "records"}}, "Newest records");
   html.Open("ul", {{"class", "records"}});
@@ -32,7 +35,7 @@ void WriteNewestRecords(HtmlWriter& html, const Site& site) {
                                : ", was " + ScriptTime(step.was.time) + " by " + ScriptName(step.was.holder);
     html.Text(text + ", ");
     html.Open("span", {{"class", "date"}});
-    WriteMoment(html, step.moment);
+    WriteMoment(html, step.moment, offsets.Many());
     html.Close();
     html.Close();
   }

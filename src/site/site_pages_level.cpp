@@ -9,17 +9,24 @@
 
 namespace varnatek::pages {
 
-void WriteRecordHistory(HtmlWriter& html, const Site& site, int level) {
-  const RecordHistory& history = site.history;
-  html.Element("h2", "Record history");
-  // The level's records from the first one on: the one at the oldest entry
-  // where there was one, then every step; a step to none (the level's last
-  // time emptied) is a gap in the chart and no record in the table.
+// The level's records from the first one on: the one at the oldest entry
+// where there was one, then every step; a step to none (the level's last
+// time emptied) is a gap in the chart and no record in the table.
+std::vector<RecordStep> RecordSteps(const RecordHistory& history, int level) {
   std::vector<RecordStep> steps;
   if (history.start[level].time != 0)
     steps.push_back({history.first, history.start[level], {}, history.start_rows[level], -1});
   for (const RecordStep& step : history.steps[level])
     if (!steps.empty() || step.record.time != 0) steps.push_back(step);
+  return steps;
+}
+
+// The page's moments are its record steps': offset_named where they were
+// written in more than one offset.
+void WriteRecordHistory(HtmlWriter& html, const Site& site, int level, const std::vector<RecordStep>& steps,
+                        bool offset_named) {
+  const RecordHistory& history = site.history;
+  html.Element("h2", "Record history");
   if (steps.empty()) {
     html.Element("p", {{"class", "empty"}}, "No record yet: no one has a time on this level.");
     return;
@@ -30,16 +37,16 @@ void WriteRecordHistory(HtmlWriter& html, const Site& site, int level) {
   int number = 0;
   for (const RecordStep& step : steps) {
     const bool record = step.record.time != 0;
-    points.push_back({step.moment, step.record.time, record ? ScriptName(step.record.holder) : "",
-                      record ? std::to_string(++number) : "",
-                      record ? RecordText(step.record) + ", " + MomentText(step.moment)
-                             : "Removed, " + MomentText(step.moment)});
+    points.push_back(
+        {step.moment, step.record.time, record ? ScriptName(step.record.holder) : "",
+         record ? std::to_string(++number) : "",
+         (record ? RecordText(step.record) : "Removed") + ", " + MomentText(step.moment, offset_named)});
   }
   if (points.back().value != 0) points.back().label += " " + ScriptTime(points.back().value);
   html.Open("figure");
   WriteStepChart(html, points, history.last,
                  {"The record of " + ScriptLevel(level) + " over time",
-                  [](std::uint32_t time) { return ScriptTime(time); }});
+                  [](std::uint32_t time) { return ScriptTime(time); }, offset_named});
   html.Element("figcaption",
                "Each record is named beside its point, or by its number in the table below; the newest with "
                "its time.");
@@ -54,7 +61,7 @@ void WriteRecordHistory(HtmlWriter& html, const Site& site, int level) {
     const bool removed = step.record.time == 0 || (step.was.time != 0 && step.record.time > step.was.time);
     html.Open("tr", {{"class", removed ? "removed" : "fall"}});
     NumberCell(html, step.record.time == 0 ? "" : std::to_string(++number));
-    MomentCell(html, step.moment);
+    MomentCell(html, step.moment, offset_named);
     if (step.record.time == 0) {
       html.Element("td", {{"class", "note"}, {"colspan", "2"}}, "Removed: no one has a time");
     } else {
@@ -115,15 +122,19 @@ std::string LevelPage(const Site& site, int level) {
     html.Close();
   }
   WriteRanking(html, site, site.level_rankings[level], static_cast<std::uint8_t>(level), true, "Time", "../");
+  const std::vector<RecordStep> steps =
+      site.history.present ? RecordSteps(site.history, level) : std::vector<RecordStep>{};
+  OffsetsSeen offsets;
+  for (const RecordStep& step : steps) offsets.Add(step.moment);
   if (const RecordStep* removed = site.history.present ? RemovedRecord(site.history, level) : nullptr) {
     html.Open("p", {{"class", "removed"}});
     html.Text("The record, " + RecordText(removed->was) + ", was removed on ");
-    WriteMoment(html, removed->moment);
+    WriteMoment(html, removed->moment, offsets.Many());
     html.Text(".");
     html.Close();
   }
   WriteLegend(html, site.book.book.RatingMode);
-  if (site.history.present) WriteRecordHistory(html, site, level);
+  if (site.history.present) WriteRecordHistory(html, site, level, steps, offsets.Many());
   return html.Finish();
 }
 

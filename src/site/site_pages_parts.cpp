@@ -292,10 +292,10 @@ std::string TenthsPercentText(std::uint32_t tenths) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
 }
 
-void WriteMoment(HtmlWriter& html, HistoryMoment moment) {
+void WriteMoment(HtmlWriter& html, HistoryMoment moment, bool offset_named) {
   // The date is kept whole (a browser would break it after a hyphen); the
   // time of day may go to the next line.
-  const std::string text = MomentText(moment);
+  const std::string text = MomentText(moment, offset_named);
   const std::size_t space = text.find(' ');
   html.Open("time", {{"datetime", ScriptWhen(moment.when, moment.utc_offset)}});
   html.Element("span", {{"class", "day"}}, text.substr(0, space));
@@ -303,9 +303,9 @@ void WriteMoment(HtmlWriter& html, HistoryMoment moment) {
   html.Close();
 }
 
-void MomentCell(HtmlWriter& html, HistoryMoment moment) {
+void MomentCell(HtmlWriter& html, HistoryMoment moment, bool offset_named) {
   html.Open("td", {{"class", "date"}});
-  WriteMoment(html, moment);
+  WriteMoment(html, moment, offset_named);
   html.Close();
 }
 

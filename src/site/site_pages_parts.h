@@ -107,9 +107,11 @@ void WasCell(HtmlWriter& html, const RecordStep& step);
 std::string TenthsText(long sum, long count);
 // A percentage given in tenths, "112.4%".
 std::string TenthsPercentText(std::uint32_t tenths);
-// A moment in a cell: its date and time of day, the whole moment for a machine.
-void MomentCell(HtmlWriter& html, HistoryMoment moment);
-void WriteMoment(HtmlWriter& html, HistoryMoment moment);
+// A moment in a cell: its date and time of day, and its offset where
+// offset_named (where the page's moments were written in more than one,
+// OffsetsSeen), the whole moment for a machine.
+void MomentCell(HtmlWriter& html, HistoryMoment moment, bool offset_named = false);
+void WriteMoment(HtmlWriter& html, HistoryMoment moment, bool offset_named = false);
 
 // The page families.
 std::string IndexPage(const Site& site);

@@ -40,9 +40,9 @@ std::vector<ChartPoint> AveragePercentagePoints(const Site& site, int row) {
   const auto add = [&](HistoryMoment moment, std::uint32_t average) {
     if (points.empty() && average == 0) return;
     if (!points.empty() && points.back().value == average) return;
+    // The tip's moment follows once the page knows how it tells its moments.
     points.push_back({moment, average, "", "",
-                      (average == 0 ? std::string("No time") : "Average " + TenthsPercentText(average)) + ", " +
-                          MomentText(moment)});
+                      average == 0 ? std::string("No time") : "Average " + TenthsPercentText(average)});
   };
   add(history.first, average_at(history.first.when));
   for (std::size_t i = 0; i < improvements.size(); ++i) {
@@ -70,13 +70,19 @@ void WriteImprovements(HtmlWriter& html, const Site& site, int row) {
     html.Close();
     return;
   }
-  const std::vector<ChartPoint> points = AveragePercentagePoints(site, row);
+  std::vector<ChartPoint> points = AveragePercentagePoints(site, row);
+  const auto listed_end = improvements.rbegin() + std::min(improvements.size(), kListedImprovementCount);
+  OffsetsSeen offsets;
+  for (const ChartPoint& point : points) offsets.Add(point.moment);
+  for (auto it = improvements.rbegin(); it != listed_end; ++it) offsets.Add(it->moment);
+  const bool offset_named = offsets.Many();
+  for (ChartPoint& point : points) point.tip += ", " + MomentText(point.moment, offset_named);
   if (!points.empty()) {
     html.Open("figure");
     WriteStepChart(html, points, history.last,
                    {"The average percentage of the record of " + ShownName(site.book, row) +
                         " over the levels played, over time",
-                    [](std::uint32_t tenths) { return TenthsPercentText(tenths); }});
+                    [](std::uint32_t tenths) { return TenthsPercentText(tenths); }, offset_named});
     html.Element("figcaption", "The average percentage of the record over the levels played; lower is better.");
     html.Close();
   }
@@ -84,10 +90,9 @@ void WriteImprovements(HtmlWriter& html, const Site& site, int row) {
   html.Open("table", {{"class", "history"}});
   HeaderRow(html, {{"When", false}, {"Level", false}, {"Time", true}, {"Was", true}});
   html.Open("tbody");
-  const auto listed_end = improvements.rbegin() + std::min(improvements.size(), kListedImprovementCount);
   for (auto it = improvements.rbegin(); it != listed_end; ++it) {
     html.Open("tr");
-    MomentCell(html, it->moment);
+    MomentCell(html, it->moment, offset_named);
     html.Open("td")
         .Element("a", {{"href", site.LevelLink(it->level, "../")}}, site.level_headings[it->level])
         .Close();

@@ -40,10 +40,13 @@ std::string Number(double value) {
 // beyond ASCII (a glyph from wherever the browser finds one).
 double TextWidth(std::string_view text, double size) {
   double ems = 0;
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
     if ((byte & 0xC0) == 0x80) continue;  // within a character
-    if (byte >= 0x80)
+    if (text.compare(i, 2, "\xC2\xA0") == 0)
+      ems += 0.35;  // a no-break space
+    else if (byte >= 0x80)
       ems += 1.0;
     else if (c == 'M' || c == 'W' || c == 'm' || c == 'w' || c == '@' || c == '%')
       ems += 0.95;
@@ -90,10 +93,21 @@ void WriteText(HtmlWriter& html, const char* klass, double x, double baseline, A
 
 }  // namespace
 
-std::string MomentText(ScriptMoment moment) {
+std::string OffsetText(std::int32_t utc_offset) {
+  if (utc_offset == 0) return "UTC";
+  const std::int32_t minutes = (utc_offset < 0 ? -utc_offset : utc_offset) / 60;
+  std::string text = std::string("UTC") + (utc_offset < 0 ? "-" : "+") + std::to_string(minutes / 60);
+  if (minutes % 60 != 0) text += (minutes % 60 < 10 ? ":0" : ":") + std::to_string(minutes % 60);
+  return text;
+}
+
+std::string MomentText(ScriptMoment moment, bool offset_named) {
   // "2026-12-22T18:04:11+01:00", or with the thousandths after the seconds.
   const std::string when = ScriptWhen(moment.when, moment.utc_offset);
-  return when.substr(0, 10) + " " + when.substr(11, 5);
+  std::string text = when.substr(0, 10) + " " + when.substr(11, 5);
+  // The no-break space keeps the offset with its time.
+  if (offset_named) text += "\xC2\xA0" + OffsetText(moment.utc_offset);
+  return text;
 }
 
 void WriteStepChart(HtmlWriter& html, std::span<const ChartPoint> points, ScriptMoment last,
@@ -146,19 +160,22 @@ void WriteStepChart(HtmlWriter& html, std::span<const ChartPoint> points, Script
   tick(left - kGap - 1, y_of(high) + kTickSize / 3, Anchor::kEnd, high_text);
   if (low != high) tick(left - kGap - 1, y_of(low) + kTickSize / 3, Anchor::kEnd, low_text);
   const double date_line = kHeight - 8;
-  const std::string first_text = MomentText({first, last.utc_offset});
+  // The first label stands at the first point and tells its moment as the
+  // page beside the chart does; the hours after it are counted in that
+  // point's offset, so that the axis reads in one offset throughout.
+  const ScriptMoment start = points.front().moment;
+  const std::int32_t offset = start.utc_offset;
   if (last.when - first <= kHourAxisSpan) {
     // Within two days the axis counts hours: the first moment in full, then
     // every whole hour of a step that leaves room between the labels.
-    tick(left, date_line, Anchor::kStart, first_text);
-    const std::int64_t local_first = first + last.utc_offset;
+    tick(left, date_line, Anchor::kStart, MomentText(start, text.offsets_named));
+    const std::int64_t local_first = first + offset;
     for (const std::int64_t hours : {1, 2, 3, 6, 12, 24}) {
       const std::int64_t step = hours * 3600;
       if ((last.when - first) / step > 5) continue;
-      for (std::int64_t local = (local_first / step + 1) * step; local - last.utc_offset <= last.when;
-           local += step) {
-        const double x = x_of(local - last.utc_offset);
-        const std::string hour = MomentText({local - last.utc_offset, last.utc_offset}).substr(11);
+      for (std::int64_t local = (local_first / step + 1) * step; local - offset <= last.when; local += step) {
+        const double x = x_of(local - offset);
+        const std::string hour = MomentText({local - offset, offset}).substr(11);
         if (tick(x, date_line, Anchor::kMiddle, hour))
           html.Empty("path", {{"class", "axis"},
                               {"d", "M" + Number(x) + " " + Number(kBottom) + "v4"}});
@@ -166,9 +183,11 @@ void WriteStepChart(HtmlWriter& html, std::span<const ChartPoint> points, Script
       break;
     }
   } else {
-    tick(left, date_line, Anchor::kStart, first_text.substr(0, 10));
-    const std::string last_text = MomentText(last).substr(0, 10);
-    if (last_text != first_text.substr(0, 10)) tick(kRight, date_line, Anchor::kEnd, last_text);
+    // Each end's date is the date its moment has where it was written.
+    const std::string first_date = MomentText(start).substr(0, 10);
+    tick(left, date_line, Anchor::kStart, first_date);
+    const std::string last_date = MomentText(last).substr(0, 10);
+    if (last_date != first_date) tick(kRight, date_line, Anchor::kEnd, last_date);
   }
 
   // The line: along each value to the next point's moment, then down or up;

@@ -30,6 +30,9 @@ struct ChartText {
   std::string title;  // names the chart for a screen reader
   // The text of a value at the axis: a time, a percentage.
   std::function<std::string(std::uint32_t)> value_text;
+  // The axis names the offset it tells its hours in, as a page does whose
+  // moments were written in more than one offset.
+  bool offsets_named = false;
 };
 
 // Beyond this many steps the marks would run into each other, and the line
@@ -39,14 +42,39 @@ inline constexpr std::size_t kMostChartMarks = 40;
 inline constexpr std::int64_t kHourAxisSpan = 48 * 3600;
 
 // Draws the points (at least one, oldest first) from the first point's
-// moment to last, a lower value lower; the axis gives the moments in the
-// offset of last. A text goes where it stays inside the chart, clear of
+// moment to last, a lower value lower. The axis tells the first point's
+// moment as a page tells it, in the offset it was written with, and counts
+// its hours in that same offset; an axis of dates ends with last's date in
+// last's own offset. A text goes where it stays inside the chart, clear of
 // every other text, the marks and the line, or is left out; the newest
 // point's label is placed first.
 void WriteStepChart(HtmlWriter& html, std::span<const ChartPoint> points, ScriptMoment last,
                     const ChartText& text);
 
-// "2026-12-22 18:04": a moment's date and time of day in its own offset.
-std::string MomentText(ScriptMoment moment);
+// "2026-12-22 18:04": a moment's date and time of day in its own offset,
+// which is named after it where offset_named ("2026-12-22 18:04 UTC+1", a
+// no-break space before the offset).
+std::string MomentText(ScriptMoment moment, bool offset_named = false);
+// An offset as a page names it: "UTC", "UTC+1", "UTC-3:30".
+std::string OffsetText(std::int32_t utc_offset);
+
+// Whether the moments seen were written in more than one offset (keepers in
+// two time zones): a page that shows such moments names each one's offset,
+// so that moments in order read in order.
+class OffsetsSeen {
+ public:
+  void Add(ScriptMoment moment) {
+    if (!seen_) {
+      seen_ = true;
+      offset_ = moment.utc_offset;
+    }
+    many_ = many_ || moment.utc_offset != offset_;
+  }
+  bool Many() const { return many_; }
+
+ private:
+  bool seen_ = false, many_ = false;
+  std::int32_t offset_ = 0;
+};
 
 }  // namespace varnatek

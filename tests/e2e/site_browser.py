@@ -362,7 +362,7 @@ def check_links(page, facts, pages):
 
 
 ATOM = "{http://www.w3.org/2005/Atom}"
-RFC3339 = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)$")
+RFC3339 = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?(Z|[+-]\d\d:\d\d)$")
 
 
 def check_feed(site):

@@ -143,6 +143,59 @@ TEST(BuildSite, HistoryOnTheIndexTheLevelAndThePlayer) {
   EXPECT_EQ(BuildSite(sample.book, {})[0].bytes.find("<svg"), std::string::npos);
 }
 
+// Keepers in two time zones: where the moments a page shows were written in
+// more than one offset, each names its own, so that the falls read in order;
+// the chart's axis tells each end as the pages do; a page whose moments share
+// one offset tells them as a one-zone site does.
+TEST(BuildSite, MomentsInTwoOffsetsNameTheirOffsets) {
+  auto sample = testing::ImportedSample();
+  const std::vector<SiteFile> one_zone = BuildSite(sample.book, sample.history);
+  // Borek's record saved in Tokyo: the same instant, 05:00 the next morning there.
+  for (HistoryEntry& entry : sample.history)
+    if (entry.when == testing::kRecordDay) entry.utc_offset = 9 * 3600;
+  const std::vector<SiteFile> site = BuildSite(sample.book, sample.history);
+  const std::string tokyo =
+      "<time datetime=\"2026-12-24T05:00:00+09:00\"><span class=\"day\">2026-12-24</span> "
+      "05:00\xC2\xA0UTC+9</time>";
+  const auto count = [](const std::string& bytes, const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = bytes.find(text, at)) != std::string::npos; at += text.size()) ++n;
+    return n;
+  };
+  const std::string& falls = FileAt(site, kSiteHistoryPage)->bytes;
+  EXPECT_EQ(falls.find("<td class=\"date\">"), falls.find("<td class=\"date\">" + tokyo));
+  ASSERT_GT(count(falls, "<td class=\"date\">"), 1u);
+  EXPECT_EQ(count(falls, "\xC2\xA0UTC+1</time></td>") + 1, count(falls, "<td class=\"date\">"));
+
+  const std::string& index = FileAt(site, kSiteIndexPage)->bytes;
+  EXPECT_NE(index.find("Last change: " + tokyo), std::string::npos);
+  EXPECT_NE(index.find("by Ayla, <span class=\"date\">" + tokyo + "</span></li>"), std::string::npos);
+  EXPECT_NE(index.find("\xC2\xA0UTC+1</time></span></li>"), std::string::npos);
+
+  const std::string& level = FileAt(site, "level/04.html")->bytes;
+  EXPECT_NE(level.find("<title>Borek 1:17.77, 2026-12-24 05:00\xC2\xA0UTC+9</title>"), std::string::npos);
+  EXPECT_NE(level.find("<td class=\"date\">" + tokyo), std::string::npos);
+  const std::size_t table = level.find("<tr class=\"fall\"><td class=\"num\">1</td><td class=\"date\">");
+  ASSERT_NE(table, std::string::npos);
+  const std::string first_row = level.substr(table, level.find("</td>", table + 60) - table);
+  EXPECT_NE(first_row.find("<span class=\"day\">2026-12-22</span> 08:15\xC2\xA0UTC+1</time>"),
+            std::string::npos)
+      << first_row;
+  // Within two days: the axis starts at the first step as its row tells it.
+  EXPECT_NE(level.find(">2026-12-22 08:15\xC2\xA0UTC+1</text>"), std::string::npos);
+
+  EXPECT_NE(FileAt(site, "player/borek.html")->bytes.find("<td class=\"date\">" + tokyo), std::string::npos);
+  const std::string& feed = FileAt(site, "feed.atom")->bytes;
+  EXPECT_NE(feed.find("was Ayla 1:19.24, 2026-12-24 05:00\xC2\xA0UTC+9.</summary>"), std::string::npos) << feed;
+  EXPECT_NE(feed.find("\xC2\xA0UTC+1.</summary>"), std::string::npos);
+  // Ayla's improvements all came before: her page tells them as before,
+  // up to the chart's end, the newest moment.
+  const std::string& ayla = FileAt(site, "player/ayla.html")->bytes;
+  const std::string& ayla_before = FileAt(one_zone, "player/ayla.html")->bytes;
+  EXPECT_EQ(ayla.find("\xC2\xA0UTC"), std::string::npos);
+  EXPECT_EQ(ayla.substr(ayla.find("</svg>")), ayla_before.substr(ayla_before.find("</svg>")));
+}
+
 // A total with levels missing says how many it has, the legend says what
 // each rating means, and each rated cell carries its class's mark.
 TEST(BuildSite, TotalsAndRatingsSayWhatTheyAre) {

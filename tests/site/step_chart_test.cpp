@@ -1,6 +1,7 @@
 // The step chart read back from its SVG: a lower value drawn lower, every
 // step marked and named up to the limit of marks, no name on the line, the
-// newest step named first, and hours on the axis within two days.
+// newest step named first, and hours on the axis within two days, told in the
+// offset of the first step as the table beside the chart tells it.
 #include "site/step_chart.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,10 @@ struct Drawn {
   std::string svg;
 };
 
-Drawn Draw(const std::vector<ChartPoint>& points, ScriptMoment last) {
+Drawn Draw(const std::vector<ChartPoint>& points, ScriptMoment last, bool offsets_named = false) {
   HtmlWriter html("en");
-  WriteStepChart(html, points, last, {"A chart", [](std::uint32_t v) { return std::to_string(v); }});
+  WriteStepChart(html, points, last,
+                 {"A chart", [](std::uint32_t v) { return std::to_string(v); }, offsets_named});
   Drawn drawn;
   drawn.svg = html.Finish();
   const std::regex mark("<circle class=\"step\" cx=\"([0-9.]+)\" cy=\"([0-9.]+)\"");
@@ -120,8 +122,8 @@ TEST(StepChart, NamesKeepClearOfTheLine) {
   EXPECT_GT(checked, 0);
 }
 
-// Within two days the axis counts hours, in the offset of the history; over
-// more, it gives the first and the last date.
+// Within two days the axis counts hours; over more, it gives the first and
+// the last date.
 TEST(StepChart, HoursWithinTwoDays) {
   const Drawn night = Draw(Falls(4, 1800), {kNight + 4 * 1800, kOffset});
   ASSERT_FALSE(night.ticks.empty());
@@ -133,10 +135,74 @@ TEST(StepChart, HoursWithinTwoDays) {
   for (const std::string& tick : week.ticks) EXPECT_EQ(tick.find(':'), std::string::npos) << tick;
 }
 
+// Steps saved by keepers in other time zones: the first label tells the
+// first step's moment as the page does (with its offset where the page names
+// offsets), and the hours after it count on in that step's offset, whatever
+// the newest step's or the history's last offset; an axis of dates ends with
+// the last moment's date in its own offset.
+TEST(StepChart, AxisInTheOffsetOfItsFirstStep) {
+  constexpr std::int32_t kTokyo = 9 * 3600, kNewYork = -5 * 3600;
+  const struct {
+    std::int32_t first_offset, second_offset;
+    std::int64_t apart;  // from the first step to the second, and on to last
+    std::int32_t last_offset;
+    bool named;
+    const char* first_tick;
+    const char* later_tick;                // an hour clear of the first label, or the last date
+    std::vector<std::string> wrong_ticks;  // the same moments in another offset: never drawn
+  } cases[] = {
+      {kOffset, kOffset, 43200, kOffset, false, "2026-12-23 21:00", "12:00", {}},
+      // The night began in UTC and went on in Tokyo: the axis stays in UTC.
+      {0, kTokyo, 43200, kTokyo, true, "2026-12-23 20:00\xC2\xA0UTC", "12:00", {"21:00", "2026-12-24 05:00"}},
+      {kTokyo, 0, 43200, 0, true, "2026-12-24 05:00\xC2\xA0UTC+9", "00:00", {"15:00", "2026-12-23 20:00"}},
+      // One step in the level's chart, a history gone on elsewhere.
+      {kOffset, kOffset, 43200, kNewYork, false, "2026-12-23 21:00", "12:00", {"2026-12-23 15:00"}},
+      // Dates: 2026-12-23 20:00 UTC is still the 23rd in New York (the 24th
+      // in Tokyo), and a week on it is the 31st in Tokyo (the 30th there).
+      {kNewYork, kTokyo, 302400, kTokyo, true, "2026-12-23", "2026-12-31", {"2026-12-24", "2026-12-30"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<ChartPoint> points = Falls(2, c.apart);
+    points[0].moment.utc_offset = c.first_offset;
+    points[1].moment.utc_offset = c.second_offset;
+    const Drawn drawn = Draw(points, {kNight + 2 * c.apart, c.last_offset}, c.named);
+    ASSERT_FALSE(drawn.ticks.empty()) << c.first_tick;
+    // The value ticks come first, then the axis of moments.
+    const auto first = std::find(drawn.ticks.begin(), drawn.ticks.end(), c.first_tick);
+    EXPECT_NE(first, drawn.ticks.end()) << c.first_tick << "\n" << drawn.svg;
+    EXPECT_NE(std::find(first, drawn.ticks.end(), c.later_tick), drawn.ticks.end()) << c.first_tick;
+    for (const std::string& wrong : c.wrong_ticks)
+      EXPECT_EQ(std::find(drawn.ticks.begin(), drawn.ticks.end(), wrong), drawn.ticks.end()) << wrong;
+    EXPECT_EQ(first->find(MomentText(points[0].moment, c.named).substr(0, first->size())), 0u);
+  }
+}
+
 TEST(MomentText, DateAndTimeOfDayInTheOffsetWritten) {
   EXPECT_EQ(MomentText({kNight, kOffset}), "2026-12-23 21:00");
   EXPECT_EQ(MomentText({kNight + 59, -5 * 3600}), "2026-12-23 15:00");
   EXPECT_EQ(MomentText({kNight + 3 * 3600, kOffset}), "2026-12-24 00:00");
+  // Named, after a no-break space that keeps it with the time.
+  const struct {
+    std::int32_t offset;
+    const char* text;
+  } named[] = {{0, "2026-12-23 20:00\xC2\xA0UTC"},
+               {kOffset, "2026-12-23 21:00\xC2\xA0UTC+1"},
+               {19800, "2026-12-24 01:30\xC2\xA0UTC+5:30"},
+               {-(3 * 3600 + 1800), "2026-12-23 16:30\xC2\xA0UTC-3:30"},
+               {12 * 3600 + 2700, "2026-12-24 08:45\xC2\xA0UTC+12:45"}};
+  for (const auto& c : named) EXPECT_EQ(MomentText({kNight, c.offset}, true), c.text) << c.offset;
+}
+
+// A page names the offsets where its moments were written in two or more.
+TEST(OffsetsSeen, ManyWhereTwoOffsetsMeet) {
+  const std::vector<std::vector<std::int32_t>> cases[2] = {{{}, {kOffset}, {0, 0, 0}},
+                                                           {{0, 3600}, {3600, 3600, 0}}};
+  for (const bool many : {false, true})
+    for (const std::vector<std::int32_t>& offsets : cases[many]) {
+      OffsetsSeen seen;
+      for (const std::int32_t offset : offsets) seen.Add({kNight, offset});
+      EXPECT_EQ(seen.Many(), many) << offsets.size();
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Shortcuts that only the tests, the fuzz targets and the benchmarks take,
 // kept beside them rather than in the program: a store file read that throws,
-// a save that reads the store file first, entries appended to the history as
-// text, and the site built from the history's entries.
+// a save that reads the store file first, the history read whole, entries
+// appended to it as text, and the site built from the history's entries.
 #pragma once
 
 #include <filesystem>
@@ -41,6 +41,19 @@ inline StoreFileWrite WriteStoreFile(const Book& book, const std::filesystem::pa
 inline Result<> StoreFileWritten(const StoreFileWrite& written) {
   if (written.book_error) return *written.book_error;
   if (written.backup_error) return *written.backup_error;
+  return {};
+}
+
+// The entries of dir/varnatek.log, read whole; empty when it does not
+// exist. why_not is set when it exists but cannot be read or is not a
+// history.
+inline std::vector<HistoryEntry> ReadHistory(const std::filesystem::path& dir, std::string* why_not = nullptr) {
+  std::vector<HistoryEntry> entries;
+  const Result<> read = ReadHistoryChunks(dir, [&](std::string_view lines) {
+    for (HistoryEntry& entry : ParseHistory(lines)) entries.push_back(std::move(entry));
+  });
+  if (read) return entries;
+  if (why_not) *why_not = read.why_not().reason;
   return {};
 }
 
