@@ -9,10 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -132,13 +131,15 @@ std::optional<std::string> WriteLongHistory(long count, const std::filesystem::p
   return std::nullopt;
 }
 
-ProcessRun RunProcess(const std::vector<std::string>& args, const std::filesystem::path& out) {
+ProcessRun RunProcess(const std::vector<std::string>& args, const std::filesystem::path& out,
+                      RunOptions options) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (options.quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
@@ -150,7 +151,7 @@ ProcessRun RunProcess(const std::vector<std::string>& args, const std::filesyste
   ::wait4(pid, &status, 0, &usage);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > options.most_status) {
     std::fprintf(stderr, "%s ended with status %d\n", argv[0], status);
     std::exit(1);
   }

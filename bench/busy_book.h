@@ -31,11 +31,18 @@ std::optional<std::string> WriteLongHistory(long count, const std::filesystem::p
 
 // One run of a program (args[0], looked up on PATH) with its output into out,
 // to its end: its wall time and peak resident memory. Exits the benchmark
-// where it cannot be started or does not end with status 0.
+// where it cannot be started or ends with a status above most_status (grep
+// ends with 1 where nothing matched). quiet: its error stream into
+// /dev/null.
 struct ProcessRun {
-  double seconds;
-  long peak_kb;
+  double seconds = 0;
+  long peak_kb = 0;
 };
-ProcessRun RunProcess(const std::vector<std::string>& args, const std::filesystem::path& out);
+struct RunOptions {
+  int most_status = 0;
+  bool quiet = false;
+};
+ProcessRun RunProcess(const std::vector<std::string>& args, const std::filesystem::path& out,
+                      RunOptions options = {});
 
 }  // namespace varnatek::bench

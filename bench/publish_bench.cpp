@@ -7,15 +7,10 @@
 // its own; the medians are compared.
 //
 //   bench_publish VARNATEK DIR [RUNS]    DIR as bench_history make leaves it
-#include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +20,7 @@
 
 #include "book/history.h"
 #include "book/store_file.h"
+#include "busy_book.h"
 
 namespace varnatek {
 namespace {
@@ -32,43 +28,18 @@ namespace {
 namespace fs = std::filesystem;
 
 // The targets the issue of the site's cost names.
-constexpr double kFirstTarget = 5.0;    // beside grep -F and cp -r
-constexpr double kAfterTarget = 3.0;    // beside cp -r
-constexpr long kFirstPeakKb = 65536;    // 64 MB
-constexpr long kAfterPeakKb = 32768;    // 32 MB
+constexpr double kFirstTarget = 5.0;  // beside grep -F and cp -r
+constexpr double kAfterTarget = 3.0;  // beside cp -r
+constexpr long kFirstPeakKb = 65536;  // 64 MB
+constexpr long kAfterPeakKb = 32768;  // 32 MB
 
-struct Measured {
-  double seconds = 0;
-  long peak_kb = 0;
-};
+using Measured = bench::ProcessRun;
 
 // One run of args, its output into a file (/dev/null unless named: grep
-// stops at its first match where its output is /dev/null), to its end;
-// exits where it cannot be run or fails.
+// stops at its first match where its output is /dev/null) and its errors
+// into /dev/null, to its end; grep's 1, nothing matched, is no failure.
 Measured Run(const std::vector<std::string>& args, const std::string& output = "/dev/null") {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot run %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  posix_spawn_file_actions_destroy(&actions);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
-    std::fprintf(stderr, "%s ended with status %d\n", argv[0], status);
-    std::exit(1);
-  }
-  return {seconds, usage.ru_maxrss};
+  return bench::RunProcess(args, output, {.most_status = 1, .quiet = true});
 }
 
 // The median time and the highest peak of runs of what prepare readies and
@@ -178,11 +149,13 @@ int Measure(const std::string& varnatek, const fs::path& dir, int runs) {
     const Measured first = Median(runs, no_site, publish);
     const Measured again = Median(runs, nothing, publish);
     const Measured after = Median(runs, ten_more, publish);
-    const Measured cp = Median(runs, [&] { fs::remove_all(copy); }, {"cp", "-r", site.string(), copy.string()});
+    const Measured cp =
+        Median(runs, [&] { fs::remove_all(copy); }, {"cp", "-r", site.string(), copy.string()});
     const Measured grep =
         Median(runs, nothing, {"grep", "-F", "-c", "Dagny", log.string()}, (dir / "bench-grep.txt").string());
-    std::fprintf(stderr, "publish%s: first %.0f ms %ld KB, again %.0f ms %ld KB, after ten %.0f ms %ld KB; "
-                         "cp -r %.0f ms, grep -F %.0f ms\n",
+    std::fprintf(stderr,
+                 "publish%s: first %.0f ms %ld KB, again %.0f ms %ld KB, after ten %.0f ms %ld KB; "
+                 "cp -r %.0f ms, grep -F %.0f ms\n",
                  on.c_str(), first.seconds * 1000, first.peak_kb, again.seconds * 1000, again.peak_kb,
                  after.seconds * 1000, after.peak_kb, cp.seconds * 1000, grep.seconds * 1000);
     Row("varnatek publish, 60 MB history, first" + on, first.seconds, grep.seconds + cp.seconds,
