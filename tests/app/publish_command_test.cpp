@@ -14,9 +14,9 @@
 #include "site/replay_carry.h"
 #include "site/site_folder.h"
 #include "site/site_state.h"
-#include "support/run_on_book.h"
-#include "support/temp_dir.h"
 #include "support/book_shortcuts.h"
+#include "support/publish_run.h"
+#include "support/temp_dir.h"
 
 namespace varnatek {
 namespace {
@@ -25,21 +25,8 @@ using testing::ReadText;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
-struct PublishRun {
-  int status;
-  std::string err;
-};
-
-PublishRun Publish(const fs::path& out, const fs::path& book_dir,
-                   std::optional<std::string> title = std::nullopt) {
-  std::FILE* err = std::tmpfile();
-  const int status = testing::RunOnBook(PublishCommand{title, out.string(), book_dir.string()}, Streams{stdout, err}, RunPublish, PublishHooks{});
-  std::rewind(err);
-  std::string text;
-  for (int c; (c = std::fgetc(err)) != EOF;) text += static_cast<char>(c);
-  std::fclose(err);
-  return {status, text};
-}
+using testing::Publish;
+using testing::PublishRun;
 
 // The store file as last saved, never the journal of a program open on the
 // book; the book directory is left as it was.

@@ -18,7 +18,7 @@
 #include "site/site_folder.h"
 #include "site/site_state.h"
 #include "support/book_shortcuts.h"
-#include "support/run_on_book.h"
+#include "support/publish_run.h"
 #include "support/temp_dir.h"
 
 namespace varnatek {
@@ -28,21 +28,8 @@ using testing::ReadText;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
-struct PublishRun {
-  int status;
-  std::string err;
-};
-
-PublishRun Publish(const fs::path& out, const fs::path& book_dir, const std::string& title) {
-  std::FILE* err = std::tmpfile();
-  const int status = testing::RunOnBook(PublishCommand{title, out.string(), book_dir.string()},
-                                        Streams{stdout, err}, RunPublish, PublishHooks{});
-  std::rewind(err);
-  std::string text;
-  for (int c; (c = std::fgetc(err)) != EOF;) text += static_cast<char>(c);
-  std::fclose(err);
-  return {status, text};
-}
+using testing::Publish;
+using testing::PublishRun;
 
 // Every file of a site but what publish leaves for the next one, by path.
 std::map<std::string, std::string> SiteFiles(const fs::path& out) {
@@ -84,7 +71,8 @@ void Damage(const fs::path& out, const fs::path& book, int how, int where) {
   // A digit of an entry rewritten in place, its length kept.
   if (how == 4) {
     const std::string text = ReadText(history);
-    std::size_t digit = text.find_first_of("123456789", text.find('\n') + static_cast<std::size_t>(where) % 200);
+    std::size_t digit =
+        text.find_first_of("123456789", text.find('\n') + static_cast<std::size_t>(where) % 200);
     if (digit != std::string::npos) ChangeByte(history, digit);
   }
 }
@@ -109,8 +97,8 @@ class Story {
       for (int n = 1 + Pick(4); n > 0; --n) SetTime(NamedRow(), Pick(kLevels), Better(), cause, entries);
       OrderPlayers(book_);
     } else if (kind < 7) {
-      SetTime(NamedRow(), Pick(kLevels), Pick(3) == 0 ? 0 : Better(), Pick(3) == 0 ? ChangeCause::kEmptied : ChangeCause::kTyped,
-              entries);
+      SetTime(NamedRow(), Pick(kLevels), Pick(3) == 0 ? 0 : Better(),
+              Pick(3) == 0 ? ChangeCause::kEmptied : ChangeCause::kTyped, entries);
     } else if (kind < 9) {
       // A rename, now and then to a name another player has, or has had.
       const int row = NamedRow();
@@ -150,7 +138,8 @@ class Story {
   }
   // Few distinct times, so that equal ones are common.
   std::uint32_t Better() { return static_cast<std::uint32_t>(3000 + 100 * Pick(8)); }
-  void SetTime(int row, int level, std::uint32_t time, ChangeCause cause, std::vector<HistoryEntry>& entries) {
+  void SetTime(int row, int level, std::uint32_t time, ChangeCause cause,
+               std::vector<HistoryEntry>& entries) {
     const std::uint32_t old_time = book_.TimeTable[row][level];
     if (old_time == time) return;
     book_.TimeTable[row][level] = time;
@@ -195,7 +184,8 @@ TEST(PublishSequence, EveryPublishIsTheSiteANewFolderGets) {
         fs::remove(obstacle);
         fs::create_directories(obstacle / "in-the-way");
       }
-      const std::map<std::string, std::string> before = fs::exists(out) ? SiteFiles(out) : std::map<std::string, std::string>{};
+      const std::map<std::string, std::string> before =
+          fs::exists(out) ? SiteFiles(out) : std::map<std::string, std::string>{};
       const PublishRun run = Publish(out, book, title);
       if (fails && fs::is_directory(obstacle)) {
         EXPECT_EQ(run.status, kWriteFailedStatus) << run.err;
