@@ -2,13 +2,10 @@
 // on the site's pages and folder.
 #include "app/publish_command.h"
 
-#include <memory>
 #include <new>
 
 #include "app/book_opener.h"
 #include "book/history.h"
-#include "site/compact_history.h"
-#include "site/record_history.h"
 #include "site/replay_carry.h"
 #include "site/site_folder.h"
 #include "site/site_pages.h"
@@ -61,9 +58,9 @@ std::string SiteInputs(const OpenedBook& opened, const std::string& title, int r
     hex += "0123456789abcdef"[c >> 4];
     hex += "0123456789abcdef"[c & 15];
   }
-  return std::string("program\t") + kPackageVersion + "\t" + kVersionText + "\n" +
-         "book\t" + StoreChecksum(opened.stored_bytes) + "\n" + HistoryStamp(opened.dir / kHistoryFileName) +
-         "title\t" + hex + "\nrefresh\t" + std::to_string(refresh_seconds) + "\n";
+  return std::string("program\t") + kPackageVersion + "\t" + kVersionText + "\n" + "book\t" +
+         StoreChecksum(opened.stored_bytes) + "\n" + HistoryStamp(opened.dir / kHistoryFileName) + "title\t" +
+         hex + "\nrefresh\t" + std::to_string(refresh_seconds) + "\n";
 }
 
 // The publish of a book opened for reading, as last saved: the site into
@@ -92,46 +89,8 @@ int PublishOpenedBook(const OpenedBook& opened, const std::string& out_dir,
   // only its part after what the last publish replayed, where that publish
   // left its replay and the book comes back to it.
   const std::string program = std::string(kPackageVersion) + " " + kVersionText;
-  const auto make_plan = [&](const FileDescriptor& carried) -> Result<SitePlan> {
-    auto replayed = std::make_shared<RecordHistory>();
-    auto carry = std::make_shared<ReplayCarry>();
-    std::uint64_t read_to = 0;
-    bool onward = false;
-    // A carried replay that claims more than memory holds is no replay to
-    // go on from: the whole history is replayed instead.
-    std::optional<CarriedReplay> read;
-    try {
-      if (carried.valid()) read = ReadCarriedReplay(carried.get(), program);
-    } catch (const std::bad_alloc&) {
-      read.reset();
-    }
-    if (read && CheckHistoryPart(opened.dir, read->part.size) == read->part) {
-      Result<CompactHistory> added = ReadCompactHistory(opened.dir, read->part.size, &read_to);
-      if (!added) return added.why_not();
-      try {
-        onward = ReplayOnward(*opened.book, *added, read->carry, read->history);
-      } catch (const std::bad_alloc&) {
-        onward = false;
-      }
-      if (onward) {
-        *replayed = std::move(read->history);
-        *carry = std::move(read->carry);
-      }
-    }
-    if (!onward) {
-      // The entries are let go once replayed: the pages need only what the
-      // replay keeps of them.
-      Result<CompactHistory> history = ReadCompactHistory(opened.dir, 0, &read_to);
-      if (!history) return history.why_not();
-      *replayed = ReplayHistory(*opened.book, *history, carry.get());
-    }
-    SitePlan plan = PlanReplayedSite(*opened.book, *replayed, title, refresh_seconds);
-    plan.make = [make = std::move(plan.make), replayed](std::size_t i) { return make(i); };
-    if (const std::optional<HistoryPart> part = CheckHistoryPart(opened.dir, read_to); part && replayed->present)
-      plan.carry = [replayed, carry, part = *part, program](int fd) {
-        return WriteCarriedReplay(fd, program, part, *carry, *replayed);
-      };
-    return plan;
+  const auto make_plan = [&](const FileDescriptor& carried) {
+    return PlanSiteFromHistory(*opened.book, opened.dir, carried, program, title, refresh_seconds);
   };
   try {
     report = WriteSite(out_dir, make_plan, options);

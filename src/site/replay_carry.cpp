@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "files/file_io.h"
+#include "site/compact_history.h"
 
 namespace varnatek {
 namespace {
@@ -88,7 +91,8 @@ class Reader {
     if (!ok_ || count > end_ - at_) return ok_ = false;
     for (std::size_t done = 0; done < count;) {
       if (buffered_ == taken_) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer_, end_ - at_));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer_, end_ - at_));
         const ssize_t n = ::pread(fd_, buffer_, want, static_cast<off_t>(at_));
         if (n <= 0) return ok_ = false;
         buffered_ = static_cast<std::size_t>(n);
@@ -188,7 +192,8 @@ std::optional<HistoryPart> CheckHistoryPart(const std::filesystem::path& dir, st
   struct stat info {};
   if (!opened.ok() || ::fstat(opened.fd.get(), &info) != 0 || static_cast<std::uint64_t>(info.st_size) < size)
     return std::nullopt;
-  HistoryPart part{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), size, 0, 0};
+  HistoryPart part{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), size, 0,
+                   0};
   const auto check = [&](std::uint64_t from, std::uint64_t& hash) {
     std::string bytes(static_cast<std::size_t>(std::min(kCheckedBytes, size - from)), '\0');
     if (::pread(opened.fd.get(), bytes.data(), bytes.size(), static_cast<off_t>(from)) !=
@@ -240,7 +245,8 @@ bool WriteCarriedReplay(int fd, std::string_view program, const HistoryPart& par
   }
   out.U64(carry.saves);
   out.U64(carry.ordered.size());
-  for (const auto& [a, b] : carry.ordered) out.U32(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b) << 8);
+  for (const auto& [a, b] : carry.ordered)
+    out.U32(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b) << 8);
   out.U64(carry.unnamed_at_start.size());
   for (const std::uint8_t row : carry.unnamed_at_start) out.U32(row);
 
@@ -277,7 +283,8 @@ std::optional<CarriedReplay> ReadCarriedReplay(int fd, std::string_view program)
   ReplayCarry& carry = read.carry;
   RecordHistory& history = read.history;
   std::string first(kFirstLine.size(), '\0');
-  if (!in.Bytes(first.data(), first.size()) || first != kFirstLine || in.Text() != program) return std::nullopt;
+  if (!in.Bytes(first.data(), first.size()) || first != kFirstLine || in.Text() != program)
+    return std::nullopt;
   read.part.device = in.U64();
   read.part.inode = in.U64();
   read.part.size = in.U64();
@@ -302,10 +309,11 @@ std::optional<CarriedReplay> ReadCarriedReplay(int fd, std::string_view program)
   for (int level = 0; level < kLevelCount; ++level) {
     carry.holders[level] = static_cast<int>(in.In(in.I32(), -1, static_cast<std::int64_t>(players) - 1));
     carry.records[level] = ReadRecord(in);
-    carry.holder_times[level] = carry.holders[level] < 0 || !in.ok() ? 0 : carry.times[level][carry.holders[level]];
+    carry.holder_times[level] =
+        carry.holders[level] < 0 || !in.ok() ? 0 : carry.times[level][carry.holders[level]];
     // A holder holds a time, and the record is it.
-    if (carry.holders[level] >= 0 && (carry.holder_times[level] == 0 ||
-                                      carry.records[level].time != carry.holder_times[level]))
+    if (carry.holders[level] >= 0 &&
+        (carry.holder_times[level] == 0 || carry.records[level].time != carry.holder_times[level]))
       in.Fail();
   }
   std::unordered_map<std::string, AddressGiver::Given> given;
@@ -322,7 +330,8 @@ std::optional<CarriedReplay> ReadCarriedReplay(int fd, std::string_view program)
     std::string address = in.Text();
     // A player's address now is one given to it.
     const auto it = given.find(address);
-    if (it == given.end() || it->second.player != player || !current.emplace(player, std::move(address)).second)
+    if (it == given.end() || it->second.player != player ||
+        !current.emplace(player, std::move(address)).second)
       in.Fail();
   }
   carry.addresses.Restore(std::move(given), std::move(current));
@@ -330,7 +339,8 @@ std::optional<CarriedReplay> ReadCarriedReplay(int fd, std::string_view program)
   if (carry.saves > std::uint64_t{1} << 40) in.Fail();
   for (auto& level : carry.set_in)
     for (const int save : level)
-      if (save < kSetBeforeHistory || static_cast<std::uint64_t>(static_cast<std::int64_t>(save) + 1) > carry.saves)
+      if (save < kSetBeforeHistory ||
+          static_cast<std::uint64_t>(static_cast<std::int64_t>(save) + 1) > carry.saves)
         in.Fail();
   for (std::size_t i = in.Count(4); i > 0 && in.ok(); --i) {
     const std::uint32_t pair = in.U32();
@@ -371,6 +381,50 @@ std::optional<CarriedReplay> ReadCarriedReplay(int fd, std::string_view program)
   }
   if (!in.End()) return std::nullopt;
   return read;
+}
+
+Result<SitePlan> PlanSiteFromHistory(const Book& book, const std::filesystem::path& dir,
+                                     const FileDescriptor& carried, std::string_view program,
+                                     std::string_view title, int refresh_seconds) {
+  auto replayed = std::make_shared<RecordHistory>();
+  auto carry = std::make_shared<ReplayCarry>();
+  std::uint64_t read_to = 0;
+  bool onward = false;
+  // A carried replay that claims more than memory holds is no replay to
+  // go on from: the whole history is replayed instead.
+  std::optional<CarriedReplay> read;
+  try {
+    if (carried.valid()) read = ReadCarriedReplay(carried.get(), program);
+  } catch (const std::bad_alloc&) {
+    read.reset();
+  }
+  if (read && CheckHistoryPart(dir, read->part.size) == read->part) {
+    Result<CompactHistory> added = ReadCompactHistory(dir, read->part.size, &read_to);
+    if (!added) return added.why_not();
+    try {
+      onward = ReplayOnward(book, *added, read->carry, read->history);
+    } catch (const std::bad_alloc&) {
+      onward = false;
+    }
+    if (onward) {
+      *replayed = std::move(read->history);
+      *carry = std::move(read->carry);
+    }
+  }
+  if (!onward) {
+    // The entries are let go once replayed: the pages need only what the
+    // replay keeps of them.
+    Result<CompactHistory> history = ReadCompactHistory(dir, 0, &read_to);
+    if (!history) return history.why_not();
+    *replayed = ReplayHistory(book, *history, carry.get());
+  }
+  SitePlan plan = PlanReplayedSite(book, *replayed, title, refresh_seconds);
+  plan.make = [make = std::move(plan.make), replayed](std::size_t i) { return make(i); };
+  if (const std::optional<HistoryPart> part = CheckHistoryPart(dir, read_to); part && replayed->present)
+    plan.carry = [replayed, carry, part = *part, program = std::string(program)](int fd) {
+      return WriteCarriedReplay(fd, program, part, *carry, *replayed);
+    };
+  return plan;
 }
 
 }  // namespace varnatek

@@ -11,7 +11,10 @@
 #include <optional>
 #include <string_view>
 
+#include "files/file_io.h"
+#include "files/result.h"
 #include "site/record_history.h"
+#include "site/site_pages.h"
 
 namespace varnatek {
 
@@ -43,5 +46,15 @@ bool WriteCarriedReplay(int fd, std::string_view program, const HistoryPart& par
                         const RecordHistory& history);
 // Reads it back from fd; nullopt where it is not one program wrote whole.
 std::optional<CarriedReplay> ReadCarriedReplay(int fd, std::string_view program);
+
+// The plan of the site of book from the history in dir, read once the
+// site's folder is locked: going on from the replay carried (an open file,
+// or none) where it is of this history's beginning and the book comes back
+// to it, reading only the history after it; else the whole history
+// replayed. The plan carries the replay it made, for the next publish. Why
+// not where the history cannot be read.
+Result<SitePlan> PlanSiteFromHistory(const Book& book, const std::filesystem::path& dir,
+                                     const FileDescriptor& carried, std::string_view program,
+                                     std::string_view title, int refresh_seconds);
 
 }  // namespace varnatek
