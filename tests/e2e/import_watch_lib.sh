@@ -11,9 +11,11 @@ start_watch() {
   (cd "$work" && exec "$bin" import --watch "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err") &
   watch=$!
 }
-# The watch has made its first import and waits for a change.
+# The watch has made its first import and waits for a change. Its first
+# import may publish a whole site first, which a sanitizer build on a busy
+# machine takes more than ten seconds for: the wait allows a minute.
 watching() { grep -qsF "for changes; TERM, INT or HUP ends the watch" "$work/$1.err"; }
-wait_for_watching() { wait_until "the watch to wait for a change" watching "$1"; }
+wait_for_watching() { wait_long 60 "the watch to wait for a change" watching "$1"; }
 
 # stop_watch SIGNAL: ends the watch by SIGNAL; it must end within 2 s with
 # status 0.
